@@ -1,0 +1,38 @@
+# The two commands: `make run` starts the game, `make test` runs every test.
+# Both install what is missing, configure and build first.
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test asan bench fuzz clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+configure: setup
+	@cmake --preset default >/dev/null
+
+build: configure
+	@cmake --build --preset default -j $(JOBS)
+
+run: build
+	@build/bin/quorrel
+
+test: build
+	@ctest --preset default -j $(JOBS)
+
+asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+
+bench: build
+	@for b in build/bin/bench-*; do echo "== $$b"; $$b; done
+
+fuzz:
+	@bash scripts/setup --fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	@rm -rf build build-debug build-asan build-fuzz
