@@ -16,6 +16,9 @@ constexpr int kErrors = 2;
 constexpr int kMessages = 8;
 constexpr size_t kBufferSize = 5000;
 
+LogCapture g_capture = nullptr;
+void* g_captureContext = nullptr;
+
 bool Emit(int channel, const char* prefix, char* buffer, const char* format, va_list args)
 {
     if (g_channelMask == 0)
@@ -27,6 +30,8 @@ bool Emit(int channel, const char* prefix, char* buffer, const char* format, va_
     // of the buffer's text, which is already cut at 4999 characters.
     char line[kBufferSize + 16];
     snprintf(line, sizeof line, "%s%s\n", prefix, buffer);
+    if (g_capture != nullptr)
+        g_capture(line, g_captureContext);
     return SendToViewer("Mirrlog V2", line, 0, nullptr);
 }
 
@@ -60,6 +65,12 @@ bool LogError(const char* format, ...)
     bool sent = Emit(kErrors, "[Error]", buffer, format, args);
     va_end(args);
     return sent;
+}
+
+void SetLogCapture(LogCapture capture, void* context)
+{
+    g_capture = capture;
+    g_captureContext = context;
 }
 
 bool SendToViewer(const char* title, const char* text, unsigned long wParam, const char* windowClass)

@@ -11,3 +11,9 @@ bool LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // class (class may be null). Returns false when title is null or no such
 // window exists.
 bool SendToViewer(const char* title, const char* text, unsigned long wParam, const char* windowClass);
+
+// Test hook: every line the three log functions build (prefix, text and line
+// feed) is also handed to capture, whether a viewer runs or not. Null turns
+// it off. Only tests set it.
+typedef void (*LogCapture)(const char* line, void* context);
+void SetLogCapture(LogCapture capture, void* context);

@@ -1,0 +1,47 @@
+// The records of the framework's event channels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Application events, dispatched on the application-event source.
+struct AppEvent {
+    int32_t kind;  // 1 renderer, 2 sound, 3 input switched; 4 window resized; 6 console line
+    int32_t a;
+    int32_t b;
+    std::string text;
+};
+
+enum AppEventKind : int32_t {
+    kAppRendererSwitched = 1,
+    kAppSoundSwitched = 2,
+    kAppInputSwitched = 3,
+    kAppWindowResized = 4,
+    kAppConsoleLine = 6,
+};
+
+// Window events, dispatched on the window-event source.
+struct WindowEvent {
+    int32_t kind;  // 1 drawing surface size (a width, b height); 3 window size changed
+    int32_t a;
+    int32_t b;
+    int32_t c;
+};
+static_assert(sizeof(WindowEvent) == 16, "WindowEvent is a 16-byte record");
+
+enum WindowEventKind : int32_t {
+    kWindowSurfaceSize = 1,
+    kWindowSizeChanged = 3,
+};
+
+// A record of the global event queue. The parameters may carry pointers (a
+// state, a listener), so they are pointer-sized; their meaning belongs to
+// the event.
+struct Event {
+    int32_t id;
+    intptr_t p1;
+    intptr_t p2;
+    intptr_t p3;
+    intptr_t p4;
+    std::string text;
+};
