@@ -1,0 +1,36 @@
+// Colour table of the palette formats: count entries of red, green, blue.
+#pragma once
+
+#include "platform/Win32Types.h"
+
+#include <cstdint>
+
+class CPalette {
+public:
+    CPalette();                       // 256 black entries
+    CPalette(const CPalette& other);  // same count and entries
+    CPalette& operator=(const CPalette& other);
+    ~CPalette();
+
+    // Replaces the entries by count black ones. Always true for a count the
+    // memory can hold; a negative count or a failed allocation leaves none.
+    bool Resize(int32_t count);
+    void Clear();
+    // Becomes 256 black entries, then reads 768 bytes (red, green, blue per
+    // entry) from the handle's current position. A short read leaves the
+    // rest black and still counts as success.
+    bool LoadAt(HANDLE file);
+
+    bool SetColor(int32_t index, BYTE red, BYTE green, BYTE blue);
+    BYTE GetRed(int32_t index) const;
+    BYTE GetGreen(int32_t index) const;
+    BYTE GetBlue(int32_t index) const;
+
+    BYTE* GetData() { return m_entries; }
+    const BYTE* GetData() const { return m_entries; }
+    int32_t GetCount() const { return m_count; }
+
+private:
+    BYTE* m_entries;
+    int32_t m_count;
+};
