@@ -1,0 +1,77 @@
+// The input service of an input plug-in library. The object begins with the
+// EventSource its InputEvent records are dispatched on (listeners such as the
+// GUI root add themselves there directly), then carries its updater part and
+// then its IService part, which is what gets registered as "Input". The
+// object's own table continues the EventSource's (slot 0 the destructor).
+// The slots are a contract with separately built libraries: every listed
+// operation keeps its slot number, the ReservedN entries hold the places of
+// slots this program never calls. Never insert, remove or reorder a virtual
+// function here.
+//
+// Key codes are keyboard scan codes: 1 Escape, 25 P, 49 N, 57 Space, 61 F3,
+// 203 Left, 205 Right; valid codes are 0..255, others are never down.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/EventSource.h"
+#include "framework/IService.h"
+#include "framework/plugins/IUpdater.h"
+#include "framework/plugins/InputEvent.h"
+#include "platform/Win32Window.h"
+
+class IEnvironment;
+
+class IInput : public EventSource<InputEvent>, public IUpdater, public IService {
+public:
+    // 1. Starts reading keyboard and pointer of window and dispatching
+    // InputEvent records on this object. False when it cannot; the program
+    // then unloads the plug-in at once. Init after Shutdown starts again
+    // (the console shuts the input down while it is open).
+    virtual bool Init(IEnvironment* environment, HWND window) = 0;
+    // 2. Stops reading and dispatching and forgets held keys. Safe to call
+    // when not started.
+    virtual void Shutdown() = 0;
+    virtual void Reserved3() {}
+    virtual void Reserved4() {}
+    virtual void Reserved5() {}
+    virtual void Reserved6() {}
+    virtual void Reserved7() {}
+    virtual void Reserved8() {}
+    virtual void Reserved9() {}
+    virtual void Reserved10() {}
+    virtual void Reserved11() {}
+    virtual void Reserved12() {}
+    virtual void Reserved13() {}
+    virtual void Reserved14() {}
+    // 15. Whether the key is held now.
+    virtual bool IsKeyDown(int key) = 0;
+    virtual void Reserved16() {}
+    // 17. Whether the key went down since the previous Update.
+    virtual bool WasKeyPressed(int key) = 0;
+    virtual void Reserved18() {}
+    virtual void Reserved19() {}
+    virtual void Reserved20() {}
+    virtual void Reserved21() {}
+    virtual void Reserved22() {}
+    virtual void Reserved23() {}
+    virtual void Reserved24() {}
+    // 25. True while Tab should walk the GUI's tab stops backwards (Shift
+    // held).
+    virtual bool IsTabReversed() = 0;
+    virtual void Reserved26() {}
+    virtual void Reserved27() {}
+    virtual void Reserved28() {}
+    virtual void Reserved29() {}
+    // 30. Writes the pointer position {x, y} in drawing-surface pixels into
+    // buffer[0..1] and returns buffer.
+    virtual const int32_t* GetMousePosition(int32_t* buffer) = 0;
+
+    // The part registered as "Input", and back from it to the object.
+    IService* ServicePart() { return this; }
+    static IInput* FromServicePart(IService* service) { return static_cast<IInput*>(service); }
+    IUpdater* UpdaterPart() { return this; }
+};
+
+// The one export of an input library: extern "C" IInput* GetInterface().
+typedef IInput* (*GetInputInterface)();

@@ -1,0 +1,27 @@
+// The record an input plug-in dispatches to its listeners for every pointer
+// move, typed character, wheel turn and key change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum InputEventKind : int32_t {
+    kInputPointerMoved = 1, // b = x, a = y, c = button state
+    kInputCharacter = 2,    // low 16 bits of c = character code (arrow keys: their scan codes)
+    kInputWheelBack = 3,    // b = x, a = y; the GUI reads it as -1
+    kInputWheelForward = 4, // b = x, a = y; the GUI reads it as +1
+    kInputKeyDown = 7,      // a = scan code, c = modifiers (bit 0 Ctrl, bit 1 Shift)
+    kInputKeyUp = 8,        // a = scan code, c = modifiers
+};
+
+// Twelve bytes, read field by field by the GUI: the layout is fixed.
+struct InputEvent {
+    int32_t kind;
+    int16_t a;
+    int16_t b;
+    int32_t c;
+};
+
+static_assert(sizeof(InputEvent) == 12, "InputEvent is a 12-byte record");
+static_assert(offsetof(InputEvent, a) == 4 && offsetof(InputEvent, b) == 6 && offsetof(InputEvent, c) == 8,
+              "InputEvent field offsets");

@@ -1,0 +1,6 @@
+#include "framework/plugins/SilentSound.h"
+
+SilentSound* GetSilentSound() {
+    static SilentSound silent;
+    return &silent;
+}
