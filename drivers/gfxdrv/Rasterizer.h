@@ -1,0 +1,102 @@
+// The software rasteriser behind the renderer plug-in: a 32-bit ARGB back
+// buffer with a float depth buffer, triangles in clip space (clipped against
+// the near and far planes), screen-space sprites and rectangles.
+//
+// Conventions: pixel (x, y) covers [x, x+1) x [y, y+1) and is sampled at its
+// centre; clip space is x, y in [-w, w] (y up), z in [0, w]; depth passes when
+// it is less than or equal to the stored depth. Colours are 0xAARRGGBB.
+// Everything is single-threaded and deterministic: the same calls give the
+// same pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A texture as the rasteriser samples it: A8R8G8B8, rows top down, no padding.
+struct RasterTexture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+enum class RasterBlend {
+    Opaque,     // source replaces the target; pixels of alpha <= the reference are dropped
+    AlphaTest,  // as Opaque, but pixels of alpha < 128 are dropped
+    Alpha,      // source * a + target * (1 - a)
+    Additive,   // target + source * a, saturating
+};
+
+struct RasterState {
+    const RasterTexture* texture = nullptr;
+    RasterBlend blend = RasterBlend::Opaque;
+    bool depthTest = true;
+    bool depthWrite = true;
+    bool bilinearMagnify = false;
+    bool bilinearMinify = false;
+    // 0 draws both sides, 1 drops triangles wound clockwise on screen,
+    // 2 drops those wound counter-clockwise.
+    int cull = 0;
+    uint8_t alphaReference = 0;
+};
+
+// Corner of a triangle in clip space. Colour channels are 0..255; u and v are
+// normalised texture coordinates (0..1 spans the texture).
+struct RasterVertex {
+    float x = 0, y = 0, z = 0, w = 1;
+    float r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+};
+
+// An axis-aligned textured rectangle in screen pixels. The texel rectangle
+// (u0, v0)-(u1, v1) is given in texels and stretched over the target
+// rectangle; u0 > u1 or v0 > v1 mirrors.
+struct RasterSprite {
+    int x = 0, y = 0, width = 0, height = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    uint32_t tint = 0xFFFFFFFF;
+};
+
+class Rasterizer {
+public:
+    Rasterizer() = default;
+    Rasterizer(int width, int height) { Resize(width, height); }
+
+    // Reallocates both buffers (black, depth 1) and resets the clip rectangle.
+    bool Resize(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    uint32_t* Pixels() { return color_.data(); }
+    const uint32_t* Pixels() const { return color_.data(); }
+    const float* Depth() const { return depth_.data(); }
+
+    // The clip rectangle limits every drawing call but Clear; it is clamped to
+    // the surface.
+    void SetClipRect(int x, int y, int width, int height);
+    void GetClipRect(int out[4]) const;
+
+    void Clear(bool color, uint32_t argb, bool depth, float z = 1.0f);
+
+    void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      const RasterState& state);
+    void FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend,
+                  uint8_t alphaReference = 0);
+    // Depth is neither tested nor written. Filtering follows the state's
+    // magnify/minify choice by the sprite's scale.
+    void DrawSprite(const RasterSprite& sprite, const RasterState& state);
+
+    // Fragments that passed every test since the last reset (for tests).
+    uint64_t PixelsDrawn() const { return pixelsDrawn_; }
+    void ResetCounters() { pixelsDrawn_ = 0; }
+
+private:
+    struct ScreenVertex;
+    void RasterizeTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                           const RasterState& state, const RasterVertex* flatColor);
+
+    int width_ = 0;
+    int height_ = 0;
+    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // half-open
+    std::vector<uint32_t> color_;
+    std::vector<float> depth_;
+    uint64_t pixelsDrawn_ = 0;
+};

@@ -1,0 +1,302 @@
+#include "drivers/gfxdrv/Rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Screen pixel -> clip space for a W x H surface at w = 1.
+RasterVertex At(const Rasterizer& r, float x, float y, float z = 0.5f) {
+    RasterVertex v;
+    v.x = x / r.Width() * 2.0f - 1.0f;
+    v.y = 1.0f - y / r.Height() * 2.0f;
+    v.z = z;
+    return v;
+}
+
+RasterVertex Colored(RasterVertex v, uint32_t argb) {
+    v.a = static_cast<float>(argb >> 24);
+    v.r = static_cast<float>((argb >> 16) & 0xFF);
+    v.g = static_cast<float>((argb >> 8) & 0xFF);
+    v.b = static_cast<float>(argb & 0xFF);
+    return v;
+}
+
+uint32_t Pixel(const Rasterizer& r, int x, int y) { return r.Pixels()[y * r.Width() + x]; }
+
+RasterState Flat(RasterBlend blend = RasterBlend::Opaque, bool depth = false) {
+    RasterState s;
+    s.blend = blend;
+    s.depthTest = s.depthWrite = depth;
+    return s;
+}
+
+TEST(Rasterizer, SharedEdgesCoverEveryPixelExactlyOnce) {
+    // A jittered grid of triangles drawn additively with a tiny colour: a pixel
+    // hit twice (seam overlap) or never (crack) shows up as a wrong value.
+    Rasterizer r(64, 64);
+    r.Clear(true, 0xFF000000, true);
+    srand(7);
+    const int n = 6;
+    float gx[n + 1][n + 1], gy[n + 1][n + 1];
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            bool border = i == 0 || j == 0 || i == n || j == n;
+            float jx = border ? 0.0f : (rand() % 1000) / 1000.0f * 4.0f - 2.0f;
+            float jy = border ? 0.0f : (rand() % 1000) / 1000.0f * 4.0f - 2.0f;
+            gx[j][i] = 8.0f + i * 8.0f + jx;
+            gy[j][i] = 8.0f + j * 8.0f + jy;
+        }
+    RasterState s = Flat(RasterBlend::Additive);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            RasterVertex a = Colored(At(r, gx[j][i], gy[j][i]), 0xFF010101);
+            RasterVertex b = Colored(At(r, gx[j][i + 1], gy[j][i + 1]), 0xFF010101);
+            RasterVertex c = Colored(At(r, gx[j + 1][i], gy[j + 1][i]), 0xFF010101);
+            RasterVertex d = Colored(At(r, gx[j + 1][i + 1], gy[j + 1][i + 1]), 0xFF010101);
+            // Alternate windings and diagonals.
+            if ((i + j) % 2) {
+                r.DrawTriangle(a, b, d, s);
+                r.DrawTriangle(a, c, d, s);
+            } else {
+                r.DrawTriangle(a, c, b, s);
+                r.DrawTriangle(c, b, d, s);
+            }
+        }
+    int wrong = 0;
+    for (int y = 8; y < 56; ++y)
+        for (int x = 8; x < 56; ++x) wrong += Pixel(r, x, y) != 0xFF010101u;
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Rasterizer, DepthTestKeepsTheNearerTriangleInEitherOrder) {
+    for (int order = 0; order < 2; ++order) {
+        Rasterizer r(16, 16);
+        r.Clear(true, 0xFF000000, true);
+        RasterState s = Flat(RasterBlend::Opaque, true);
+        auto draw = [&](float z, uint32_t c) {
+            r.DrawTriangle(Colored(At(r, 0, 0, z), c), Colored(At(r, 16, 0, z), c), Colored(At(r, 0, 16, z), c), s);
+        };
+        if (order == 0) {
+            draw(0.3f, 0xFFFF0000);
+            draw(0.6f, 0xFF00FF00);
+        } else {
+            draw(0.6f, 0xFF00FF00);
+            draw(0.3f, 0xFFFF0000);
+        }
+        EXPECT_EQ(Pixel(r, 2, 2), 0xFFFF0000u) << "order " << order;
+        EXPECT_FLOAT_EQ(r.Depth()[2 * 16 + 2], 0.3f);
+    }
+}
+
+TEST(Rasterizer, NearPlaneClipsWithoutDrawingBehindTheEye) {
+    // One corner behind the eye (z < 0, w < 0): only the part in front is drawn
+    // and nothing wraps around to the other side of the screen.
+    Rasterizer r(32, 32);
+    r.Clear(true, 0xFF000000, true);
+    RasterVertex a, b, c;
+    a.x = -0.5f; a.y = -0.5f; a.z = 0.5f; a.w = 1.0f;
+    b.x = 0.5f; b.y = -0.5f; b.z = 0.5f; b.w = 1.0f;
+    c.x = 0.0f; c.y = 0.5f; c.z = -1.0f; c.w = -0.5f;
+    r.DrawTriangle(a, b, c, Flat());
+    int top = 0, bottom = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) (y < 16 ? top : bottom) += Pixel(r, x, y) != 0xFF000000u;
+    EXPECT_GT(bottom, 0);
+    EXPECT_EQ(top, 0);
+    // Wholly behind: nothing.
+    r.Clear(true, 0xFF000000, true);
+    r.ResetCounters();
+    a.z = b.z = -0.1f;
+    r.DrawTriangle(a, b, c, Flat());
+    EXPECT_EQ(r.PixelsDrawn(), 0u);
+}
+
+TEST(Rasterizer, TexturingIsPerspectiveCorrect) {
+    // Texture left half black, right half white, on a quad whose right edge is
+    // four times as far away: u = 0.5 lands at the projection of the quad's
+    // midpoint, well right of the screen midpoint of the two edges.
+    RasterTexture tex;
+    tex.width = 2;
+    tex.height = 1;
+    tex.pixels = {0xFF000000, 0xFFFFFFFF};
+    Rasterizer r(200, 100);
+    r.Clear(true, 0xFF0000FF, true);
+    RasterState s = Flat();
+    s.texture = &tex;
+    // Left edge at x = -1, w = 1; right edge at x = +4 (w = 4) -> screen +1.
+    auto corner = [](float x, float y, float w, float u) {
+        RasterVertex v;
+        v.x = x; v.y = y; v.z = 0.5f * w; v.w = w; v.u = u; v.v = 0.5f;
+        return v;
+    };
+    RasterVertex tl = corner(-1, 1, 1, 0), bl = corner(-1, -1, 1, 0);
+    RasterVertex tr = corner(4, 4, 4, 1), br = corner(4, -4, 4, 1);
+    r.DrawTriangle(tl, tr, br, s);
+    r.DrawTriangle(tl, br, bl, s);
+    // Midpoint in space: x = 1.5, w = 2.5 -> ndc 0.6 -> screen x = 160.
+    EXPECT_EQ(Pixel(r, 157, 50), 0xFF000000u);
+    EXPECT_EQ(Pixel(r, 163, 50), 0xFFFFFFFFu);
+}
+
+TEST(Rasterizer, GouraudInterpolatesCornerColours) {
+    Rasterizer r(90, 90);
+    r.Clear(true, 0xFF000000, true);
+    r.DrawTriangle(Colored(At(r, 0, 0), 0xFFFF0000), Colored(At(r, 90, 0), 0xFF00FF00),
+                   Colored(At(r, 0, 90), 0xFF0000FF), Flat());
+    uint32_t c = Pixel(r, 29, 29);  // near the centroid (30, 30)
+    for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>((c >> shift) & 0xFF), 85, 4) << shift;
+    EXPECT_GT((Pixel(r, 1, 1) >> 16) & 0xFF, 240u);
+}
+
+TEST(Rasterizer, BlendModes) {
+    struct Case {
+        RasterBlend blend;
+        uint32_t src;
+        uint32_t expected;
+    } cases[] = {
+        {RasterBlend::Opaque, 0x80FF0000, 0xFFFF0000},
+        {RasterBlend::Opaque, 0x00FF0000, 0xFF204060},   // alpha 0 dropped
+        {RasterBlend::AlphaTest, 0x7FFF0000, 0xFF204060},
+        {RasterBlend::AlphaTest, 0x80FF0000, 0xFFFF0000},
+        {RasterBlend::Alpha, 0x80FFFFFF, 0xFF90A0B0},
+        {RasterBlend::Alpha, 0xFF123456, 0xFF123456},
+        {RasterBlend::Alpha, 0x00FFFFFF, 0xFF204060},
+        {RasterBlend::Additive, 0xFFF0F0F0, 0xFFFFFFFF},  // saturates
+        {RasterBlend::Additive, 0x80404040, 0xFF406080},
+    };
+    for (const Case& c : cases) {
+        Rasterizer r(4, 4);
+        r.Clear(true, 0xFF204060, true);
+        r.FillRect(1, 1, 2, 2, c.src, c.blend);
+        EXPECT_EQ(Pixel(r, 1, 1), c.expected) << std::hex << c.src << " mode " << static_cast<int>(c.blend);
+        EXPECT_EQ(Pixel(r, 0, 0), 0xFF204060u);
+        EXPECT_EQ(Pixel(r, 3, 3), 0xFF204060u);
+    }
+}
+
+TEST(Rasterizer, ClipRectLimitsEveryPrimitive) {
+    Rasterizer r(20, 20);
+    r.Clear(true, 0xFF000000, true);
+    r.SetClipRect(5, 6, 4, 3);
+    int clip[4];
+    r.GetClipRect(clip);
+    EXPECT_EQ(clip[0], 5);
+    EXPECT_EQ(clip[3], 3);
+    RasterTexture tex;
+    tex.width = tex.height = 1;
+    tex.pixels = {0xFFFFFFFF};
+    RasterState s = Flat();
+    s.texture = &tex;
+    r.FillRect(0, 0, 20, 20, 0xFFFFFFFF, RasterBlend::Opaque);
+    r.DrawTriangle(At(r, -5, -5), At(r, 60, -5), At(r, -5, 60), Flat());
+    RasterSprite sp;
+    sp.width = sp.height = 20;
+    sp.u1 = sp.v1 = 1;
+    r.DrawSprite(sp, s);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            bool in = x >= 5 && x < 9 && y >= 6 && y < 9;
+            (in ? inside : outside) += Pixel(r, x, y) == 0xFFFFFFFFu;
+        }
+    EXPECT_EQ(inside, 12);
+    EXPECT_EQ(outside, 0);
+    r.SetClipRect(-100, -100, 1000, 1000);
+    r.GetClipRect(clip);
+    EXPECT_EQ(clip[0], 0);
+    EXPECT_EQ(clip[2], 20);
+}
+
+TEST(Rasterizer, SpritesScaleAndMirror) {
+    RasterTexture tex;  // 2 x 2: red green / blue white
+    tex.width = tex.height = 2;
+    tex.pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    struct Case {
+        bool mirrorX, mirrorY;
+        uint32_t topLeft, bottomRight;
+    } cases[] = {
+        {false, false, 0xFFFF0000, 0xFFFFFFFF},
+        {true, false, 0xFF00FF00, 0xFF0000FF},
+        {false, true, 0xFF0000FF, 0xFF00FF00},
+        {true, true, 0xFFFFFFFF, 0xFFFF0000},
+    };
+    for (const Case& c : cases) {
+        Rasterizer r(8, 8);
+        r.Clear(true, 0xFF000000, true);
+        RasterState s = Flat();
+        s.texture = &tex;
+        s.bilinearMagnify = false;
+        RasterSprite sp;
+        sp.x = 1;
+        sp.y = 2;
+        sp.width = sp.height = 4;
+        sp.u0 = c.mirrorX ? 2.0f : 0.0f;
+        sp.u1 = c.mirrorX ? 0.0f : 2.0f;
+        sp.v0 = c.mirrorY ? 2.0f : 0.0f;
+        sp.v1 = c.mirrorY ? 0.0f : 2.0f;
+        r.DrawSprite(sp, s);
+        EXPECT_EQ(Pixel(r, 1, 2), c.topLeft);
+        EXPECT_EQ(Pixel(r, 2, 3), c.topLeft);  // each texel covers 2 x 2 pixels
+        EXPECT_EQ(Pixel(r, 4, 5), c.bottomRight);
+        EXPECT_EQ(Pixel(r, 5, 2), 0xFF000000u);
+        EXPECT_EQ(Pixel(r, 1, 6), 0xFF000000u);
+    }
+}
+
+TEST(Rasterizer, BilinearFilteringBlendsNeighbouringTexels) {
+    RasterTexture tex;
+    tex.width = 2;
+    tex.height = 1;
+    tex.pixels = {0xFF000000, 0xFFFFFFFF};
+    for (bool smooth : {false, true}) {
+        Rasterizer r(8, 1);
+        r.Clear(true, 0xFF000000, true);
+        RasterState s = Flat();
+        s.texture = &tex;
+        s.bilinearMagnify = smooth;
+        RasterSprite sp;
+        sp.width = 8;
+        sp.height = 1;
+        sp.u1 = 2;
+        sp.v1 = 1;
+        r.DrawSprite(sp, s);
+        int previous = -1, distinct = 0;
+        for (int x = 0; x < 8; ++x) {
+            int g = (Pixel(r, x, 0) >> 8) & 0xFF;
+            EXPECT_GE(g, previous);
+            distinct += g != previous;
+            previous = g;
+        }
+        EXPECT_EQ(distinct > 2, smooth);
+        EXPECT_EQ(Pixel(r, 0, 0), 0xFF000000u);
+        EXPECT_EQ(Pixel(r, 7, 0), 0xFFFFFFFFu);
+    }
+}
+
+TEST(Rasterizer, DegenerateAndHugeInputStaysSafe) {
+    Rasterizer r(16, 16);
+    r.Clear(true, 0xFF000000, true);
+    RasterVertex a = At(r, 1, 1), b = At(r, 1, 1), c = At(r, 1, 1);
+    r.DrawTriangle(a, b, c, Flat());
+    RasterVertex nan;
+    nan.x = NAN;
+    r.DrawTriangle(nan, a, At(r, 10, 10), Flat());
+    EXPECT_EQ(r.PixelsDrawn(), 0u);
+    RasterVertex big1, big2, big3;
+    big1.x = 1e30f; big2.y = -1e30f; big3.x = -1e30f; big3.y = 1e30f;
+    r.DrawTriangle(big1, big2, big3, Flat());
+    EXPECT_LE(r.PixelsDrawn(), 256u);
+    r.FillRect(-1000000, -1000000, 2147483647, 2147483647, 0xFFFFFFFF, RasterBlend::Opaque);
+    EXPECT_EQ(Pixel(r, 15, 15), 0xFFFFFFFFu);
+    EXPECT_FALSE(r.Resize(0, 10));
+    EXPECT_EQ(r.Width(), 16);
+}
+
+}  // namespace
