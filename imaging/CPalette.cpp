@@ -1,6 +1,7 @@
 #include "imaging/CPalette.h"
 
 #include "framework/Log.h"
+#include "platform/Win32File.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,20 @@ void CPalette::Clear()
     free(m_entries);
     m_entries = nullptr;
     m_count = 0;
+}
+
+bool CPalette::LoadAt(HANDLE file)
+{
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+        Log("Fehler: CPalette.LoadAt Could'nt load Palette.");
+        return false;
+    }
+    Resize(256);
+    if (!m_entries)
+        return false;
+    DWORD got = 0;
+    ReadFile(file, m_entries, 768, &got, nullptr);
+    return true;
 }
 
 bool CPalette::SetColor(int32_t index, BYTE red, BYTE green, BYTE blue)

@@ -1,5 +1,7 @@
 #include "imaging/CImageData.h"
 
+#include "framework/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -288,4 +290,18 @@ TEST(ImageData, ConvertSelfToTakesARectangleAndAPitch)
     ASSERT_TRUE(small.Create(2, 2, R8G8B8));
     EXPECT_TRUE(source.ConvertInto(&small));
     EXPECT_EQ(small.GetData()[11], 0xAB);
+}
+
+TEST(ImageData, ConversionFailuresAreLogged)
+{
+    ScopedLogCapture log;
+    CImageData image;
+    ASSERT_TRUE(image.Create(1, 1, A4R4G4B4));
+    EXPECT_FALSE(image.ConvertSelfTo(A8R8G8B8, 0, true, 0xFF00FF));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "CImageData::ConvertInto missing conversion code from 9 to 7\n",
+                               "CImageData::ConvertSelfTo Unsupported Conversion 9 to 7 (1,ff00ff).\n\n"}));
+    log.Clear();
+    EXPECT_FALSE(image.ConvertInto(nullptr));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CImageData::ConvertInto no targetdata\n"}));
 }

@@ -1,4 +1,8 @@
 #include "imaging/CPalette.h"
+#include "imaging/CFile.h"
+
+#include "files/ScratchDir.h"
+#include "framework/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +49,43 @@ TEST(Palette, CopiesAreIndependent)
     EXPECT_EQ(original.GetGreen(5), 60);
     original.SetColor(6, 2, 2, 2);
     EXPECT_EQ(copy.GetRed(6), 0);
+}
+
+TEST(Palette, FailuresAreLogged)
+{
+    ScopedLogCapture log;
+    CPalette palette;
+    EXPECT_FALSE(palette.SetColor(256, 1, 2, 3));
+    EXPECT_EQ(log.Count("CPalette::SetColor Index out of bounds (256>256)\n\n"), 1u);
+    palette.Clear();
+    EXPECT_FALSE(palette.SetColor(0, 1, 2, 3));
+    EXPECT_EQ(log.Count("CPalette::SetColor Index out of bounds (0>0)\n\n"), 1u);
+    palette.GetRed(0);
+    palette.GetGreen(0);
+    palette.GetBlue(0);
+    EXPECT_EQ(log.Count("Fehler: CPalette.GetRed Keine Palette da.\n"), 1u);
+    EXPECT_EQ(log.Count("Fehler: CPalette.GetGreen Keine Palette da.\n"), 1u);
+    EXPECT_EQ(log.Count("Fehler: CPalette.GetBlue Keine Palette da.\n"), 1u);
+    EXPECT_FALSE(palette.LoadAt(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(log.Count("Fehler: CPalette.LoadAt Could'nt load Palette.\n"), 1u);
+}
+
+TEST(Palette, LoadAtReadsFromTheCurrentPositionAndKeepsAShortTail)
+{
+    ScratchDir dir;
+    std::vector<unsigned char> bytes(2 + 300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i + 1);
+    std::string path = dir.Put("pal.bin", bytes);
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::ModeRead));
+    file.Seek(2, 0);
+    CPalette palette;
+    palette.Resize(4);
+    ASSERT_TRUE(palette.LoadAt(file.GetHandle()));
+    EXPECT_EQ(palette.GetCount(), 256);
+    EXPECT_EQ(palette.GetRed(0), 3);
+    EXPECT_EQ(palette.GetBlue(99), bytes[2 + 299]);
+    EXPECT_EQ(palette.GetRed(100), 0);
+    EXPECT_EQ(palette.GetBlue(255), 0);
 }
