@@ -1,10 +1,13 @@
 #include "platform/Win32Module.h"
 
+#include "platform/Win32Error.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -53,4 +56,92 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
     }
     memcpy(fileName, path, length + 1);
     return static_cast<DWORD>(length);
+}
+
+namespace {
+
+thread_local char loadError[512];
+
+void KeepLoadError(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    size_t length = strnlen(text, sizeof loadError - 1);
+    memcpy(loadError, text, length);
+    loadError[length] = 0;
+}
+
+bool EndsWithDll(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    const char* tail = name.c_str() + name.size() - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'd' && (tail[2] | 0x20) == 'l' && (tail[3] | 0x20) == 'l';
+}
+
+} // namespace
+
+HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    size_t length = fileName != nullptr ? strnlen(fileName, MAX_PATH + 1) : 0;
+    if (length == 0 || length > MAX_PATH) {
+        KeepLoadError(length == 0 ? "no library name" : "library name too long");
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::string name(fileName, length);
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    if (EndsWithDll(name))
+        name.replace(name.size() - 4, 4, ".so");
+    if (name.find('/') == std::string::npos) {
+        char executable[PATH_MAX];
+        if (!ModulePath(nullptr, executable, sizeof executable)) {
+            KeepLoadError("the executable's folder is unknown");
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        std::string folder(executable);
+        folder.erase(folder.rfind('/') + 1);
+        name = folder + name;
+    }
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        KeepLoadError(dlerror());
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    KeepLoadError(nullptr);
+    return static_cast<HMODULE>(handle);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (module == nullptr || name == nullptr) {
+        KeepLoadError("no library or no name");
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    dlerror();
+    void* symbol = dlsym(module, name);
+    if (symbol == nullptr) {
+        KeepLoadError(dlerror());
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    KeepLoadError(nullptr);
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    if (module == nullptr)
+        return FALSE;
+    return dlclose(module) == 0 ? TRUE : FALSE;
+}
+
+const char* GetModuleLoadError()
+{
+    return loadError;
 }

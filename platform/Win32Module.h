@@ -13,3 +13,19 @@ typedef HINSTANCE HMODULE;
 // Copies at most size - 1 characters and a terminating zero. Returns the
 // characters copied, size when the name was cut, 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+typedef intptr_t(WINAPI* FARPROC)();
+
+// Loads a shared library. A trailing ".dll" (any case) names the ".so" of the
+// same name and backslashes are read as slashes; a bare file name is looked
+// up in the executable's folder, a name with a folder is loaded as given.
+// Null (ERROR_MOD_NOT_FOUND) when it cannot be loaded or the name is longer
+// than MAX_PATH. Every successful call needs its own FreeLibrary.
+HMODULE LoadLibraryA(LPCSTR fileName);
+// The address of the exported function name, or null (ERROR_PROC_NOT_FOUND).
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// Releases a library LoadLibraryA returned; FALSE for a null handle.
+BOOL FreeLibrary(HMODULE module);
+// Why the last LoadLibraryA or GetProcAddress on this thread failed, as the
+// system put it; empty when it did not.
+const char* GetModuleLoadError();
