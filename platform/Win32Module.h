@@ -14,7 +14,9 @@ typedef HINSTANCE HMODULE;
 // characters copied, size when the name was cut, 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 
-typedef intptr_t(WINAPI* FARPROC)();
+// A function of any type; cast it to the real one (casting from this type
+// raises no function-type warning).
+typedef void(WINAPI* FARPROC)();
 
 // Loads a shared library. A trailing ".dll" (any case) names the ".so" of the
 // same name and backslashes are read as slashes; a bare file name is looked
