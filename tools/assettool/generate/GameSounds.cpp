@@ -82,11 +82,12 @@ void Voice(std::vector<double>& out, int rate, double start, double length, Pitc
 
 std::vector<uint8_t> EncodeWav(const PcmSound& sound)
 {
-    std::vector<uint8_t> bytes;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { bytes.push_back(static_cast<uint8_t>(v)); bytes.push_back(static_cast<uint8_t>(v >> 8)); };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    uint32_t dataSize = static_cast<uint32_t>(sound.samples.size() * 2);
+    const uint32_t dataSize = static_cast<uint32_t>(sound.samples.size() * 2);
+    std::vector<uint8_t> bytes(44 + static_cast<size_t>(dataSize));
+    size_t at = 0;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes[at++] = static_cast<uint8_t>(v >> (8 * i)); };
+    auto u16 = [&](uint16_t v) { bytes[at++] = static_cast<uint8_t>(v); bytes[at++] = static_cast<uint8_t>(v >> 8); };
+    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) bytes[at++] = static_cast<uint8_t>(t[i]); };
     tag("RIFF");
     u32(36 + dataSize);
     tag("WAVE");
