@@ -32,9 +32,9 @@ enum ConsoleWord {
 class Console {
 public:
     // Lines kept: a print that makes 50 drops the oldest.
-    static const size_t kMaxLines = 49;
+    static constexpr size_t kMaxLines = 49;
     // Longest printed line; longer text is cut.
-    static const size_t kMaxLineLength = 2999;
+    static constexpr size_t kMaxLineLength = 2999;
 
     Console();
     Console(const Console&) = delete;
