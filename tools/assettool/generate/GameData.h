@@ -28,8 +28,9 @@ struct GeneratedFile {
 std::vector<GeneratedFile> BuildGameData();
 
 // Writes every file into the folder (created when missing). Pictures go
-// through the project's own TGA and IGF writers. False with a log line on
-// the first file that cannot be written.
+// through the project's own TGA and IGF writers. False with a log line for
+// every file that cannot be written; the others are still written.
 bool WriteGameData(const std::string& folder);
+bool WriteGameData(const std::string& folder, const std::vector<GeneratedFile>& files);
 
 }  // namespace assetgen

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "game/MeshFile.h"
+#include "imaging/CFile.h"
+#include "imaging/CImageData.h"
+#include "imaging/CImageLoader.h"
+#include "tools/assettool/generate/GameData.h"
+#include "tools/assettool/generate/GenMesh.h"
+
+using namespace assetgen;
+
+namespace {
+
+// The generated folder, written once for the whole suite.
+class GameDataFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = ::testing::TempDir() + "quorrel-data";
+        std::filesystem::remove_all(s_folder);
+        s_files = BuildGameData();
+        s_written = WriteGameData(s_folder, s_files);
+    }
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove_all(s_folder);
+        s_files.clear();
+    }
+
+    static const Raster* Drawn(const char* name)
+    {
+        for (const GeneratedFile& f : s_files)
+            if (f.name == name && f.kind != FileKind::Bytes) return &f.picture;
+        return nullptr;
+    }
+
+    static std::string PathOf(const char* name) { return s_folder + "/" + name; }
+
+    static std::string s_folder;
+    static bool s_written;
+    static std::vector<GeneratedFile> s_files;
+};
+
+std::string GameDataFolder::s_folder;
+bool GameDataFolder::s_written = false;
+std::vector<GeneratedFile> GameDataFolder::s_files;
+
+}  // namespace
+
+TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
+{
+    const std::set<std::string> expected = {
+        "egg.t3d", "xmas.t3d", "fence.t3d", "rock.t3d", "moai.t3d", "title.tga", "title2.tga", "splat.tga", "fx.tga",
+        "eggs.png", "grass.igf", "shadow.tga", "starh.tga", "baveuse 3d40c.igf", "font.tga", "collectcoin.wav",
+        "roll.wav", "eggcrack.wav", "chicken.wav", "rooster2.wav"};
+    std::set<std::string> names;
+    for (const GeneratedFile& f : s_files) {
+        EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        if (f.kind == FileKind::Bytes) EXPECT_FALSE(f.bytes.empty()) << f.name;
+        else EXPECT_GT(f.picture.Width(), 0) << f.name;
+    }
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(GameDataFolder, SameBytesOnEveryRun)
+{
+    const std::vector<GeneratedFile>& a = s_files;
+    std::vector<GeneratedFile> b = BuildGameData();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].bytes, b[i].bytes) << a[i].name;
+        EXPECT_EQ(a[i].picture.Pixels(), b[i].picture.Pixels()) << a[i].name;
+    }
+}
+
+TEST_F(GameDataFolder, MeshesReadBackThroughTheMeshLoader)
+{
+    struct Case {
+        const char* file;
+        GenMesh (*make)();
+    };
+    const Case cases[] = {{"egg.t3d", MakeEggMesh}, {"xmas.t3d", MakeTreeMesh}, {"fence.t3d", MakeFenceMesh},
+                          {"rock.t3d", MakeRockMesh}, {"moai.t3d", MakeMoaiMesh}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<MeshData> mesh(LoadMeshFile(PathOf(c.file).c_str()));
+        ASSERT_TRUE(mesh);
+        GenMesh source = c.make();
+        ASSERT_EQ(mesh->vertices.size(), source.Vertices().size());
+        ASSERT_EQ(mesh->faces.size(), source.Faces().size());
+        for (size_t i = 0; i < mesh->faces.size(); ++i) {
+            const MeshFace& got = mesh->faces[i];
+            const GenFace& want = source.Faces()[i];
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(got.index[k], want.index[k]);
+                ASSERT_EQ(got.color[k], want.colour[k]);
+                ASSERT_EQ(got.normal[k][0], want.normal[k].x);
+                ASSERT_EQ(got.normal[k][2], want.normal[k].z);
+                ASSERT_EQ(got.u[k], want.u[k]);
+                ASSERT_EQ(got.v[k], want.v[k]);
+            }
+        }
+        // The normals stored per corner agree with the loader's own face normals.
+        MeshData flat = *mesh;
+        ComputeFaceNormals(flat, false);
+        for (size_t i = 0; i < flat.faces.size(); ++i) {
+            const float* n = flat.faces[i].normal[0];
+            const float* m = mesh->faces[i].normal[0];
+            ASSERT_GT(n[0] * m[0] + n[1] * m[1] + n[2] * m[2], 0.0f) << "face " << i;
+        }
+    }
+}
+
+TEST_F(GameDataFolder, PicturesReadBackWithTheirSizes)
+{
+    struct Case {
+        const char* file;
+        int width, height;
+        bool alpha;
+    };
+    const Case cases[] = {{"title.tga", 256, 64, true},  {"title2.tga", 104, 64, true}, {"splat.tga", 64, 64, true},
+                          {"fx.tga", 16, 16, true},      {"shadow.tga", 32, 32, true},  {"starh.tga", 128, 128, true},
+                          {"font.tga", 256, 120, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = PathOf(c.file);
+        CFormat* handler = GetImageLoader()->FindFormatByExtension(path.c_str());
+        if (!handler) {
+            ADD_FAILURE() << "no reader for " << c.file;
+            continue;
+        }
+        std::unique_ptr<CImageData> image(handler->Load(path.c_str()));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        // Same pixels as drawn, converted to one format for comparison.
+        ASSERT_TRUE(image->ConvertSelfTo(A8R8G8B8));
+        const Raster* drawn = Drawn(c.file);
+        if (!drawn) continue;  // PNG: compared by its size only
+        for (int y = 0; y < c.height; y += 3)
+            for (int x = 0; x < c.width; x += 3) {
+                uint32_t got, want = drawn->Get(x, y);
+                std::memcpy(&got, image->GetPixelAddress(x, y), 4);
+                if (!c.alpha) {
+                    got |= 0xFF000000u;
+                    want |= 0xFF000000u;
+                }
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+    }
+}
