@@ -1,0 +1,17 @@
+// Windows bitmaps with a 40-byte information header: 1, 4, 8, 16, 24 and 32
+// bits, RLE8, RLE4 and 5-6-5 bit fields; writes uncompressed bitmaps.
+#pragma once
+
+#include "imaging/CFormat.h"
+
+class CFormatBMP : public CFormat {
+public:
+    CFormatBMP();
+
+    bool CanLoad(const char* fileName) override;
+    bool CanSave(const CImageData* image) override;
+    const char* GetName() override { return "BMP Image"; }
+    const char* GetFilter() override { return "*.bmp"; }
+    ImageFrameList* LoadFrames(const char* fileName) override;
+    bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) override;
+};

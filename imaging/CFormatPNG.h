@@ -1,0 +1,17 @@
+// PNG pictures, read through the system's libpng into a colour buffer and,
+// for pictures with transparency, a separate alpha buffer. Cannot write.
+#pragma once
+
+#include "imaging/CFormat.h"
+
+class CFormatPNG : public CFormat {
+public:
+    CFormatPNG();
+
+    bool CanLoad(const char* fileName) override;
+    bool CanSave(const CImageData* image) override { return false; }
+    const char* GetName() override { return "PNG Image"; }
+    const char* GetFilter() override { return "*.png"; }
+    ImageFrameList* LoadFrames(const char* fileName) override;
+    bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) override { return false; }
+};
