@@ -26,6 +26,24 @@ typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef uintptr_t DWORD_PTR;
 typedef uint32_t COLORREF;
+typedef unsigned short ATOM;
+typedef short SHORT;
+typedef void* HGLOBAL;
+typedef void* HGDIOBJ;
+
+// Handles of windows, modules and GDI objects: distinct opaque types so that
+// they cannot be mixed up by accident.
+#define VARNEK_DECLARE_HANDLE(name) struct name##__; typedef name##__* name
+VARNEK_DECLARE_HANDLE(HWND);
+VARNEK_DECLARE_HANDLE(HINSTANCE);
+VARNEK_DECLARE_HANDLE(HMENU);
+VARNEK_DECLARE_HANDLE(HICON);
+VARNEK_DECLARE_HANDLE(HDC);
+VARNEK_DECLARE_HANDLE(HBRUSH);
+VARNEK_DECLARE_HANDLE(HFONT);
+VARNEK_DECLARE_HANDLE(HBITMAP);
+typedef HICON HCURSOR;
+typedef HINSTANCE HMODULE;
 
 #ifndef TRUE
 #define TRUE 1

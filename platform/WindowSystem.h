@@ -1,0 +1,88 @@
+// Internal to the platform layer: the record behind every window handle and
+// the services the window, GDI, presentation and copy-data code share.
+#pragma once
+
+#include "platform/Win32Window.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform_detail {
+
+// The pixels of a window's client area and what shows them.
+struct Surface {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    std::string className;
+    std::string title;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;
+    HMENU menu = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HCURSOR classCursor = nullptr;
+    HBRUSH background = nullptr;
+    SDL_Window* sdlWindow = nullptr;
+    uint32_t sdlId = 0;
+    Surface surface;
+    bool visible = false;
+    bool invalid = false;
+    bool erasePending = false;
+    bool destroying = false;
+    bool fullscreen = false;
+    int listenFd = -1;
+    std::string socketPath;
+};
+
+// The record of a live window of this process, or null.
+WindowRecord* FindRecord(HWND window);
+// Live windows in creation order.
+std::vector<WindowRecord*> AllWindows();
+// Starts SDL's video and event subsystems once; false when they cannot run.
+bool StartVideo();
+
+// Presentation surface (Presentation.cpp).
+void CreateSurface(WindowRecord& record, int width, int height);
+void DestroySurface(WindowRecord& record);
+// Where the surface lies in the window (window pixels).
+SDL_Rect LetterboxInWindow(const WindowRecord& record);
+// Uploads the pixels and shows them letterboxed.
+void ShowSurface(WindowRecord& record);
+
+// Copy-data channel to windows of other processes (CopyDataChannel.cpp).
+void StartListening(WindowRecord& record);
+void StopListening(WindowRecord& record);
+// Handles the copy-data requests waiting on this process's listeners,
+// waiting for the first one at most waitMilliseconds.
+void ServeCopyData(int waitMilliseconds);
+bool HasListeners();
+// The socket of a live window of another process with this title, or "".
+std::string FindPeerWindow(const char* title);
+// Sends WM_COPYDATA to the window listening at path; the receiver's answer.
+LRESULT SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data);
+
+// Keys (KeyMap.cpp).
+struct KeyCode {
+    BYTE virtualKey;
+    BYTE scanCode;
+    bool extended;
+};
+KeyCode TranslateKey(const SDL_Keysym& key);
+SDL_Scancode ScancodeForVirtualKey(int virtualKey);
+// UTF-8 text to Windows-1252 bytes; characters without a byte are dropped.
+std::string Utf8ToWindows1252(const char* text);
+
+} // namespace platform_detail
