@@ -1,0 +1,548 @@
+#include "game/GSGame.h"
+
+#include "framework/CEventQueue.h"
+#include "framework/ClassRegistry.h"
+#include "framework/plugins/IFont.h"
+#include "framework/plugins/IRenderer.h"
+#include "framework/plugins/ISound.h"
+#include "framework/plugins/Light.h"
+#include "framework/plugins/TextureRegion.h"
+#include "game/Coin.h"
+#include "game/Egg.h"
+#include "game/Fence.h"
+#include "game/GameAssets.h"
+#include "game/GameKeys.h"
+#include "game/GameServices.h"
+#include "game/Moai.h"
+#include "game/Rock.h"
+#include "game/Splat.h"
+#include "game/TextFormat.h"
+#include "game/XmasTree.h"
+#include "imaging/DataPath.h"
+#include "imaging/TextToInt64.h"
+
+#include <cstdlib>
+
+namespace {
+
+ISound* Sound()
+{
+    return GetGameServices().sound;
+}
+
+// Where the egg is kept: the road scrolls whenever it rolls past this y.
+constexpr float kScrollLine = 19.5f;
+
+} // namespace
+
+GSGame::GSGame()
+{
+    m_road.SetDefault(0);
+}
+
+GSGame::~GSGame()
+{
+    ClearObjects();
+}
+
+GameState* GSGame::Clone()
+{
+    // A copy starts with an empty object list so that no object has two owners.
+    GSGame* copy = new GSGame;
+    copy->name = name;
+    copy->parameters = parameters;
+    copy->m_random = m_random;
+    copy->m_road = m_road;
+    copy->m_roadNumber = m_roadNumber;
+    copy->m_coins = m_coins;
+    copy->m_rows = m_rows;
+    copy->m_failed = m_failed;
+    copy->m_getReady = m_getReady;
+    copy->m_wellDone = m_wellDone;
+    copy->m_phaseTime = m_phaseTime;
+    copy->m_fencePause = m_fencePause;
+    copy->m_speedUpTime = m_speedUpTime;
+    copy->m_message = m_message;
+    copy->m_camera = m_camera;
+    copy->m_eggY = m_eggY;
+    return copy;
+}
+
+void GSGame::Enter()
+{
+    m_roadNumber = 1;
+    if (const std::string* road = GetParameter("Road"))
+        m_roadNumber = static_cast<int>(TextToInt64(road->c_str(), 10));
+    StartAttempt();
+    if (IRenderer* renderer = GetGameServices().renderer) {
+        Light light = {};
+        light.kind = 3;
+        light.diffuse = 0xFFA0A0A0;
+        light.specular = 0xFFFFFFFF;
+        light.ambient = 0xFF303030;
+        light.direction[0] = 0.8f;
+        light.direction[1] = -1;
+        light.direction[2] = -3;
+        renderer->SetLight(0, &light);
+    }
+}
+
+void GSGame::Exit()
+{
+    if (ISound* sound = Sound())
+        sound->StopAll();
+    ClearObjects();
+}
+
+void GSGame::ClearObjects()
+{
+    m_objects.clear();
+    m_egg = nullptr;
+}
+
+void GSGame::AddObject(GameObject* object)
+{
+    m_objects.emplace_back(object);
+}
+
+void GSGame::PlaceCamera()
+{
+    vector3 egg = m_egg->Position();
+    m_camera.LookAt(egg);
+    m_camera.SetView(egg + vector3(0, 4.5f, 7), egg + vector3(0, -3.5f, 0), vector3(0, -1, 1));
+}
+
+void GSGame::StartAttempt()
+{
+    if (ISound* sound = Sound())
+        sound->StopAll();
+    ClearObjects();
+    m_coins = 0;
+    m_speedUpTime = 0;
+    m_eggY = 0;
+    m_rows = 0;
+    m_wellDone = false;
+    m_fencePause = 0;
+
+    m_road.Resize(kRoadWidth, kRoadRows);
+    for (int y = 0; y < m_road.Height(); ++y)
+        for (int x = 0; x < m_road.Width(); ++x)
+            m_road.Set(x, y, (x + y) % 2 == 1 ? 1 : 2);
+    for (float& height : m_rowHeights)
+        height = 0;
+    for (int x = 0; x < m_road.Width(); ++x)
+        m_road.Set(x, 18, 4);
+
+    m_egg = new Egg;
+    m_egg->transform.SetPosition(vector3(0, 18.5f, 0.4f));
+    AddObject(m_egg);
+    Coin* coin = new Coin;
+    coin->transform.SetPosition(vector3(0, 0.5f, 0));
+    AddObject(coin);
+
+    PlaceCamera();
+    m_random.state = static_cast<uint32_t>(m_roadNumber) & 0xFFFF;
+
+
+    m_getReady = true;
+    m_phaseTime = 5;
+    m_failed = false;
+    if (ISound* sound = Sound())
+        sound->Play(GetGameAssets().chickenSound, 0);
+}
+
+size_t GSGame::GenerateRow()
+{
+    const size_t first = m_objects.size();
+    const int R = m_rows;
+    const int W = m_road.Width();
+    for (int x = 0; x < W; ++x)
+        m_road.Set(x, 0, (R + x) % 2 == 1 ? 1 : 2);
+
+    const uint32_t coinThreshold = 90;
+    uint32_t treeThreshold = 80;
+    if (R > 200)
+        treeThreshold = 60;
+    if (R >= 500)
+        treeThreshold = 90;
+    const uint32_t fenceThreshold = R < 500 ? 100 : 95;
+    const int rockThreshold = 100 - R / 20;
+    const int moaiThreshold = R >= 300 ? 100 - R / 40 : 100;
+    // A threshold at or below 0 always passes.
+    auto passes = [](uint32_t draw, int threshold) { return static_cast<int64_t>(draw) >= threshold; };
+
+    bool taken[kRoadWidth] = {};
+    auto place = [](GameObject* object, uint32_t lane) {
+        object->transform.SetPosition(vector3(static_cast<float>(lane) - 4, 0.5f, 0));
+    };
+    auto freeLane = [&]() {
+        uint32_t lane;
+        do
+            lane = m_random.Lane();
+        while (taken[lane]);
+        taken[lane] = true;
+        return lane;
+    };
+
+    if (passes(m_random.Percent(), coinThreshold)) {
+        Coin* coin = new Coin;
+        uint32_t lane = m_random.Lane();
+        taken[lane] = true;
+        place(coin, lane);
+        AddObject(coin);
+    }
+    if (passes(m_random.Percent(), moaiThreshold)) {
+        Moai* moai = new Moai;
+        uint32_t lane = m_random.Lane();
+        taken[lane] = true;
+        float angle = m_random.Angle();
+        moai->heading = angle;
+        place(moai, lane);
+        moai->transform.TurnZ(angle);
+        AddObject(moai);
+    }
+    if (passes(m_random.Percent(), static_cast<int>(treeThreshold))) {
+        XmasTree* tree = new XmasTree;
+        uint32_t lane = freeLane();
+        place(tree, lane);
+        tree->transform.TurnZ(m_random.Angle());
+        AddObject(tree);
+    }
+    if (passes(m_random.Percent(), rockThreshold)) {
+        Rock* rock = new Rock;
+        uint32_t lane = freeLane();
+        place(rock, lane);
+        rock->transform.TurnZ(m_random.Angle());
+        AddObject(rock);
+    }
+    if (m_fencePause == 0 && passes(m_random.Percent(), static_cast<int>(fenceThreshold))) {
+        // At most four lanes are taken, so a free run of one lane exists and
+        // the draws end the loop by themselves.
+        uint32_t length = 0;
+        uint32_t start = 0;
+        for (;;) {
+            length = m_random.FenceLength();
+            start = m_random.FenceStart(length);
+            bool free = true;
+            for (uint32_t k = 0; k < length; ++k)
+                free = free && !taken[start + k];
+            if (free)
+                break;
+        }
+        for (uint32_t k = 0; k < length; ++k) {
+            Fence* fence = new Fence;
+            place(fence, start + k);
+            AddObject(fence);
+        }
+        m_fencePause = static_cast<int>(length);
+    }
+    if (m_fencePause > 0)
+        --m_fencePause;
+
+    if (R % 100 == 0 && m_egg) {
+        m_egg->speed += 0.4f;
+        m_speedUpTime = 3;
+        if (ISound* sound = Sound()) {
+            int hertz = static_cast<int>(m_egg->speed * 8000);
+            sound->SetFrequency(GetGameAssets().rollSound, hertz > 44000 ? 44000 : hertz);
+        }
+    }
+    return first;
+}
+
+void GSGame::ScrollOnce()
+{
+    ++m_rows;
+    m_road.Shift(0, m_road.Width() - 1, 1, 2);
+    GenerateRow();
+    for (auto& object : m_objects)
+        object->transform.Translate(vector3(0, 1, 0));
+}
+
+void GSGame::ObjectPass(float seconds)
+{
+    // Objects appended during the pass (moai rings) are visited too.
+    for (size_t i = 0; i < m_objects.size();) {
+        if (m_objects[i]->dead) {
+            if (m_objects[i].get() == m_egg)
+                m_egg = nullptr;
+            m_objects.erase(m_objects.begin() + static_cast<ptrdiff_t>(i));
+            continue;
+        }
+        m_objects[i]->Update(seconds, *this);
+        ++i;
+    }
+}
+
+void GSGame::CollisionPass()
+{
+    // Indices, not iterators: contacts may append splats, which are visited too.
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (m_objects[i]->dead)
+            continue;
+        for (size_t j = 0; j < m_objects.size(); ++j) {
+            if (i == j || m_objects[j]->dead)
+                continue;
+            GameObject& a = *m_objects[i];
+            GameObject& b = *m_objects[j];
+            const vector3& pa = a.Position();
+            const vector3& pb = b.Position();
+            if (std::fabs(pa.x - pb.x) < 0.5f && std::fabs(pa.y - pb.y) < 0.5f) {
+                HandleContact(a, b);
+                HandleContact(b, a);
+            }
+            if (m_objects[i]->dead)
+                break;
+        }
+    }
+}
+
+void GSGame::HandleContact(GameObject& a, GameObject& b)
+{
+    if (a.kind == kKindEgg) {
+        switch (b.kind) {
+        case kKindCoin:
+            b.dead = true;
+            if (ISound* sound = Sound())
+                sound->Play(GetGameAssets().coinSound, 0);
+            ++m_coins;
+            break;
+        case kKindFence:
+        case kKindRockOrTree:
+        case kKindMoai:
+        case kKindMoaiShot:
+            Fail("YOU BROKE THE EGG!");
+            break;
+        default:
+            break;
+        }
+    } else if (a.kind == kKindMoaiShot &&
+               (b.kind == kKindFence || b.kind == kKindRockOrTree || b.kind == kKindMoai)) {
+        a.dead = true;
+    }
+}
+
+void GSGame::Fail(const std::string& message)
+{
+    m_failed = true;
+    m_phaseTime = 5;
+    m_message = message;
+    if (ISound* sound = Sound()) {
+        sound->Stop(GetGameAssets().rollSound);
+        sound->Play(GetGameAssets().crackSound, 0);
+    }
+    for (int i = 0; i < 10; ++i) {
+        Splat* splat = new Splat;
+        int y = rand() % 320;
+        int x = rand() % 640;
+        splat->transform.SetPosition(vector3(static_cast<float>(x), static_cast<float>(y), 0));
+        AddObject(splat);
+    }
+}
+
+void GSGame::Update(float seconds)
+{
+    if (GameKeyPressed(kKeyEscape))
+        GetGlobalQueue()->Post("App.ChangeState", "GSMenu");
+
+    const bool space = GameKeyPressed(kKeySpace);
+    if (m_wellDone) {
+        if (space)
+            m_phaseTime = 0;
+        m_phaseTime -= seconds;
+        if (m_phaseTime <= 0) {
+            ++m_roadNumber;
+            StartAttempt();
+        }
+        return;
+    }
+    if (m_failed) {
+        for (size_t i = 0; i < m_objects.size(); ++i)
+            if (m_objects[i]->kind == kKindSplat)
+                m_objects[i]->Update(seconds, *this);
+        if (space)
+            m_phaseTime = 0;
+        m_phaseTime -= seconds;
+        if (m_phaseTime <= 0)
+            StartAttempt();
+        return;
+    }
+    if (m_getReady) {
+        if (space)
+            m_phaseTime = 0;
+        m_phaseTime -= seconds;
+        if (m_phaseTime <= 0) {
+            m_getReady = false;
+            if (ISound* sound = Sound()) {
+                sound->PlayLooped(GetGameAssets().rollSound);
+                sound->SetFrequency(GetGameAssets().rollSound, static_cast<int>(m_egg->speed * 8000));
+            }
+        }
+        return;
+    }
+
+    if (GameKeyDown(kKeyLeft))
+        m_egg->SteerLeft(seconds);
+    if (GameKeyDown(kKeyRight))
+        m_egg->SteerRight(seconds);
+    ObjectPass(seconds);
+    CollisionPass();
+
+    m_eggY = m_egg->Position().y;
+    while (m_eggY < kScrollLine) {
+        ScrollOnce();
+        m_eggY = m_egg->Position().y;
+    }
+
+    const float x = m_egg->Position().x;
+    const float rightEdge = static_cast<float>(m_road.Width()) - 4.5f - 0.2f;
+    if (x < -4.3f || x >= rightEdge)
+        Fail("YOU LEFT THE SAFE ROAD!");
+
+    PlaceCamera();
+    if (m_speedUpTime > 0) {
+        m_speedUpTime -= seconds;
+        if (m_speedUpTime < 0)
+            m_speedUpTime = 0;
+    }
+    if (m_coins >= Target()) {
+        m_wellDone = true;
+        m_phaseTime = 5;
+        m_speedUpTime = 0;
+        if (ISound* sound = Sound()) {
+            sound->StopAll();
+            sound->Play(GetGameAssets().roosterSound, 0);
+        }
+    }
+}
+
+void GSGame::DrawRoad(IRenderer* renderer) const
+{
+    const GameAssets& assets = GetGameAssets();
+    TextureRegion grass;
+    grass.texture = assets.grassTexture;
+    grass.width = 32;
+    grass.height = 32;
+    grass.UpdateCoordinates();
+    for (int x = 0; x < m_road.Width(); ++x) {
+        for (int y = 1; y <= 21; ++y) {
+            float x0 = static_cast<float>(x) - 4.5f;
+            float x1 = static_cast<float>(x) - 3.5f;
+            float y0 = static_cast<float>(y);
+            float y1 = static_cast<float>(y + 1);
+            float p0[3] = {x0, y0, 0};
+            float p1[3] = {x1, y0, 0};
+            float p2[3] = {x0, y1, 0};
+            float p3[3] = {x1, y1, 0};
+            switch (*m_road.Get(x, y)) {
+            case 1:
+                renderer->DrawQuad(p0, p1, p2, p3, &grass, 0xFFDDDDDD, 0, 0, 0, -1);
+                break;
+            case 2:
+                renderer->DrawQuad(p0, p1, p2, p3, &grass, 0xFFFFFFFF, 0, 0, 0, -1);
+                break;
+            case 3:
+                renderer->SetTexture(nullptr, 0);
+                renderer->DrawColorQuad(p0, p1, p2, p3, 0xFF000080, 0, 0, 0);
+                break;
+            case 4:
+                renderer->SetTexture(nullptr, 0);
+                renderer->DrawColorQuad(p0, p1, p2, p3, 0xFFFFFFFF, 0, 0, 0);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void GSGame::DrawText(IRenderer* renderer) const
+{
+    const GameAssets& assets = GetGameAssets();
+    const unsigned width = static_cast<unsigned>(renderer->GetWidth());
+    const unsigned height = static_cast<unsigned>(renderer->GetHeight());
+    auto centred = [&](const std::string& text) {
+        if (!assets.bigFont)
+            return;
+        unsigned w = static_cast<unsigned>(assets.bigFont->TextWidth(text));
+        unsigned h = static_cast<unsigned>(assets.bigFont->TextHeight(text));
+        renderer->DrawText(assets.bigFont, static_cast<int>((width - w) / 2), static_cast<int>((height - h) / 2),
+                           &text, 0xFFFFFFFF, 0);
+    };
+
+    std::string coins = TextFormat("COINS: %1%", m_coins).Str();
+    renderer->DrawText(assets.bigFont, 10, 10, &coins, 0xFFFFFFFF, 0);
+    if (m_failed)
+        centred(m_message);
+    if (m_getReady)
+        centred("GET READY");
+    if (m_wellDone)
+        centred("WELL DONE");
+    if (m_speedUpTime > 0 && !m_failed && !m_getReady)
+        centred("SPEED UP!");
+    if (assets.smallFont) {
+        std::string road = TextFormat("Road No. %1%", m_roadNumber).Str();
+        int w = assets.smallFont->TextWidth(road);
+        int h = assets.smallFont->TextHeight(road);
+        renderer->DrawText(assets.smallFont, static_cast<int>(width) - 5 - w, static_cast<int>(height) - 5 - h,
+                           &road, 0xFFFFFFFF, 0);
+    }
+}
+
+void GSGame::Render(IRenderer* renderer)
+{
+    if (!renderer)
+        return;
+    renderer->SetRenderState(2, 0, 0);
+    renderer->SetRenderState(25, 0, 0);
+    renderer->SetRenderState(0, 0, 0);
+
+    const float aspect = static_cast<float>(static_cast<unsigned>(renderer->GetWidth())) /
+                         static_cast<float>(static_cast<unsigned>(renderer->GetHeight()));
+    matrix4 projection = matrix4::Perspective(45, aspect, 1, 100);
+    matrix4 identity = matrix4::Identity();
+    renderer->SetTransform(0, identity.m);
+    renderer->SetTransform(1, projection.m);
+    renderer->SetTransform(2, m_camera.GetViewMatrix().m);
+    renderer->SetRenderState(1, 0, 0);
+    renderer->SetBlendMode(1);
+    DrawRoad(renderer);
+
+    renderer->SetBlendMode(6);
+    renderer->SetTransform(0, identity.m);
+    const GameAssets& assets = GetGameAssets();
+    TextureRegion shadow;
+    shadow.texture = assets.shadowTexture;
+    shadow.width = 32;
+    shadow.height = 32;
+    shadow.UpdateCoordinates();
+    for (const auto& object : m_objects) {
+        if (object->kind == kKindMoaiShot)
+            continue;
+        const vector3& p = object->Position();
+        float p0[3] = {p.x - 0.2f, p.y - 0.2f, p.z + 0.01f};
+        float p1[3] = {p.x + 0.2f, p.y - 0.2f, p.z + 0.01f};
+        float p2[3] = {p.x - 0.2f, p.y + 0.2f, p.z + 0.01f};
+        float p3[3] = {p.x + 0.2f, p.y + 0.2f, p.z + 0.01f};
+        renderer->DrawQuad(p0, p1, p2, p3, &shadow, 0x80000000, 0, 0, 0, -1);
+    }
+
+    renderer->SetBlendMode(2);
+    for (const auto& object : m_objects)
+        if (object->kind != kKindSplat && object->kind != kKindMoaiShot)
+            object->Draw(renderer);
+
+    renderer->SetBlendMode(7);
+    renderer->SetRenderState(1, 1, 0);
+    for (const auto& object : m_objects)
+        if (object->kind == kKindMoaiShot)
+            object->Draw(renderer);
+    renderer->SetRenderState(1, 0, 0);
+    for (const auto& object : m_objects)
+        if (object->kind == kKindSplat)
+            object->Draw(renderer);
+
+    renderer->SetBlendMode(3);
+    DrawText(renderer);
+}
+

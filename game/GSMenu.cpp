@@ -1,0 +1,80 @@
+#include "game/GSMenu.h"
+
+#include "framework/CEventQueue.h"
+#include "framework/plugins/IRenderer.h"
+#include "framework/plugins/TextureRegion.h"
+#include "game/GameAssets.h"
+#include "game/GameKeys.h"
+#include "game/GameServices.h"
+
+#include <string>
+
+GameState* GSMenu::Clone()
+{
+    GSMenu* copy = new GSMenu("GSMENU");
+    copy->parameters = parameters;
+    copy->m_titleSlide = m_titleSlide;
+    return copy;
+}
+
+void GSMenu::Enter()
+{
+    m_titleSlide.start = 640;
+    m_titleSlide.end = 60;
+    m_titleSlide.duration = 2;
+    m_titleSlide.Reset();
+}
+
+void GSMenu::Update(float seconds)
+{
+    if (GameKeyPressed(kKeyP))
+        GetGlobalQueue()->Post("App.ChangeState", "GSGame");
+    if (GameKeyPressed(kKeyN))
+        GetGlobalQueue()->Post("App.ChangeState", "GSChooseNumber");
+    if (GameKeyPressed(kKeyEscape))
+        GetGlobalQueue()->Post("App.ShutDown");
+    m_titleSlide.Advance(seconds);
+}
+
+void GSMenu::Render(IRenderer* renderer)
+{
+    if (!renderer)
+        return;
+    const GameAssets& assets = GetGameAssets();
+    renderer->SetBlendMode(3);
+
+    TextureRegion eggs;
+    eggs.texture = assets.eggsTexture;
+    eggs.width = 256;
+    eggs.height = 256;
+    eggs.UpdateCoordinates();
+    renderer->DrawSprite(20, 204, &eggs, 0xFFFFFFFF, -1, -1, -1, 0);
+
+    auto text = [renderer](IFont* font, int x, int y, const std::string& line) {
+        renderer->DrawText(font, x, y, &line, 0xFFFFFFFF, 0);
+    };
+    text(assets.bigFont, 290, 210, "P PLAY");
+    text(assets.bigFont, 290, 240, "N CHOOSE ROAD");
+    text(assets.bigFont, 290, 270, "ESC QUIT");
+    text(assets.smallFont, 300, 320, "Control the egg with the cursor keys, press SPACE");
+    text(assets.smallFont, 300, 340, "to skip the delaying scenes.");
+    text(assets.smallFont, 300, 360, "Survive as long as possible while collecting coins.");
+    text(assets.smallFont, 300, 380, "Picking 50 coins will advance you to the next road.");
+    text(assets.smallFont, 300, 400, "Every road needs you to get one coin more.");
+
+    renderer->SetBlendMode(6);
+    const int y = static_cast<int>(m_titleSlide.Value());
+    const int x = (renderer->GetWidth() - 360) / 2;
+    TextureRegion title;
+    title.texture = assets.titleTexture;
+    title.width = 256;
+    title.height = 64;
+    title.UpdateCoordinates();
+    renderer->DrawSprite(x, y, &title, 0xFFFFFFFF, -1, -1, -1, 0);
+    TextureRegion title2;
+    title2.texture = assets.title2Texture;
+    title2.width = 104;
+    title2.height = 64;
+    title2.UpdateCoordinates();
+    renderer->DrawSprite(x + 256, y, &title2, 0xFFFFFFFF, -1, -1, -1, 0);
+}

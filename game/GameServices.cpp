@@ -1,0 +1,21 @@
+#include "game/GameServices.h"
+
+#include "framework/plugins/IInput.h"
+
+GameServices& GetGameServices()
+{
+    static GameServices services;
+    return services;
+}
+
+bool GameKeyPressed(int key)
+{
+    IInput* input = GetGameServices().input;
+    return input != nullptr && input->WasKeyPressed(key);
+}
+
+bool GameKeyDown(int key)
+{
+    IInput* input = GetGameServices().input;
+    return input != nullptr && input->IsKeyDown(key);
+}

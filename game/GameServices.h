@@ -1,0 +1,21 @@
+// The plug-in objects the game's states talk to. The application refreshes
+// them every pass from its plug-in slots; tests fill them with their own
+// recording objects. Every pointer may be null: the game then goes on
+// without that service.
+#pragma once
+
+class IInput;
+class IRenderer;
+class ISound;
+
+struct GameServices {
+    IRenderer* renderer = nullptr;
+    ISound* sound = nullptr;
+    IInput* input = nullptr;
+};
+
+GameServices& GetGameServices();
+
+// Input queries that answer false without an input plug-in.
+bool GameKeyPressed(int key);
+bool GameKeyDown(int key);

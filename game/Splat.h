@@ -1,0 +1,20 @@
+// A yolk splat over the screen after a failure; its position is in screen
+// pixels. It drips down, narrows and grows longer.
+#pragma once
+
+#include "game/GameObject.h"
+
+#include <cstdint>
+
+class Splat : public GameObject {
+public:
+    // Draws its size and mirror flags from rand().
+    Splat();
+
+    void Draw(IRenderer* renderer) override;
+    void Update(float seconds, GSGame& game) override;
+
+    uint32_t flags = 0x30;
+    float width = 64;
+    float height = 64;
+};
