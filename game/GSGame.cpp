@@ -52,6 +52,7 @@ GameState* GSGame::Clone()
     copy->name = name;
     copy->parameters = parameters;
     copy->m_random = m_random;
+    copy->m_scores.Copy(m_scores);
     copy->m_road = m_road;
     copy->m_roadNumber = m_roadNumber;
     copy->m_coins = m_coins;
@@ -142,6 +143,10 @@ void GSGame::StartAttempt()
 
     PlaceCamera();
     m_random.state = static_cast<uint32_t>(m_roadNumber) & 0xFFFF;
+
+    // Score files are optional: without one the table is 10 empty entries.
+    if (!m_scores.Load(DataPath("score_%d.dat", m_roadNumber)))
+        m_scores.Create(10, 0, 1);
 
 
     m_getReady = true;

@@ -8,6 +8,7 @@
 #include "framework/Events.h"
 #include "game/Camera.h"
 #include "game/RoadRandom.h"
+#include "game/ScoreTable.h"
 #include "game/TileGrid.h"
 
 #include <cstdint>
@@ -60,6 +61,7 @@ public:
     Egg* GetEgg() const { return m_egg; }
     const TileGrid& Road() const { return m_road; }
     const Camera& GetCamera() const { return m_camera; }
+    const ScoreTable& Scores() const { return m_scores; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
     // Coins needed to finish the current road.
     uint32_t Target() const { return static_cast<uint32_t>(m_roadNumber + 49); }
@@ -72,6 +74,7 @@ private:
     void DrawText(IRenderer* renderer) const;
 
     RoadRandom m_random;
+    ScoreTable m_scores;
     TileGrid m_road;
     float m_rowHeights[23] = {};
     float m_eggY = 0;

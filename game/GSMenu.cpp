@@ -14,6 +14,7 @@ GameState* GSMenu::Clone()
     GSMenu* copy = new GSMenu("GSMENU");
     copy->parameters = parameters;
     copy->m_titleSlide = m_titleSlide;
+    copy->m_scores.Copy(m_scores);
     return copy;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/GameState.h"
 #include "framework/IListener.h"
 #include "game/EaseTween.h"
+#include "game/ScoreTable.h"
 
 class GSMenu : public GameState, public IListener<Event> {
 public:
@@ -24,4 +25,6 @@ public:
 
 private:
     EaseTween m_titleSlide;
+    // Stays empty: the menu shows no scores.
+    ScoreTable m_scores;
 };

@@ -356,3 +356,12 @@ TEST_F(PlayTest, EscapeRequestsTheMenu)
     ASSERT_EQ(catcher.texts.size(), 1u);
     EXPECT_EQ(catcher.texts[0], "GSMenu");
 }
+
+TEST_F(PlayTest, WithoutScoreFileEveryAttemptHasTenEmptyEntries)
+{
+    game.SetRoadNumber(987654);
+    game.StartAttempt();
+    EXPECT_EQ(game.Scores().Entries().size(), 10u);
+    game.StartAttempt();
+    EXPECT_EQ(game.Scores().Entries().size(), 10u);
+}
