@@ -4,7 +4,8 @@
 //   request  u32 magic, u32 cbData, u64 dwData, u64 wParam, cbData bytes
 //   answer   i64 LRESULT
 // Only peers of the same user are served (the folder is private and the
-// receiver checks the peer's credentials).
+// receiver checks the peer's credentials). Its complaints go to stderr: the
+// log channels themselves travel through this code.
 #include "platform/WindowSystem.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+#include "framework/Log.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Time.h"
@@ -482,7 +483,7 @@ bool StartVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "platform: SDL video could not start: %s\n", SDL_GetError());
+        LogError("Platform: SDL video could not start: %s", SDL_GetError());
         g_videoFailed = true;
         return false;
     }
@@ -550,7 +551,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 {
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) {
-        std::fprintf(stderr, "platform: CreateWindowExA: class not registered\n");
+        LogError("Platform: CreateWindowExA: class %s is not registered", IS_INTRESOURCE(className) ? "#atom" : className ? className : "(null)");
         return nullptr;
     }
     if (parent != nullptr && FindRecord(parent) == nullptr)
@@ -587,7 +588,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         flags |= SDL_WINDOW_BORDERLESS;
     record->sdlWindow = SDL_CreateWindow(record->title.c_str(), sdlX, sdlY, width, height, flags);
     if (record->sdlWindow == nullptr) {
-        std::fprintf(stderr, "platform: CreateWindowExA: %s\n", SDL_GetError());
+        LogError("Platform: CreateWindowExA: %s", SDL_GetError());
         return nullptr;
     }
     record->sdlId = SDL_GetWindowID(record->sdlWindow);

@@ -1,0 +1,222 @@
+// WM_COPYDATA to windows of other processes, through real child processes.
+#include "framework/Log.h"
+#include "platform/Win32Window.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A child process whose standard output the test reads.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+
+    Child(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        output = fds[0];
+    }
+
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close(output);
+    }
+
+    // Text that arrived on standard output until it holds `bytes` bytes or
+    // the child stays silent for five seconds.
+    std::string Read(size_t bytes)
+    {
+        std::string text;
+        while (text.size() < bytes) {
+            pollfd fd{output, POLLIN, 0};
+            if (poll(&fd, 1, 5000) <= 0)
+                break;
+            char buffer[256];
+            ssize_t got = read(output, buffer, std::min(sizeof buffer, bytes - text.size()));
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        return text;
+    }
+
+    std::string ReadLine()
+    {
+        std::string line;
+        while (line.empty() || line.back() != '\n') {
+            std::string c = Read(1);
+            if (c.empty())
+                break;
+            line += c;
+        }
+        return line;
+    }
+
+    // Ends the child with SIGTERM; its exit status, -1 if it did not end.
+    int Terminate()
+    {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(10000); // waiting for the other process, not for time
+        }
+        return -1;
+    }
+};
+
+std::string ExecutableFolder()
+{
+    char path[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string folder(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return folder.substr(0, folder.rfind('/'));
+}
+
+// The window of the child, once it listens.
+HWND WaitForWindow(const char* title)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (HWND window = FindWindowA(nullptr, title))
+            return window;
+        usleep(10000); // waiting for the other process to start
+    }
+    return nullptr;
+}
+
+class CopyData : public ::testing::Test {
+protected:
+    // Each run has its own folder of windows, so that viewers and tests of
+    // other runs neither see nor disturb it.
+    static void SetUpTestSuite()
+    {
+        char folder[] = "/tmp/varnek-copydata-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        s_runtime = folder;
+        setenv("XDG_RUNTIME_DIR", folder, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        std::string command = "rm -rf '" + s_runtime + "'";
+        if (std::system(command.c_str()) != 0)
+            ADD_FAILURE() << command;
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    static std::string s_runtime;
+};
+
+std::string CopyData::s_runtime;
+
+TEST_F(CopyData, BytesCountAndAnswerCrossToAnotherProcess)
+{
+    Child peer(ExecutableFolder() + "/copydata-peer", {"Peer Window"});
+    HWND window = WaitForWindow("Peer Window");
+    ASSERT_NE(window, nullptr);
+
+    const char bytes[] = {'a', 0, 'b', '\xff', '\n', 0};
+    COPYDATASTRUCT data{5, sizeof bytes, const_cast<char*>(bytes)};
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 77, reinterpret_cast<LPARAM>(&data)), 1006);
+    EXPECT_EQ(peer.ReadLine(), "5 77 6 610062ff0a00\n");
+
+    COPYDATASTRUCT empty{9, 0, nullptr};
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 1000);
+    EXPECT_EQ(peer.ReadLine(), "9 0 0 \n");
+
+    // Over the receiver's limit: refused without an answer; the peer goes on.
+    std::vector<char> huge((1u << 20) + 1, 'x');
+    COPYDATASTRUCT tooBig{1, static_cast<DWORD>(huge.size()), huge.data()};
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&tooBig)), 0);
+    COPYDATASTRUCT limit{2, 1u << 20, huge.data()};
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&limit)), 1000 + (1 << 20));
+    EXPECT_EQ(peer.ReadLine(), "2 0 1048576 78787878787878787878787878787878...\n");
+
+    EXPECT_EQ(peer.Terminate(), 0) << "SIGTERM closes the window the orderly way";
+    EXPECT_EQ(FindWindowA(nullptr, "Peer Window"), nullptr);
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+}
+
+TEST_F(CopyData, NoWindowAndStaleSocketFindNothing)
+{
+    EXPECT_EQ(FindWindowA(nullptr, "Nobody Here"), nullptr);
+    EXPECT_FALSE(LogWarning("nobody listens"));
+    EXPECT_FALSE(SendToViewer("Nobody Here", "text", 0, nullptr));
+
+    // A socket left behind by a process that ended without cleaning up.
+    std::string folder = s_runtime + "/varnek";
+    mkdir(folder.c_str(), 0700);
+    std::string path = folder + "/Stale%20Window";
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    EXPECT_EQ(FindWindowA(nullptr, "Stale Window"), nullptr);
+}
+
+TEST_F(CopyData, FolderOpenToOthersIsNotUsed)
+{
+    Child peer(ExecutableFolder() + "/copydata-peer", {"Shared Folder"});
+    ASSERT_NE(WaitForWindow("Shared Folder"), nullptr);
+    std::string folder = s_runtime + "/varnek";
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EXPECT_EQ(FindWindowA(nullptr, "Shared Folder"), nullptr);
+    chmod(folder.c_str(), 0700);
+    EXPECT_NE(FindWindowA(nullptr, "Shared Folder"), nullptr);
+}
+
+TEST_F(CopyData, ViewerPrintsLogLinesAsTheyArrive)
+{
+    const char* binDir = std::getenv("VARNEK_BIN_DIR");
+    ASSERT_NE(binDir, nullptr);
+    Child viewer(std::string(binDir) + "/mirrlog", {});
+    ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
+
+    EXPECT_TRUE(LogError("Asset %s is still allocated!", "a"));
+    EXPECT_EQ(viewer.Read(35), "[Error]Asset a is still allocated!\n") << "no colours into a pipe";
+    EXPECT_TRUE(Log("two feeds\n"));
+    EXPECT_EQ(viewer.Read(11), "two feeds\n\n");
+    EXPECT_TRUE(LogWarning("w"));
+    EXPECT_EQ(viewer.Read(11), "[Warning]w\n");
+    EXPECT_EQ(viewer.Terminate(), 0);
+    EXPECT_FALSE(Log("gone"));
+}
+
+} // namespace
