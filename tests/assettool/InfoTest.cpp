@@ -18,11 +18,13 @@ protected:
     // Runs the built tool with its output captured into files.
     ToolRun Tool(const std::string& arguments)
     {
+        // Tests run in build/tests/bin; the tool lies in build/bin.
         const char* bin = std::getenv("VARNEK_BIN_DIR");
-        EXPECT_NE(bin, nullptr);
+        if (bin == nullptr || bin[0] == 0)
+            bin = "../../bin";
         std::string out = dir.File("out.txt");
         std::string err = dir.File("err.txt");
-        std::string command = "'" + std::string(bin ? bin : ".") + "/assettool' " + arguments + " >'" + out +
+        std::string command = "'" + std::string(bin) + "/assettool' " + arguments + " >'" + out +
                               "' 2>'" + err + "'";
         int status = std::system(command.c_str());
         auto text = [](const std::string& path) {
