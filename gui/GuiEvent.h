@@ -1,0 +1,93 @@
+// The records of the GUI: events handed to HandleEvent, and notifications
+// that components send to their listeners and callbacks.
+#pragma once
+
+#include <cstdint>
+
+class Component;
+
+// Event types. Types stay below 0x1000, notification codes start there.
+enum GuiEventType : int32_t {
+    GE_MouseEnter = 1,
+    GE_MouseLeave = 2,
+    GE_MouseMove = 3,
+    GE_Wheel = 4,
+    GE_LeftDown = 5,
+    GE_LeftUp = 6,
+    GE_NcMouseMove = 7,
+    GE_RightDown = 8,
+    GE_RightUp = 9,
+    GE_NcLeftDown = 10,
+    GE_NcLeftUp = 11,
+    GE_NcRightDown = 12,
+    GE_NcRightUp = 13,
+    GE_KeyDown = 32,
+    GE_KeyUp = 33,
+    GE_KeyChar = 34,
+    GE_Activated = 48,
+    GE_Deactivated = 49,
+    GE_Resize = 256,
+    GE_Move = 257,
+    GE_Deleted = 258,
+    GE_Attached = 259,
+    GE_Detached = 260,
+    GE_Enable = 261,
+    GE_SetClientSize = 262,
+    GE_ScreenSize = 512,
+};
+
+struct GuiEvent {
+    int32_t type = 0;
+    int32_t buttons = 0; // bit 0 left, bit 1 right
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t value = 0; // wheel step, enable flag, key record value
+    uint16_t key = 0;  // scan code, or the character of GE_KeyChar
+    int32_t extra = 0;
+};
+
+// Notification codes of the component base; widgets add their own.
+enum GuiNotificationCode : int32_t {
+    GN_MouseEnter = 0x1000,
+    GN_MouseLeave = 0x1001,
+    GN_LeftUp = 0x1002,
+    GN_LeftDown = 0x1003,
+    GN_MouseMove = 0x1004,
+    GN_RightUp = 0x1005,
+    GN_RightDown = 0x1006,
+    GN_KeyDown = 0x1100,
+    GN_KeyUp = 0x1101,
+    GN_KeyChar = 0x1102,
+    GN_FocusLost = 0x2000,
+    GN_FocusGained = 0x2001,
+    GN_CaptureGained = 0x2010,
+    GN_CaptureLost = 0x2011,
+    GN_Moved = 0x9000,
+    GN_Deleted = 0x9100,
+};
+
+// Parameters are pointer-sized: the focus notifications carry components.
+struct GuiNotification {
+    int32_t code = 0;
+    int32_t id = 0;
+    intptr_t p1 = 0;
+    intptr_t p2 = 0;
+    intptr_t p3 = 0;
+    intptr_t p4 = 0;
+    Component* sender = nullptr;
+};
+
+// The Flags property of a component.
+enum ComponentFlags : uint32_t {
+    CF_Hidden = 0x1,
+    CF_Disabled = 0x2,
+    CF_Active = 0x4,
+    CF_Hovered = 0x8,
+    CF_Movable = 0x10,
+    CF_Dragging = 0x20,
+    CF_Dead = 0x40,
+    CF_TabStop = 0x80,
+    CF_NoOutline = 0x100,
+    CF_NoActivate = 0x400,
+    CF_MouseTransparent = 0x800,
+};
