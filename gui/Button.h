@@ -1,0 +1,15 @@
+// The push button as drawn: raised, sunken while pushed, caption centred.
+#pragma once
+
+#include "gui/ButtonBase.h"
+
+class Button : public ButtonBase {
+public:
+    Button(int x, int y, int width, int height, int id, uint32_t style);
+
+    Component* Clone() const override { return new Button(*this); }
+    void Paint(IRenderer* renderer, int x, int y) override;
+
+protected:
+    Button(const Button& other) = default;
+};

@@ -1,0 +1,602 @@
+#include "gui/GuiRoot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/IEnvironment.h"
+#include "framework/plugins/IInput.h"
+#include "framework/plugins/IRenderer.h"
+#include "gui/Widget.h"
+#include "platform/Win32SysColor.h"
+
+namespace {
+
+const char kServiceName[] = "GUI";
+const char kInputService[] = "Input";
+const char kFrameService[] = "WindowFrame";
+
+uint32_t ToArgb(uint32_t bgr)
+{
+    return 0xFF000000u | ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
+}
+
+bool Intersect(const RECT& a, const RECT& b, RECT& out)
+{
+    out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return out.left < out.right && out.top < out.bottom;
+}
+
+// Snapshot of the children: handlers run while the tree is walked.
+std::vector<GuiNode*> Snapshot(const GuiNode* node)
+{
+    return std::vector<GuiNode*>(node->GetChildren().begin(), node->GetChildren().end());
+}
+
+} // namespace
+
+GuiRoot& GuiRoot::Instance()
+{
+    static GuiRoot root;
+    return root;
+}
+
+GuiRoot::GuiRoot()
+{
+    for (int i = 0; i < 25; ++i)
+        sysColours[i] = ToArgb(GetSysColor(i));
+    for (int i = 25; i < 30; ++i)
+        sysColours[i] = ToArgb(GetSysColor(i + 1));
+    sysColours[30] = 0xFFFFFFFFu;
+    GetEnvironment()->SetService(kServiceName, this);
+}
+
+GuiRoot::~GuiRoot()
+{
+    if (IEnvironment* env = environment)
+        env->RemoveService(kServiceName);
+    skinRegions.clear();
+    skinElements.clear();
+    DestroyChildren();
+    active = nullptr;
+}
+
+uint32_t GuiRoot::GetSysColour(int index) const
+{
+    if (index < 0 || index >= kGuiColourCount)
+        return 0xFF000000u;
+    return sysColours[index] | 0xFF000000u;
+}
+
+// ---- services ----
+
+void GuiRoot::AttachService(const std::string& name, IService* service)
+{
+    if (!service)
+        return;
+    if (name == kFrameService) {
+        if (auto* source = dynamic_cast<EventSource<WindowEvent>*>(service)) {
+            windowFrame = source;
+            source->AddListener(&frameListener);
+        }
+    } else if (name == kInputService) {
+        if (IInput* in = IInput::FromService(service)) {
+            input = in;
+            in->AddListener(&inputListener);
+        }
+    }
+}
+
+void GuiRoot::DetachService(const std::string& name, IService* service)
+{
+    if (name == kFrameService) {
+        if (windowFrame)
+            windowFrame->RemoveListener(&frameListener);
+        windowFrame = nullptr;
+    } else if (name == kInputService) {
+        if (input)
+            input->RemoveListener(&inputListener);
+        input = nullptr;
+    }
+}
+
+void GuiRoot::OnAttach()
+{
+    if (!environment)
+        return;
+    AttachService(kFrameService, environment->GetService(kFrameService));
+    AttachService(kInputService, environment->GetService(kInputService));
+}
+
+void GuiRoot::OnServiceAdded(const std::string& name, IService* service)
+{
+    AttachService(name, service);
+}
+
+void GuiRoot::OnServiceRemoved(const std::string& name, IService* service)
+{
+    DetachService(name, service);
+}
+
+void GuiRoot::OnDetach()
+{
+    DetachService(kFrameService, nullptr);
+    DetachService(kInputService, nullptr);
+}
+
+bool GuiRoot::FrameListener::OnEvent(const WindowEvent* e)
+{
+    if (e && e->kind == kWindowSurfaceSize)
+        root->SetScreenSize(e->a, e->b);
+    return true;
+}
+
+bool GuiRoot::InputListener::OnEvent(const InputEvent* e)
+{
+    if (e)
+        root->HandleInput(*e);
+    return true;
+}
+
+bool GuiRoot::HandleInput(const InputEvent& r)
+{
+    GuiEvent e;
+    switch (r.kind) {
+    case 1:
+        e.type = GE_MouseMove;
+        e.buttons = r.c;
+        e.x = r.b;
+        e.y = r.a;
+        break;
+    case 3:
+    case 4:
+        e.type = GE_Wheel;
+        e.x = r.b;
+        e.y = r.a;
+        e.value = r.kind == 3 ? -1 : 1;
+        break;
+    case 7:
+    case 8:
+        e.type = r.kind == 7 ? GE_KeyDown : GE_KeyUp;
+        e.key = static_cast<uint16_t>(r.a);
+        e.value = r.c;
+        break;
+    case 2:
+        e.type = GE_KeyChar;
+        e.key = static_cast<uint16_t>(r.c & 0xFFFF);
+        break;
+    default:
+        return false;
+    }
+    return HandleEvent(e);
+}
+
+// ---- events and focus ----
+
+bool GuiRoot::HandleEvent(const GuiEvent& e)
+{
+    if (inputLocked)
+        return true;
+    const bool isKey = e.type == GE_KeyDown || e.type == GE_KeyUp || e.type == GE_KeyChar;
+    if (active && isKey) {
+        Component* a = active;
+        if (!a->IsVisible() || !a->IsEnabled())
+            return true;
+        if (e.type == GE_KeyDown && e.key == 15) {
+            const bool backwards = input ? input->IsTabReversed() : false;
+            Component* next = FindTabStop(a->GetParent(), a, backwards);
+            if (!next)
+                next = FindTabStop(this, a, backwards);
+            if (next && next != a) {
+                SetActive(next);
+                return true;
+            }
+        }
+        if (a->HandleEvent(e))
+            return true;
+        if (e.type == GE_KeyChar && (e.key == 200 || e.key == 203 || e.key == 205 || e.key == 208) && active) {
+            Component* next = FindNeighbour(this, active, e.key);
+            if (next && next != active) {
+                SetActive(next);
+                return true;
+            }
+        }
+    }
+    if (e.type == GE_MouseMove) {
+        const int changed = e.buttons ^ lastButtons;
+        lastButtons = e.buttons;
+        static const struct {
+            int bit;
+            int down;
+            int up;
+        } kButtons[] = {{1, GE_LeftDown, GE_LeftUp}, {2, GE_RightDown, GE_RightUp}};
+        for (const auto& b : kButtons) {
+            if (!(changed & b.bit))
+                continue;
+            GuiEvent click;
+            click.type = (e.buttons & b.bit) ? b.down : b.up;
+            click.buttons = e.buttons;
+            click.x = e.x;
+            click.y = e.y;
+            GuiNode::HandleEvent(click);
+        }
+    }
+    return GuiNode::HandleEvent(e);
+}
+
+void GuiRoot::SetActive(Component* c)
+{
+    if (c == active)
+        return;
+    Component* previous = active;
+    if (previous) {
+        previous->flags &= ~static_cast<uint32_t>(CF_Active);
+        active = nullptr;
+        GuiEvent e;
+        e.type = GE_Deactivated;
+        previous->HandleEvent(e);
+        GuiNode::NotifyUp(previous, previous->GetID(), GN_FocusLost, reinterpret_cast<intptr_t>(c), 0, 0, 0);
+    }
+    // A handler of the focus loss may have moved the focus already.
+    if (c && !active) {
+        active = c;
+        c->flags |= CF_Active;
+        GuiEvent e;
+        e.type = GE_Activated;
+        c->HandleEvent(e);
+        GuiNode::NotifyUp(c, c->GetID(), GN_FocusGained, reinterpret_cast<intptr_t>(previous), 0, 0, 0);
+    }
+}
+
+static bool IsFocusable(const Component* c)
+{
+    return (c->GetFlags() & CF_TabStop) && c->IsEnabled();
+}
+
+Component* GuiRoot::FindTabStop(GuiNode* container, Component* current, bool backwards)
+{
+    if (!container || container->GetChildren().empty())
+        return nullptr;
+    std::vector<GuiNode*> list = Snapshot(container);
+    if (backwards)
+        std::reverse(list.begin(), list.end());
+    bool seen = false;
+    for (GuiNode* node : list) {
+        Component* c = node->AsComponent();
+        if (!c)
+            continue;
+        if (!(c->GetFlags() & CF_TabStop) && c->IsEnabled()) {
+            if (Component* r = FindTabStop(c, current, backwards))
+                return r;
+        } else if (c == current) {
+            seen = true;
+        } else if (seen && IsFocusable(c)) {
+            // Only an enabled stop may take the focus: a disabled or deleted
+            // component after the current one is passed over.
+            return c;
+        }
+    }
+    for (GuiNode* node : list) {
+        Component* c = node->AsComponent();
+        if (c && IsFocusable(c))
+            return c;
+    }
+    return current;
+}
+
+Component* GuiRoot::FindNeighbour(GuiNode* container, Component* current, int key)
+{
+    if (!container || container->GetChildren().empty())
+        return nullptr;
+    float target = 0.0f;
+    if (key == 200)
+        target = 90.0f;
+    else if (key == 203)
+        target = 180.0f;
+    else if (key == 208)
+        target = 270.0f;
+    Component* best = nullptr;
+    float bestDistance = 100000.0f;
+    POINT from = {0, 0};
+    if (current) {
+        RECT r = current->GetScreenRect();
+        from = {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+    }
+    for (GuiNode* node : Snapshot(container)) {
+        Component* c = node->AsComponent();
+        if (!c)
+            continue;
+        Component* candidate = nullptr;
+        if (!(c->GetFlags() & CF_TabStop) && c->IsEnabled())
+            candidate = FindNeighbour(c, current, key);
+        else if (IsFocusable(c))
+            candidate = c;
+        if (!candidate || candidate == current)
+            continue;
+        RECT r = candidate->GetScreenRect();
+        const POINT to = {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+        const float dx = static_cast<float>(to.x - from.x);
+        const float dy = static_cast<float>(to.y - from.y);
+        const float distance = dy * dy + dx * dx;
+        float angle = std::atan2(-dy, dx) * 57.295784f;
+        while (angle < 0.0f)
+            angle += 360.0f;
+        const float d = std::fabs(angle - target);
+        if ((d <= 45.0f || d >= 315.0f) && distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best ? best : current;
+}
+
+// ---- frame ----
+
+void GuiRoot::UpdateTree(Component* c, float seconds)
+{
+    c->Tick(seconds);
+    for (GuiNode* node : Snapshot(c)) {
+        if (!c->HasChild(node))
+            continue;
+        if (Component* child = node->AsComponent())
+            UpdateTree(child, seconds);
+    }
+    c->DrainEvents();
+}
+
+void GuiRoot::Update(float seconds)
+{
+    lastDelta = seconds;
+    for (GuiNode* node : Snapshot(this)) {
+        if (!HasChild(node))
+            continue;
+        if (Component* c = node->AsComponent())
+            UpdateTree(c, seconds);
+    }
+}
+
+void GuiRoot::SetScreenSize(int w, int h)
+{
+    clientRect.right = clientRect.left + w;
+    clientRect.bottom = clientRect.top + h;
+    GuiEvent e;
+    e.type = GE_ScreenSize;
+    e.x = w;
+    e.y = h;
+    Broadcast(e);
+}
+
+void GuiRoot::BroadcastTree(GuiNode* node, const GuiEvent& e)
+{
+    for (GuiNode* child : Snapshot(node)) {
+        if (!node->HasChild(child))
+            continue;
+        child->HandleEvent(e);
+        if (node->HasChild(child))
+            BroadcastTree(child, e);
+    }
+}
+
+void GuiRoot::Broadcast(const GuiEvent& e)
+{
+    BroadcastTree(this, e);
+}
+
+// ---- clipping and drawing ----
+
+void GuiRoot::SetClip(int x, int y, int w, int h)
+{
+    const int W = renderer ? renderer->GetWidth() : 0;
+    const int H = renderer ? renderer->GetHeight() : 0;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > W)
+        w = W - x;
+    if (y + h >= H)
+        h = H - y;
+    if (x > W) {
+        x = W;
+        w = 0;
+    }
+    if (y > H) {
+        y = H;
+        h = 0;
+    }
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w != 0 && h != 0) {
+        clipEmpty = false;
+        if (renderer) {
+            const int r[4] = {x, y, w, h};
+            renderer->SetClipRect(r);
+        }
+    } else {
+        clipEmpty = true;
+    }
+    clip = {x, y, x + w, y + h};
+}
+
+void GuiRoot::SetOrigin(int x, int y)
+{
+    origin = {x, y};
+}
+
+void GuiRoot::PushClipState()
+{
+    PushClip(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, origin.x, origin.y);
+}
+
+void GuiRoot::PushClip(int x, int y, int w, int h, int ox, int oy)
+{
+    clipStack.push_back({x, y, x + w, y + h});
+    originStack.push_back({ox, oy});
+}
+
+void GuiRoot::PopClipState()
+{
+    if (!clipStack.empty()) {
+        const RECT r = clipStack.back();
+        clipStack.pop_back();
+        SetClip(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    if (!originStack.empty()) {
+        const POINT p = originStack.back();
+        originStack.pop_back();
+        SetOrigin(p.x, p.y);
+    }
+}
+
+void GuiRoot::GetClipState(int& x, int& y, int& w, int& h, int& ox, int& oy)
+{
+    if (!clipStack.empty()) {
+        const RECT& r = clipStack.back();
+        x = r.left;
+        y = r.top;
+        w = r.right - r.left;
+        h = r.bottom - r.top;
+    }
+    if (!originStack.empty()) {
+        ox = originStack.back().x;
+        oy = originStack.back().y;
+    }
+}
+
+void GuiRoot::CloseByID(int id)
+{
+    for (GuiNode* node : Snapshot(this)) {
+        Component* c = node->AsComponent();
+        if (!c || c->IsDead())
+            continue;
+        if (c->GetID() == id) {
+            CloseComponent(c);
+            return;
+        }
+        if (Component* found = c->FindByID(id)) {
+            CloseComponent(found);
+            return;
+        }
+    }
+}
+
+void GuiRoot::CloseComponent(Component* c)
+{
+    if (!c)
+        return;
+    c->Enable(false);
+    c->Show(false);
+    if (Component* p = c->GetParentComponent())
+        p->DeleteChild(c);
+    else
+        DeleteChild(c);
+}
+
+void GuiRoot::DrawFrameOf(Component* c)
+{
+    if (Widget* w = dynamic_cast<Widget*>(c))
+        w->DrawFrame(*this);
+}
+
+void GuiRoot::DrawComponent(Component* c)
+{
+    if (!c || !c->IsVisible())
+        return;
+    if (Widget* w = dynamic_cast<Widget*>(c))
+        w->Draw(*this);
+    DrawChildren(c);
+}
+
+void GuiRoot::DrawChildren(Component* parent)
+{
+    PushClipState();
+    int cx = clip.left, cy = clip.top, cw = clip.right - clip.left, ch = clip.bottom - clip.top;
+    int ox = origin.x, oy = origin.y;
+    GetClipState(cx, cy, cw, ch, ox, oy);
+    if (cw != 0 && ch != 0) {
+        const RECT current = {cx, cy, cx + cw, cy + ch};
+        RECT parentClient;
+        parent->GetClientRect(parentClient);
+        const RECT parentArea = {ox, oy, ox + parentClient.right, oy + parentClient.bottom};
+        RECT bounds;
+        const bool open = Intersect(current, parentArea, bounds);
+        for (GuiNode* node : Snapshot(parent)) {
+            if (!open || !parent->HasChild(node))
+                continue;
+            Component* c = node->AsComponent();
+            if (!c)
+                continue;
+            c->Tick(lastDelta);
+            if (!c->IsVisible())
+                continue;
+            const RECT outer = {c->x + ox, c->y + oy, c->x + ox + c->width, c->y + oy + c->height};
+            RECT r;
+            if (Intersect(outer, bounds, r)) {
+                SetClip(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                SetOrigin(c->x + ox, c->y + oy);
+                if (!clipEmpty)
+                    DrawFrameOf(c);
+            }
+            POINT co;
+            c->GetClientOrigin(co);
+            RECT cr;
+            c->GetClientRect(cr);
+            const int left = c->x + co.x + ox;
+            const int top = c->y + co.y + oy;
+            const RECT client = {left, top, left + cr.right, top + cr.bottom};
+            if (Intersect(client, bounds, r)) {
+                SetClip(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                SetOrigin(left, top);
+                if (!clipEmpty)
+                    DrawComponent(c);
+            }
+        }
+    }
+    PopClipState();
+    SetOrigin(ox, oy);
+}
+
+void GuiRoot::Render()
+{
+    if (!renderer)
+        return;
+    renderer->SetRenderState(0, 1, 0);
+    renderer->SetBlendMode(1);
+    clip = {0, 0, renderer->GetWidth(), renderer->GetHeight()};
+    PushClipState();
+    int cx = 0, cy = 0, cw = 0, ch = 0, ox = 0, oy = 0;
+    GetClipState(cx, cy, cw, ch, ox, oy);
+    for (GuiNode* node : Snapshot(this)) {
+        if (!HasChild(node))
+            continue;
+        Component* t = node->AsComponent();
+        if (!t)
+            continue;
+        t->Tick(lastDelta);
+        if (!t->IsVisible())
+            continue;
+        SetClip(t->x + ox, t->y + oy, t->width, t->height);
+        SetOrigin(t->x + ox, t->y + oy);
+        if (!clipEmpty)
+            DrawFrameOf(t);
+        POINT co;
+        t->GetClientOrigin(co);
+        RECT cr;
+        t->GetClientRect(cr);
+        const int left = t->x + co.x + ox;
+        const int top = t->y + co.y + oy;
+        if (cr.right > 0 && cr.bottom > 0 && left + cr.right > 0 && top + cr.bottom > 0) {
+            SetClip(left, top, cr.right, cr.bottom);
+            SetOrigin(left, top);
+            if (!clipEmpty)
+                DrawComponent(t);
+        }
+    }
+    PopClipState();
+    SetOrigin(ox, oy);
+    FlushDeleted();
+}

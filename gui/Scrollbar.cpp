@@ -1,0 +1,145 @@
+#include "gui/Scrollbar.h"
+
+#include <algorithm>
+
+#include "framework/plugins/IRenderer.h"
+#include "gui/Button.h"
+#include "gui/Slider.h"
+
+ScrollbarBase::ScrollbarBase(int x, int y, int width, int height, uint32_t barStyle, int id) : Widget(id)
+{
+    className = "Scrollbar";
+    flags |= CF_TabStop;
+    this->x = x;
+    this->y = y;
+    this->width = width;
+    this->height = height;
+    style = barStyle;
+    UpdateClientRect();
+    const int b = std::min({20, width, height});
+    if (IsHorizontal()) {
+        firstButton = new Button(0, 0, b, height, kScrollFirstButtonID, 0);
+        secondButton = new Button(width - b, 0, b, height, kScrollSecondButtonID, 0);
+        slider = new Slider(b, 0, width - 2 * b, height, SS_Horizontal, kScrollSliderID);
+    } else {
+        firstButton = new Button(0, 0, width, b, kScrollFirstButtonID, 0);
+        secondButton = new Button(0, height - b, width, b, kScrollSecondButtonID, 0);
+        slider = new Slider(0, b, width, height - 2 * b, 0, kScrollSliderID);
+    }
+    firstButton->SetFlags(0, CF_TabStop);
+    secondButton->SetFlags(0, CF_TabStop);
+    slider->SetFlags(0, CF_TabStop);
+    slider->SetEdge(WE_NoBackground, 0);
+    AddChild(firstButton);
+    AddChild(secondButton);
+    AddChild(slider);
+    firstButton->AddListener(this);
+    secondButton->AddListener(this);
+    slider->AddListener(this);
+    slider->SetRange(maximum - minimum, 0);
+}
+
+// A copy gets no children of its own; it is a plain bar without parts.
+ScrollbarBase::ScrollbarBase(const ScrollbarBase& other)
+    : Widget(other), minimum(other.minimum), maximum(other.maximum)
+{
+}
+
+bool ScrollbarBase::OnEvent(const GuiNotification* n)
+{
+    if (!n)
+        return false;
+    if (n->code == BN_Clicked && slider) {
+        if (n->sender == firstButton)
+            slider->StepBy(-1);
+        else if (n->sender == secondButton)
+            slider->StepBy(1);
+    } else if (n->code == SN_ValueChanged && slider && n->sender == slider) {
+        NotifyUp(SBN_PositionChanged, slider->GetValue(), 0, 0, 0);
+    }
+    return false;
+}
+
+void ScrollbarBase::SetRange(int min, int max, int page)
+{
+    minimum = min;
+    maximum = max;
+    if (slider)
+        slider->SetRange(maximum - minimum - page, 0);
+}
+
+void ScrollbarBase::SetScrollPos(int v)
+{
+    v = std::clamp(v, std::min(minimum, maximum), std::max(minimum, maximum));
+    if (slider)
+        slider->SetValue(v - minimum);
+}
+
+int ScrollbarBase::GetScrollPos()
+{
+    return (slider ? slider->GetValue() : 0) + minimum;
+}
+
+void ScrollbarBase::SetSize(int w, int h)
+{
+    Component::SetSize(w, h);
+    if (!firstButton || !secondButton || !slider)
+        return;
+    const int b = std::min({20, w, h});
+    if (IsHorizontal()) {
+        firstButton->Component::SetSize(b, h);
+        secondButton->SetPosition(w - b, 0);
+        secondButton->Component::SetSize(b, h);
+        slider->SetPosition(b, 0);
+        slider->SetSize(w - 2 * b, h);
+    } else {
+        firstButton->Component::SetSize(w, b);
+        secondButton->SetPosition(0, h - b);
+        secondButton->Component::SetSize(w, b);
+        slider->SetPosition(0, b);
+        slider->SetSize(w, h - 2 * b);
+    }
+}
+
+bool ScrollbarBase::HandleEvent(const GuiEvent& e)
+{
+    if (!IsVisible() && !IsEnabled())
+        return true;
+    if (e.type == GE_Wheel) {
+        if (slider)
+            slider->StepBy(e.value * 3);
+        return true;
+    }
+    if (e.type == GE_KeyDown && slider) {
+        switch (e.key) {
+        case 199:
+        case 71: SetScrollPos(minimum); return true;
+        case 207:
+        case 79: SetScrollPos(maximum); return true;
+        case 200:
+        case 72: slider->StepBy(-1); return true;
+        case 201:
+        case 73: slider->StepBy(-10); return true;
+        case 208:
+        case 80: slider->StepBy(1); return true;
+        case 209:
+        case 81: slider->StepBy(10); return true;
+        default: break;
+        }
+    }
+    return Widget::HandleEvent(e);
+}
+
+Scrollbar::Scrollbar(int x, int y, int width, int height, uint32_t barStyle, int id)
+    : ScrollbarBase(x, y, width, height, barStyle, id)
+{
+}
+
+void Scrollbar::Paint(IRenderer* renderer, int x, int y)
+{
+    if (!renderer)
+        return;
+    RECT client;
+    GetClientRect(client);
+    renderer->FillRect(x, y, client.right, client.bottom, 0xFF606060u);
+}

@@ -1,0 +1,51 @@
+// Scroll bar behaviour: two arrow buttons around a slider, mapping the
+// slider's value onto [minimum, maximum] and reporting every change.
+#pragma once
+
+#include "gui/Widget.h"
+
+class Button;
+class Slider;
+
+enum ScrollbarStyle : uint32_t {
+    SBS_Horizontal = 0x80000000u,
+};
+
+enum ScrollbarNotification : int32_t {
+    SBN_PositionChanged = 0x6000,
+};
+
+enum ScrollbarChildID : int {
+    kScrollFirstButtonID = -16,
+    kScrollSliderID = -15,
+    kScrollSecondButtonID = -14,
+};
+
+class ScrollbarBase : public Widget {
+public:
+    ScrollbarBase(int x, int y, int width, int height, uint32_t style, int id);
+
+    bool HandleEvent(const GuiEvent& e) override;
+    bool OnEvent(const GuiNotification* n) override;
+
+    virtual void SetRange(int minimum, int maximum, int page);
+    virtual void SetScrollPos(int v);
+    virtual int GetScrollPos();
+    virtual void SetSize(int width, int height);
+
+    int GetMinimum() const { return minimum; }
+    int GetMaximum() const { return maximum; }
+    Button* GetFirstButton() const { return firstButton; }
+    Button* GetSecondButton() const { return secondButton; }
+    Slider* GetSlider() const { return slider; }
+    bool IsHorizontal() const { return (style & SBS_Horizontal) != 0; }
+
+protected:
+    ScrollbarBase(const ScrollbarBase& other);
+
+    Button* firstButton = nullptr;
+    Button* secondButton = nullptr;
+    Slider* slider = nullptr;
+    int32_t minimum = 0;
+    int32_t maximum = 100;
+};

@@ -1,0 +1,14 @@
+// One piece of a widget skin: the renderer's sprite record plus a word the
+// GUI keeps but does not use.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/plugins/TextureRegion.h"
+
+struct SkinRegion {
+    TextureRegion region{};
+    int32_t reserved = 0;
+
+    bool IsPresent() const { return region.width != 0; }
+};

@@ -1,0 +1,148 @@
+#include "gui/Slider.h"
+
+#include "framework/plugins/IRenderer.h"
+
+namespace {
+const uint32_t kTrackColour = 0xFF606060u;
+
+// Scales a by b / c in 64 bits, rounding toward zero.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(a) * b / c);
+}
+} // namespace
+
+SliderBase::SliderBase(int x, int y, int width, int height, uint32_t sliderStyle, int id) : Widget(id)
+{
+    className = "Slider";
+    flags |= CF_TabStop;
+    this->x = x;
+    this->y = y;
+    this->width = width;
+    this->height = height;
+    style = sliderStyle;
+    thumbLength = height;
+    range = height;
+    step = (IsHorizontal() ? width : height) / 10;
+    if (step == 0)
+        step = 1;
+    UpdateClientRect();
+}
+
+void SliderBase::GetThumbRect(RECT& r)
+{
+    if (range == 0)
+        r = {0, 0, width, height};
+    else if (IsHorizontal())
+        r = {thumbPos, 0, thumbPos + thumbLength, height};
+    else
+        r = {0, thumbPos, width, thumbPos + thumbLength};
+}
+
+void SliderBase::SetValue(int v)
+{
+    if (v < 0)
+        v = 0;
+    if (v > range)
+        v = range;
+    const int old = value;
+    value = v;
+    thumbPos = range == 0 ? 0 : MulDiv(FreeTravel(), value, range);
+    if (value != old)
+        NotifyUp(SN_ValueChanged, value, 0, 0, 0);
+}
+
+void SliderBase::SetThumbPos(int p)
+{
+    const int free = FreeTravel();
+    if (p < 0)
+        p = 0;
+    if (p > free)
+        p = free;
+    thumbPos = p;
+    const int old = value;
+    value = free == 0 ? 0 : MulDiv(thumbPos, range, free);
+    if (value != old)
+        NotifyUp(SN_ValueChanged, value, 0, 0, 0);
+}
+
+void SliderBase::StepBy(int d)
+{
+    SetValue(value + d);
+}
+
+void SliderBase::SetRange(int newRange, int newThumbLength)
+{
+    range = newRange;
+    if (newThumbLength != 0)
+        thumbLength = newThumbLength;
+    else
+        thumbLength = range == 0 ? 0 : 20;
+    SetThumbPos(thumbPos);
+}
+
+void SliderBase::SetSize(int w, int h)
+{
+    Component::SetSize(w, h);
+}
+
+bool SliderBase::HandleEvent(const GuiEvent& e)
+{
+    if (!IsVisible() || !IsEnabled())
+        return true;
+    const bool dragging = (style & SS_Dragging) != 0;
+    const int along = IsHorizontal() ? e.x : e.y;
+    switch (e.type) {
+    case GE_LeftDown:
+        if (IsHovered() && !dragging) {
+            RECT r;
+            GetThumbRect(r);
+            if (e.x >= r.left && e.x < r.right && e.y >= r.top && e.y < r.bottom) {
+                GetRoot()->SetCapture(this);
+                SetStyle(SS_Dragging, 0);
+                grabOffset = range == 0 ? 0 : along - thumbPos;
+            } else if (IsHorizontal()) {
+                SetThumbPos(e.x >= r.left ? thumbPos + step : thumbPos - step);
+            } else {
+                SetThumbPos(e.y < r.top ? thumbPos - step : thumbPos + step);
+            }
+        }
+        break;
+    case GE_MouseMove:
+        if ((e.buttons & 1) && dragging)
+            SetThumbPos(along - grabOffset);
+        break;
+    case GE_LeftUp:
+        if (dragging) {
+            Notify(SN_ThumbReleased, 0, 0, 0, 0);
+            SetStyle(0, SS_Dragging);
+            ReleaseCapture();
+        }
+        break;
+    case GE_Wheel:
+        if (IsHovered())
+            StepBy(e.value * 3);
+        break;
+    default:
+        break;
+    }
+    return Widget::HandleEvent(e);
+}
+
+Slider::Slider(int x, int y, int width, int height, uint32_t sliderStyle, int id)
+    : SliderBase(x, y, width, height, sliderStyle, id)
+{
+}
+
+void Slider::Paint(IRenderer* renderer, int x, int y)
+{
+    if (!renderer)
+        return;
+    RECT client;
+    GetClientRect(client);
+    renderer->SetBlendMode(2);
+    renderer->FillRect(x, y, client.right, client.bottom, kTrackColour);
+    RECT t;
+    GetThumbRect(t);
+    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, colours[WC_Selection]);
+}

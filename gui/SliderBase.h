@@ -1,0 +1,47 @@
+// Slider behaviour: a thumb on a track selects a value from 0 to a range.
+// The thumb is dragged, a click beside it pages, the wheel steps by three.
+#pragma once
+
+#include "gui/Widget.h"
+
+enum SliderStyle : uint32_t {
+    SS_Dragging = 0x1,
+    SS_Horizontal = 0x80000000u,
+};
+
+enum SliderNotification : int32_t {
+    SN_ThumbReleased = 0x4001,
+    SN_ValueChanged = 0x4002,
+};
+
+class SliderBase : public Widget {
+public:
+    SliderBase(int x, int y, int width, int height, uint32_t style, int id);
+
+    bool HandleEvent(const GuiEvent& e) override;
+
+    virtual void GetThumbRect(RECT& r);
+    virtual void SetValue(int v);
+    virtual void SetThumbPos(int p);
+    virtual void StepBy(int d);
+    virtual int GetValue() const { return value; }
+    virtual void SetRange(int range, int thumbLength);
+    virtual void SetSize(int width, int height);
+
+    int GetRange() const { return range; }
+    int GetThumbPos() const { return thumbPos; }
+    int GetThumbLength() const { return thumbLength; }
+    int GetStep() const { return step; }
+    bool IsHorizontal() const { return (style & SS_Horizontal) != 0; }
+
+protected:
+    int TrackLength() const { return IsHorizontal() ? width : height; }
+    int FreeTravel() const { return TrackLength() - thumbLength; }
+
+    int32_t thumbLength = 0;
+    int32_t range = 0;
+    int32_t thumbPos = 0;
+    int32_t value = 0;
+    int32_t grabOffset = 0;
+    int32_t step = 1;
+};

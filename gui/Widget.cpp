@@ -1,0 +1,278 @@
+#include "gui/Widget.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/plugins/IFont.h"
+#include "framework/plugins/IRenderer.h"
+#include "gui/GuiRoot.h"
+
+namespace {
+const uint32_t kFrameBits = WE_Sunken | WE_Flat | WE_Raised;
+const int kCaptionLineStep = 20;
+} // namespace
+
+Widget::Widget(int id) : Component(id)
+{
+    CopyFromRoot();
+}
+
+Widget::Widget(int x, int y, int width, int height, int id) : Component(x, y, width, height, id)
+{
+    CopyFromRoot();
+}
+
+void Widget::CopyFromRoot()
+{
+    GuiRoot& root = GuiRoot::Instance();
+    skinElements = root.GetSkinElements();
+    font = root.GetDefaultFont();
+    for (int i = 0; i < kGuiColourCount; ++i)
+        colours[i] = root.GetSysColour(i);
+    const std::vector<SkinRegion>& regions = root.GetSkinRegions();
+    for (size_t i = 0; i < regions.size() && i < static_cast<size_t>(kSkinPieces); ++i)
+        skin[i] = regions[i];
+    Widget::UpdateClientRect();
+}
+
+uint32_t Widget::SysColour(int index)
+{
+    return GuiRoot::Instance().GetSysColour(index) | 0xFF000000u;
+}
+
+int Widget::GetEdgeWidth(int side)
+{
+    if ((edge & kFrameBits) && !HasSkin() && side != kSkinBackground)
+        return (edge & WE_Flat) ? 1 : 2;
+    if (side < 0 || side >= kSkinPieces)
+        return 0;
+    return skin[side].region.width;
+}
+
+int Widget::GetEdgeHeight(int side)
+{
+    if ((edge & kFrameBits) && !HasSkin() && side != kSkinBackground)
+        return (edge & WE_Flat) ? 1 : 2;
+    if (side < 0 || side >= kSkinPieces)
+        return 0;
+    return skin[side].region.height;
+}
+
+void Widget::UpdateClientRect()
+{
+    clientRect = {0, 0, width, height};
+    if (!(edge & kFrameBits))
+        return;
+    if (HasSkin()) {
+        clientRect.left = skin[0].region.width;
+        clientRect.top = skin[0].region.height;
+        clientRect.right = width - skin[7].region.width;
+        clientRect.bottom = height - skin[7].region.height;
+    } else {
+        const int inset = (edge & WE_Flat) ? 1 : 2;
+        clientRect = {inset, inset, width - inset, height - inset};
+    }
+}
+
+void Widget::AdjustSize(POINT& size, bool grow)
+{
+    if (!(edge & kFrameBits))
+        return;
+    int dx, dy;
+    if (HasSkin()) {
+        dx = skin[0].region.width + skin[7].region.width;
+        dy = skin[0].region.height + skin[7].region.height;
+    } else {
+        dx = dy = (edge & WE_Flat) ? 2 : 4;
+    }
+    if (grow) {
+        size.x += dx;
+        size.y += dy;
+    } else {
+        size.x -= dx;
+        size.y -= dy;
+    }
+}
+
+void Widget::Draw(GuiRoot& root)
+{
+    const POINT o = root.GetOrigin();
+    Paint(root.GetRenderer(), o.x, o.y);
+}
+
+void Widget::DrawFrame(GuiRoot& root)
+{
+    const POINT o = root.GetOrigin();
+    PaintFrame(root.GetRenderer(), o.x, o.y);
+}
+
+void Widget::PaintFrame(IRenderer* r, int px, int py)
+{
+    if (!r)
+        return;
+    r->SetBlendMode(6);
+    if (!(edge & WE_NoBackground)) {
+        POINT o;
+        GetClientOrigin(o);
+        RECT c;
+        GetClientRect(c);
+        const SkinRegion& back = skin[kSkinBackground];
+        if (back.region.texture) {
+            r->DrawSprite(px + o.x, py + o.y, &back.region, colours[WC_Background], c.right, c.bottom, -1, 0);
+        } else {
+            const uint32_t colour = colours[WC_Background];
+            if ((colour >> 24) == 0xFF) {
+                r->SetBlendMode(2);
+            } else {
+                r->SetBlendMode(4);
+                r->SetTexture(nullptr, 0);
+            }
+            r->FillRectEx(px + o.x, py + o.y, c.right, c.bottom, colour);
+        }
+    }
+    DrawEdge(r, edge, {px, py, px + width, py + height});
+}
+
+void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
+{
+    if (!r)
+        return;
+    const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
+    const int W = R - L, H = B - T;
+    r->SetBlendMode(6);
+    const bool raised = (bits & WE_Raised) != 0;
+    const bool sunken = !raised && (bits & WE_Sunken);
+    if ((raised || sunken) && !HasSkin()) {
+        const uint32_t rows[4] = {
+            SysColour(raised ? 22 : 21), SysColour(raised ? 20 : 16),
+            SysColour(raised ? 16 : 22), SysColour(raised ? 21 : 20)};
+        r->SetTexture(nullptr, 0);
+        r->FillRect(L, T, W - 1, 1, rows[0]);
+        r->FillRect(L, T, 1, H - 1, rows[0]);
+        r->FillRect(L + 1, T + 1, W - 2, 1, rows[1]);
+        r->FillRect(L + 1, T + 1, 1, H - 2, rows[1]);
+        r->FillRect(R - 2, T + 2, 1, H - 2, rows[2]);
+        r->FillRect(L + 2, B - 2, W - 2, 1, rows[2]);
+        r->FillRect(R - 1, T + 1, 1, H - 1, rows[3]);
+        r->FillRect(L + 1, B - 1, W - 1, 1, rows[3]);
+        return;
+    }
+    if (raised || sunken) {
+        const SkinRegion* p = &skin[raised ? 0 : 8];
+        const uint32_t tint = colours[WC_SkinTint];
+        auto w = [p](int i) { return static_cast<int>(p[i].region.width); };
+        auto h = [p](int i) { return static_cast<int>(p[i].region.height); };
+        r->DrawSprite(L, T, &p[0].region, tint, -1, -1, -1, 0);
+        r->DrawSprite(L + w(0), T, &p[1].region, tint, W - w(0) - w(2), -1, -1, 0);
+        r->DrawSprite(R - w(2), T, &p[2].region, tint, -1, -1, -1, 0);
+        r->DrawSprite(L, T + h(0), &p[3].region, tint, -1, H - 2 * h(1), -1, 0);
+        r->DrawSprite(R - w(4), T + h(0), &p[4].region, tint, -1, H - 2 * h(1), -1, 0);
+        r->DrawSprite(L, B - h(5), &p[5].region, tint, -1, -1, -1, 0);
+        r->DrawSprite(L + w(0), B - h(6), &p[6].region, tint, W - w(5) - w(7), -1, -1, 0);
+        r->DrawSprite(R - w(7), B - h(7), &p[7].region, tint, -1, -1, -1, 0);
+        return;
+    }
+    if (bits & WE_Flat) {
+        const uint32_t c = colours[WC_FlatFrame];
+        r->SetTexture(nullptr, 0);
+        r->FillRect(L, T, W, 1, c);
+        r->FillRect(L, T + 1, 1, H - 2, c);
+        r->FillRect(R - 1, T + 1, 1, H - 2, c);
+        r->FillRect(L, B - 1, W, 1, c);
+    }
+}
+
+void Widget::DrawCaption(IRenderer* r, int px, int py, const char* text, uint32_t alignment, uint32_t argb,
+                         const RECT* area)
+{
+    if (!r || !font || !text)
+        return;
+    RECT client;
+    GetClientRect(client);
+    const RECT a = area ? *area : client;
+    r->SetBlendMode(6);
+    const std::string s(text);
+    if (!(alignment & 0x10)) {
+        const POINT p = AlignText(s, alignment, &a);
+        r->DrawText(font, px + p.x, py + p.y, &s, argb, 0);
+        return;
+    }
+    std::vector<std::string> lines;
+    RECT box = a;
+    if (alignment & 0x20)
+        WrapLines(s, box, lines, false);
+    else
+        SplitLines(s, box, lines, false);
+    const int count = static_cast<int>(lines.size());
+    int top = a.top;
+    if ((alignment & 0xC) == 0xC)
+        top = a.top + (a.bottom - count * kCaptionLineStep - a.top) / 2;
+    else if ((alignment & 0xC) == 0x8)
+        top = a.bottom - count * kCaptionLineStep;
+    const int step = LineHeight();
+    for (const std::string& line : lines) {
+        int lx = a.left;
+        const int w = TextWidth(line);
+        if ((alignment & 0x3) == 0x3)
+            lx = a.left + (a.right - w - a.left) / 2;
+        else if ((alignment & 0x3) == 0x2)
+            lx = a.right - w;
+        r->DrawText(font, px + lx, py + top, &line, argb, 0);
+        top += step;
+    }
+}
+
+void Widget::DrawCaptionScaled(IRenderer* r, int px, int py, const char* text, uint32_t alignment, uint32_t argb,
+                               const RECT* area, float scale)
+{
+    if (!r || !font || !text)
+        return;
+    RECT client;
+    GetClientRect(client);
+    const RECT a = area ? *area : client;
+    r->SetBlendMode(6);
+    const std::string s(text);
+    const POINT p = AlignText(s, alignment, &a);
+    r->DrawTextEx(font, px + p.x, py + p.y, &s, argb, argb, scale);
+}
+
+void Widget::DrawOutline(IRenderer* r, int px, int py, const RECT& rc)
+{
+    if (!r || (flags & CF_NoOutline))
+        return;
+    const int W = rc.right - rc.left, H = rc.bottom - rc.top;
+    const uint32_t c = colours[WC_Outline];
+    r->FillRect(px + rc.left, py + rc.top, 1, H, c);
+    r->FillRect(px + rc.left, py + rc.top, W, 1, c);
+    r->FillRect(px + rc.right - 1, py + rc.top, 1, H, c);
+    r->FillRect(px + rc.left, py + rc.bottom - 1, W, 1, c);
+}
+
+void Widget::SetBlendFor(IRenderer* r, uint32_t argb)
+{
+    if (!r)
+        return;
+    if ((argb >> 24) == 0xFF) {
+        r->SetRenderState(3, 1, 0);
+    } else {
+        r->SetRenderState(3, 0, 0);
+        r->SetRenderState(5, 4, 0);
+        r->SetRenderState(6, 5, 0);
+    }
+}
+
+void Widget::SetSkinRegion(int index, const SkinRegion& region)
+{
+    if (index < 0 || index >= kSkinPieces)
+        return;
+    skin[index] = region;
+    for (GuiNode* node : children)
+        if (Widget* w = dynamic_cast<Widget*>(node))
+            w->SetSkinRegion(index, region);
+    UpdateClientRect();
+}
+
+void Widget::SetSkinElement(uint32_t key, const SkinRegion& region)
+{
+    skinElements[key] = region;
+}
