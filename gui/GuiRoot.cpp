@@ -80,7 +80,7 @@ void GuiRoot::AttachService(const std::string& name, IService* service)
             source->AddListener(&frameListener);
         }
     } else if (name == kInputService) {
-        if (IInput* in = IInput::FromService(service)) {
+        if (IInput* in = IInput::FromServicePart(service)) {
             input = in;
             in->AddListener(&inputListener);
         }

@@ -141,5 +141,5 @@ void Scrollbar::Paint(IRenderer* renderer, int x, int y)
         return;
     RECT client;
     GetClientRect(client);
-    renderer->FillRect(x, y, client.right, client.bottom, 0xFF606060u);
+    renderer->FillRect(x, y, client.right, client.bottom, 0xFF606060u, 0, 0, 0, 0);
 }

@@ -141,8 +141,8 @@ void Slider::Paint(IRenderer* renderer, int x, int y)
     RECT client;
     GetClientRect(client);
     renderer->SetBlendMode(2);
-    renderer->FillRect(x, y, client.right, client.bottom, kTrackColour);
+    renderer->FillRect(x, y, client.right, client.bottom, kTrackColour, 0, 0, 0, 0);
     RECT t;
     GetThumbRect(t);
-    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, colours[WC_Selection]);
+    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, colours[WC_Selection], 0, 0, 0, 0);
 }

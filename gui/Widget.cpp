@@ -127,7 +127,7 @@ void Widget::PaintFrame(IRenderer* r, int px, int py)
                 r->SetBlendMode(4);
                 r->SetTexture(nullptr, 0);
             }
-            r->FillRectEx(px + o.x, py + o.y, c.right, c.bottom, colour);
+            r->FillRectEx(px + o.x, py + o.y, c.right, c.bottom, 0, 0, 0, 0, 0, 0, 0, 0, colour, 0, 0, 0, 0);
         }
     }
     DrawEdge(r, edge, {px, py, px + width, py + height});
@@ -147,14 +147,14 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
             SysColour(raised ? 22 : 21), SysColour(raised ? 20 : 16),
             SysColour(raised ? 16 : 22), SysColour(raised ? 21 : 20)};
         r->SetTexture(nullptr, 0);
-        r->FillRect(L, T, W - 1, 1, rows[0]);
-        r->FillRect(L, T, 1, H - 1, rows[0]);
-        r->FillRect(L + 1, T + 1, W - 2, 1, rows[1]);
-        r->FillRect(L + 1, T + 1, 1, H - 2, rows[1]);
-        r->FillRect(R - 2, T + 2, 1, H - 2, rows[2]);
-        r->FillRect(L + 2, B - 2, W - 2, 1, rows[2]);
-        r->FillRect(R - 1, T + 1, 1, H - 1, rows[3]);
-        r->FillRect(L + 1, B - 1, W - 1, 1, rows[3]);
+        r->FillRect(L, T, W - 1, 1, rows[0], 0, 0, 0, 0);
+        r->FillRect(L, T, 1, H - 1, rows[0], 0, 0, 0, 0);
+        r->FillRect(L + 1, T + 1, W - 2, 1, rows[1], 0, 0, 0, 0);
+        r->FillRect(L + 1, T + 1, 1, H - 2, rows[1], 0, 0, 0, 0);
+        r->FillRect(R - 2, T + 2, 1, H - 2, rows[2], 0, 0, 0, 0);
+        r->FillRect(L + 2, B - 2, W - 2, 1, rows[2], 0, 0, 0, 0);
+        r->FillRect(R - 1, T + 1, 1, H - 1, rows[3], 0, 0, 0, 0);
+        r->FillRect(L + 1, B - 1, W - 1, 1, rows[3], 0, 0, 0, 0);
         return;
     }
     if (raised || sunken) {
@@ -175,10 +175,10 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
     if (bits & WE_Flat) {
         const uint32_t c = colours[WC_FlatFrame];
         r->SetTexture(nullptr, 0);
-        r->FillRect(L, T, W, 1, c);
-        r->FillRect(L, T + 1, 1, H - 2, c);
-        r->FillRect(R - 1, T + 1, 1, H - 2, c);
-        r->FillRect(L, B - 1, W, 1, c);
+        r->FillRect(L, T, W, 1, c, 0, 0, 0, 0);
+        r->FillRect(L, T + 1, 1, H - 2, c, 0, 0, 0, 0);
+        r->FillRect(R - 1, T + 1, 1, H - 2, c, 0, 0, 0, 0);
+        r->FillRect(L, B - 1, W, 1, c, 0, 0, 0, 0);
     }
 }
 
@@ -233,7 +233,10 @@ void Widget::DrawCaptionScaled(IRenderer* r, int px, int py, const char* text, u
     r->SetBlendMode(6);
     const std::string s(text);
     const POINT p = AlignText(s, alignment, &a);
-    r->DrawTextEx(font, px + p.x, py + p.y, &s, argb, argb, scale);
+    // The renderer's text call has no scale of its own; the text is drawn at
+    // its natural size.
+    (void)scale;
+    r->DrawTextEx(font, px + p.x, py + p.y, &s, argb, argb, 0, 0, 0, 0, 0);
 }
 
 void Widget::DrawOutline(IRenderer* r, int px, int py, const RECT& rc)
@@ -242,10 +245,10 @@ void Widget::DrawOutline(IRenderer* r, int px, int py, const RECT& rc)
         return;
     const int W = rc.right - rc.left, H = rc.bottom - rc.top;
     const uint32_t c = colours[WC_Outline];
-    r->FillRect(px + rc.left, py + rc.top, 1, H, c);
-    r->FillRect(px + rc.left, py + rc.top, W, 1, c);
-    r->FillRect(px + rc.right - 1, py + rc.top, 1, H, c);
-    r->FillRect(px + rc.left, py + rc.bottom - 1, W, 1, c);
+    r->FillRect(px + rc.left, py + rc.top, 1, H, c, 0, 0, 0, 0);
+    r->FillRect(px + rc.left, py + rc.top, W, 1, c, 0, 0, 0, 0);
+    r->FillRect(px + rc.right - 1, py + rc.top, 1, H, c, 0, 0, 0, 0);
+    r->FillRect(px + rc.left, py + rc.bottom - 1, W, 1, c, 0, 0, 0, 0);
 }
 
 void Widget::SetBlendFor(IRenderer* r, uint32_t argb)

@@ -1,0 +1,119 @@
+// Text field behaviour: single- or multi-line text with a caret, selection by
+// pointer or Shift and the cursor keys, number filters, case conversion, a
+// length limit, word wrap, scroll bars and the clipboard as plain text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/Widget.h"
+
+class Scrollbar;
+
+enum EditStyle : uint32_t {
+    ES_Decimal = 0x1,
+    ES_Integer = 0x2,
+    ES_Upper = 0x4,
+    ES_Lower = 0x8,
+    ES_NoMinus = 0x10,
+    ES_SubmitOnEnter = 0x100,
+    ES_MultiLine = 0x200,
+    ES_ReadOnly = 0x400,
+    ES_WordWrap = 0x800,
+    ES_KeepCaretVisible = 0x1000,
+};
+
+enum EditNotification : int32_t {
+    EN_Changed = 0x5000,
+    EN_Submitted = 0x5001,
+};
+
+enum EditScrollbarID : int {
+    kEditVerticalBarID = 2000000,
+    kEditHorizontalBarID = 2000001,
+};
+
+// A text position: the caret stands before the character at column.
+struct TextPos {
+    int column;
+    int line;
+};
+
+class EditBase : public Widget {
+public:
+    EditBase(int x, int y, int width, int height, uint32_t style, int id);
+
+    bool HandleEvent(const GuiEvent& e) override;
+    std::string GetCaption() const override;
+    uint32_t SetStyle(uint32_t bits, uint32_t mask) override;
+    void Tick(float seconds) override;
+    void SetCaption(const std::string& text) override;
+    void SetCaption(const char* text) override;
+    bool OnEvent(const GuiNotification* n) override;
+
+    virtual void SetMaxLength(int n) { maxLength = n; }
+    virtual bool GetCaretRect(RECT& r);
+    virtual void UpdateCaret(bool keepScroll);
+    virtual std::string GetSelectedText() const;
+    virtual bool HasSelection() const;
+    virtual void SetSelection(TextPos start, TextPos end);
+
+    // Inserts text at position (line breaks make lines, other control
+    // characters are dropped); the caret ends after the inserted text.
+    void InsertText(TextPos position, const std::string& text);
+    // Replaces the selected text with text; nothing without a selection.
+    void ReplaceSelection(const std::string& text);
+    // Characters a typed character must be one of (empty: any).
+    void SetAllowedChars(const std::string& chars) { allowedChars = chars; }
+
+    const std::vector<std::string>& GetLines() const { return lines; }
+    TextPos GetCaret() const { return {caretColumn, caretLine}; }
+    TextPos GetAnchor() const { return {anchorColumn, anchorLine}; }
+    int GetMaxLength() const { return maxLength; }
+    int GetCaretX() const { return caretX; }
+    int GetFirstVisibleColumn() const { return firstVisibleColumn; }
+    int GetFirstVisibleLine() const { return firstVisibleLine; }
+    int GetVisibleLines() const { return visibleLines; }
+    float GetBlinkPhase() const { return blinkPhase; }
+    Scrollbar* GetHorizontalBar() const { return horizontalBar; }
+    Scrollbar* GetVerticalBar() const { return verticalBar; }
+
+protected:
+    EditBase(const EditBase& other);
+
+    bool HandleKey(const GuiEvent& e);
+    bool HandleChar(const GuiEvent& e);
+    void PlaceCaret(POINT p);
+    bool BeginCaretMove(bool shift);
+    void AfterCaretMove();
+    void AfterTextChange();
+    void KeepCaretInView();
+    void UpdateScrollbars();
+    void LayoutScrollbars();
+    void ClearAnchor() { anchorColumn = anchorLine = -1; }
+    bool HasAnchor() const { return anchorColumn != -1 && anchorLine != -1; }
+    // The selection's ends in text order, clamped to the text.
+    void OrderedSelection(TextPos& start, TextPos& end) const;
+    TextPos Clamp(TextPos p) const;
+    int CharWidth(char c) const;
+    int Spacing() const;
+    int FontLineHeight() const;
+    bool CopyToClipboard(const std::string& text);
+    bool ReadClipboard(std::string& text);
+
+    bool mouseSelecting = false;
+    std::string allowedChars;
+    int32_t caretX = 0;
+    int32_t anchorColumn = -1;
+    int32_t anchorLine = -1;
+    int32_t maxLength = -1;
+    int32_t firstVisibleColumn = 0;
+    int32_t firstVisibleLine = 0;
+    int32_t caretColumn = 0;
+    int32_t caretLine = 0;
+    int32_t visibleLines = 1;
+    float blinkPhase = 0.0f;
+    Scrollbar* horizontalBar = nullptr;
+    Scrollbar* verticalBar = nullptr;
+    std::vector<std::string> lines;
+};
