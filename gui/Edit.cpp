@@ -1,0 +1,855 @@
+#include "gui/Edit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/plugins/IFont.h"
+#include "framework/plugins/IRenderer.h"
+#include "gui/GuiRoot.h"
+#include "gui/Scrollbar.h"
+#include "platform/Win32Clipboard.h"
+
+namespace {
+
+const int kBarThickness = 20;
+const int kScrollStep = 3;
+const int kLineHeightWithoutFont = 20;
+const int kPaintLineWithoutFont = 12;
+
+enum Key : int {
+    kKeyBackspace = 14,
+    kKeyEnter = 28,
+    kKeyPadEnter = 156,
+    kKeyX = 45,
+    kKeyC = 46,
+    kKeyV = 47,
+    kKeyHome = 199,
+    kKeyPadHome = 71,
+    kKeyUp = 200,
+    kKeyPadUp = 72,
+    kKeyLeft = 203,
+    kKeyPadLeft = 75,
+    kKeyRight = 205,
+    kKeyPadRight = 77,
+    kKeyEnd = 207,
+    kKeyPadEnd = 79,
+    kKeyDown = 208,
+    kKeyPadDown = 80,
+    kKeyDelete = 211,
+    kKeyPadDelete = 83,
+};
+
+const int kModCtrl = 0x1;
+const int kModShift = 0x2;
+
+bool Before(TextPos a, TextPos b)
+{
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+char ToLowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char ToUpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+EditBase::EditBase(int x, int y, int width, int height, uint32_t editStyle, int id)
+    : Widget(x, y, width, height, id)
+{
+    className = "Edit";
+    style = editStyle;
+    flags |= CF_TabStop;
+    textAlignment = 13;
+    lines.assign(1, std::string());
+    UpdateClientRect();
+    if (style & ES_MultiLine) {
+        RECT c;
+        GetClientRect(c);
+        verticalBar = new Scrollbar(c.right - kBarThickness, 0, kBarThickness, c.bottom - kBarThickness, 0,
+                                    kEditVerticalBarID);
+        horizontalBar = new Scrollbar(0, c.bottom - kBarThickness, c.right, kBarThickness, SBS_Horizontal,
+                                      kEditHorizontalBarID);
+        AddChild(horizontalBar);
+        AddChild(verticalBar);
+        horizontalBar->AddListener(this);
+        verticalBar->AddListener(this);
+    }
+    SetStyle(0, 0);
+    UpdateClientRect();
+}
+
+// A copy has no scroll bars of its own.
+EditBase::EditBase(const EditBase& other)
+    : Widget(other),
+      allowedChars(other.allowedChars),
+      caretX(other.caretX),
+      anchorColumn(other.anchorColumn),
+      anchorLine(other.anchorLine),
+      maxLength(other.maxLength),
+      firstVisibleColumn(other.firstVisibleColumn),
+      firstVisibleLine(other.firstVisibleLine),
+      caretColumn(other.caretColumn),
+      caretLine(other.caretLine),
+      visibleLines(other.visibleLines),
+      blinkPhase(other.blinkPhase),
+      lines(other.lines)
+{
+}
+
+// ---- text and selection ----
+
+std::string EditBase::GetCaption() const
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += "\r\n";
+        text += lines[i];
+    }
+    return text;
+}
+
+TextPos EditBase::Clamp(TextPos p) const
+{
+    const int last = static_cast<int>(lines.size()) - 1;
+    p.line = std::clamp(p.line, 0, std::max(last, 0));
+    const int length = lines.empty() ? 0 : static_cast<int>(lines[p.line].size());
+    p.column = std::clamp(p.column, 0, length);
+    return p;
+}
+
+bool EditBase::HasSelection() const
+{
+    return HasAnchor() && (anchorColumn != caretColumn || anchorLine != caretLine);
+}
+
+void EditBase::OrderedSelection(TextPos& start, TextPos& end) const
+{
+    TextPos a = Clamp({anchorColumn, anchorLine});
+    TextPos c = Clamp({caretColumn, caretLine});
+    if (Before(c, a))
+        std::swap(a, c);
+    start = a;
+    end = c;
+}
+
+std::string EditBase::GetSelectedText() const
+{
+    if (!HasSelection())
+        return std::string();
+    TextPos s, e;
+    OrderedSelection(s, e);
+    if (s.line == e.line)
+        return lines[s.line].substr(s.column, e.column - s.column);
+    std::string text = lines[s.line].substr(s.column);
+    for (int i = s.line + 1; i < e.line; ++i)
+        text += "\n" + lines[i];
+    text += "\n" + lines[e.line].substr(0, e.column);
+    return text;
+}
+
+void EditBase::SetSelection(TextPos start, TextPos end)
+{
+    if (start.column == -1 && start.line == -1 && end.column == -1 && end.line == -1) {
+        anchorColumn = 0;
+        anchorLine = 0;
+        caretLine = static_cast<int>(lines.size()) - 1;
+        caretColumn = static_cast<int>(lines[caretLine].size());
+    } else {
+        auto valid = [this](TextPos p) {
+            return p.line >= 0 && p.line < static_cast<int>(lines.size()) && p.column >= 0 &&
+                   p.column < static_cast<int>(lines[p.line].size());
+        };
+        if (!valid(start) || !valid(end))
+            return;
+        anchorColumn = start.column;
+        anchorLine = start.line;
+        caretColumn = end.column;
+        caretLine = end.line;
+    }
+    UpdateCaret(false);
+}
+
+void EditBase::InsertText(TextPos position, const std::string& text)
+{
+    position = Clamp(position);
+    size_t index = static_cast<size_t>(position.line);
+    std::string tail = lines[index].substr(position.column);
+    lines[index].erase(position.column);
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (maxLength != -1 && static_cast<int>(lines[index].size()) >= maxLength)
+            break;
+        if ((style & ES_WordWrap) && font) {
+            RECT client;
+            GetClientRect(client);
+            int available = client.right - (verticalBar ? verticalBar->GetSize().x : 0) - font->TextWidth("W");
+            if (font->TextWidth(lines[index]) >= available) {
+                std::string& line = lines[index];
+                const size_t space = line.rfind(' ');
+                std::string moved;
+                if (space != std::string::npos) {
+                    moved = line.substr(space + 1);
+                    line.erase(space);
+                }
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, moved);
+                ++index;
+            }
+        }
+        if (c >= 0x20) {
+            lines[index].push_back(ch);
+        } else if (c == 0x0A) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::string());
+            ++index;
+        }
+    }
+    caretColumn = static_cast<int>(lines[index].size());
+    lines[index] += tail;
+    caretLine = static_cast<int>(index);
+    UpdateCaret(false);
+    UpdateScrollbars();
+    if (style & ES_KeepCaretVisible)
+        KeepCaretInView();
+}
+
+void EditBase::ReplaceSelection(const std::string& text)
+{
+    if (!HasSelection())
+        return;
+    TextPos s, e;
+    OrderedSelection(s, e);
+    if (s.line == e.line) {
+        std::string& line = lines[s.line];
+        line.erase(s.column, e.column - s.column);
+    } else {
+        lines[s.line].erase(s.column);
+        lines[e.line].erase(0, e.column);
+        lines.erase(lines.begin() + s.line + 1, lines.begin() + e.line);
+    }
+    ClearAnchor();
+    caretColumn = s.column;
+    caretLine = s.line;
+    InsertText(s, text);
+    caretColumn = std::min(caretColumn, static_cast<int>(lines[caretLine].size()));
+    UpdateCaret(false);
+    UpdateScrollbars();
+}
+
+void EditBase::SetCaption(const std::string& text)
+{
+    caption = text;
+    lines.assign(1, std::string());
+    caretColumn = caretLine = 0;
+    ClearAnchor();
+    firstVisibleColumn = firstVisibleLine = 0;
+    caretX = 0;
+    InsertText({0, 0}, text);
+    UpdateScrollbars();
+}
+
+void EditBase::SetCaption(const char* text)
+{
+    SetCaption(std::string(text ? text : ""));
+    if (!(style & ES_KeepCaretVisible)) {
+        caretColumn = 0;
+        caretX = 0;
+        firstVisibleColumn = 0;
+    }
+}
+
+// ---- measuring and caret ----
+
+int EditBase::CharWidth(char c) const
+{
+    return font ? font->TextWidth(std::string(1, c)) : 0;
+}
+
+int EditBase::Spacing() const
+{
+    return font ? font->CharSpacing() : 0;
+}
+
+int EditBase::FontLineHeight() const
+{
+    return font ? font->TextHeight(std::string()) : 0;
+}
+
+bool EditBase::GetCaretRect(RECT& r)
+{
+    r = {0, 0, 0, 0};
+    if (!IsEnabled() || !IsActive() || blinkPhase > 0.5f)
+        return false;
+    const int h = font ? FontLineHeight() : height;
+    int top;
+    if (style & ES_MultiLine) {
+        top = h * (caretLine - firstVisibleLine);
+    } else {
+        RECT c;
+        GetClientRect(c);
+        top = (c.bottom - h) / 2;
+    }
+    r = {caretX, top, caretX + 2, top + h};
+    return true;
+}
+
+void EditBase::UpdateCaret(bool keepScroll)
+{
+    if (!font)
+        return;
+    const TextPos caret = Clamp({caretColumn, caretLine});
+    caretColumn = caret.column;
+    caretLine = caret.line;
+    const bool scroll = (style & ES_KeepCaretVisible) && !keepScroll;
+    if (scroll) {
+        while (caretColumn < firstVisibleColumn)
+            firstVisibleColumn = std::max(0, firstVisibleColumn - kScrollStep);
+    }
+    const std::string& line = lines[caretLine];
+    caretX = 0;
+    if (firstVisibleColumn < static_cast<int>(line.size())) {
+        const int available = width - 2 * font->TextWidth("W");
+        const int spacing = Spacing();
+        auto measure = [&]() {
+            int sum = 0;
+            for (int i = std::max(firstVisibleColumn, 0); i < caretColumn; ++i)
+                sum += CharWidth(line[i]) + spacing;
+            return sum;
+        };
+        caretX = measure();
+        // Scrolling stops at the caret, so a field narrower than two
+        // characters cannot scroll forever.
+        while (scroll && caretX >= available && firstVisibleColumn < caretColumn) {
+            firstVisibleColumn += kScrollStep;
+            caretX = measure();
+        }
+    }
+    caretX += AlignText(line, textAlignment, nullptr).x;
+}
+
+void EditBase::KeepCaretInView()
+{
+    if (caretLine < firstVisibleLine)
+        firstVisibleLine = caretLine;
+    if (caretLine >= firstVisibleLine + visibleLines)
+        firstVisibleLine = caretLine + 1 - visibleLines;
+    if (firstVisibleLine < 0)
+        firstVisibleLine = 0;
+}
+
+void EditBase::UpdateScrollbars()
+{
+    if (horizontalBar)
+        horizontalBar->SetRange(0, 2000, 0);
+    if (verticalBar) {
+        RECT c;
+        GetClientRect(c);
+        const int lineHeight = font ? FontLineHeight() : kLineHeightWithoutFont;
+        const int barHeight = horizontalBar ? horizontalBar->GetSize().y : 0;
+        visibleLines = lineHeight > 0 ? (c.bottom - barHeight) / lineHeight : 0;
+        const int count = static_cast<int>(lines.size());
+        verticalBar->SetRange(0, count > visibleLines ? count - visibleLines : 0, 0);
+    }
+}
+
+void EditBase::LayoutScrollbars()
+{
+    if (!horizontalBar || !verticalBar)
+        return;
+    RECT c;
+    GetClientRect(c);
+    const POINT v = verticalBar->GetSize();
+    const POINT h = horizontalBar->GetSize();
+    verticalBar->SetPosition(c.right - v.x, 0);
+    verticalBar->SetSize(v.x, c.bottom - h.y);
+    horizontalBar->SetPosition(0, c.bottom - h.y);
+    horizontalBar->SetSize(c.right - v.x, h.y);
+    UpdateScrollbars();
+}
+
+uint32_t EditBase::SetStyle(uint32_t bits, uint32_t mask)
+{
+    const uint32_t result = Widget::SetStyle(bits, mask);
+    if (horizontalBar)
+        horizontalBar->SetSize(horizontalBar->GetSize().x, (style & ES_WordWrap) ? 0 : kBarThickness);
+    return result;
+}
+
+void EditBase::Tick(float seconds)
+{
+    blinkPhase += seconds;
+    if (blinkPhase >= 1.0f)
+        blinkPhase -= 1.0f;
+    if (blinkPhase >= 1.0f || blinkPhase < 0.0f)
+        blinkPhase = 0.0f;
+}
+
+bool EditBase::OnEvent(const GuiNotification* n)
+{
+    if (!n || n->code != SBN_PositionChanged)
+        return false;
+    if (n->sender && n->sender == verticalBar) {
+        firstVisibleLine = static_cast<int>(n->p1);
+    } else if (n->sender && n->sender == horizontalBar) {
+        firstVisibleColumn = static_cast<int>(n->p1);
+        UpdateCaret(true);
+    }
+    return false;
+}
+
+// ---- events ----
+
+void EditBase::PlaceCaret(POINT p)
+{
+    const POINT o = AlignText(std::string(), textAlignment, nullptr);
+    const int dx = p.x - o.x;
+    const int lineHeight = FontLineHeight();
+    int row = lineHeight > 0 ? (p.y - o.y) / lineHeight : 0;
+    if (row < 0)
+        row = 0;
+    const int line = firstVisibleLine + row;
+    if (dx <= 0) {
+        caretColumn = 0;
+    } else if (line < static_cast<int>(lines.size())) {
+        caretLine = line;
+        const std::string& text = lines[line];
+        int x0 = AlignText(text, textAlignment, nullptr).x;
+        const int spacing = Spacing();
+        bool placed = false;
+        for (int column = std::max(firstVisibleColumn, 0); column < static_cast<int>(text.size()); ++column) {
+            const int w = CharWidth(text[column]);
+            if (x0 <= dx && dx < x0 + w) {
+                caretColumn = column + (dx - x0 > w / 2 ? 1 : 0);
+                placed = true;
+                break;
+            }
+            x0 += w + spacing;
+        }
+        if (!placed && x0 < dx)
+            caretColumn = static_cast<int>(text.size());
+    }
+    // The caret may come from a longer line.
+    caretColumn = Clamp({caretColumn, caretLine}).column;
+}
+
+bool EditBase::BeginCaretMove(bool shift)
+{
+    if (shift) {
+        if (!HasSelection() && !lines[caretLine].empty()) {
+            anchorColumn = caretColumn;
+            anchorLine = caretLine;
+        }
+        return true;
+    }
+    if (HasSelection()) {
+        ClearAnchor();
+        return false;
+    }
+    // An anchor left on the caret must not turn into a selection once the
+    // caret moves without Shift.
+    ClearAnchor();
+    return true;
+}
+
+void EditBase::AfterCaretMove()
+{
+    UpdateCaret(false);
+    UpdateScrollbars();
+}
+
+void EditBase::AfterTextChange()
+{
+    UpdateCaret(false);
+    UpdateScrollbars();
+    NotifyUp(EN_Changed, 0, 0, 0, 0);
+}
+
+bool EditBase::CopyToClipboard(const std::string& text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
+    bool stored = false;
+    if (memory) {
+        if (char* bytes = static_cast<char*>(GlobalLock(memory))) {
+            std::memcpy(bytes, text.c_str(), text.size() + 1);
+            GlobalUnlock(memory);
+            stored = SetClipboardData(CF_TEXT, memory) != nullptr;
+        }
+        if (!stored)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return stored;
+}
+
+bool EditBase::ReadClipboard(std::string& text)
+{
+    text.clear();
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr))
+        return false;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* bytes = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    if (!bytes) {
+        if (data)
+            GlobalUnlock(data);
+        CloseClipboard();
+        return false;
+    }
+    const size_t size = GlobalSize(data);
+    const void* end = std::memchr(bytes, 0, size);
+    text.assign(bytes, end ? static_cast<const char*>(end) : bytes + size);
+    GlobalUnlock(data);
+    CloseClipboard();
+    return true;
+}
+
+bool EditBase::HandleKey(const GuiEvent& e)
+{
+    const TextPos caret = Clamp({caretColumn, caretLine});
+    caretColumn = caret.column;
+    caretLine = caret.line;
+    const bool ctrl = (e.value & kModCtrl) != 0;
+    const bool shift = (e.value & kModShift) != 0;
+    const int length = static_cast<int>(lines[caretLine].size());
+    const int lastLine = static_cast<int>(lines.size()) - 1;
+    switch (e.key) {
+    case kKeyRight:
+    case kKeyPadRight:
+        if (caretColumn < length && BeginCaretMove(shift))
+            ++caretColumn;
+        AfterCaretMove();
+        return true;
+    case kKeyLeft:
+    case kKeyPadLeft:
+        if (caretColumn > 0 && BeginCaretMove(shift))
+            --caretColumn;
+        AfterCaretMove();
+        return true;
+    case kKeyHome:
+    case kKeyPadHome:
+        if (ctrl) {
+            if (caretLine > 0 && BeginCaretMove(shift)) {
+                caretLine = caretColumn = 0;
+                firstVisibleColumn = firstVisibleLine = 0;
+                caretX = 0;
+            }
+        } else if (caretColumn > 0 && BeginCaretMove(shift)) {
+            caretColumn = 0;
+            firstVisibleColumn = 0;
+        }
+        AfterCaretMove();
+        return true;
+    case kKeyEnd:
+    case kKeyPadEnd:
+        if (ctrl) {
+            if (caretLine != lastLine && BeginCaretMove(shift)) {
+                caretLine = lastLine;
+                caretColumn = static_cast<int>(lines[caretLine].size());
+                KeepCaretInView();
+            }
+        } else if (caretColumn < length && BeginCaretMove(shift)) {
+            caretColumn = length;
+        }
+        AfterCaretMove();
+        return true;
+    case kKeyUp:
+    case kKeyPadUp:
+    case kKeyDown:
+    case kKeyPadDown: {
+        const bool up = e.key == kKeyUp || e.key == kKeyPadUp;
+        const bool possible = (style & ES_MultiLine) && (up ? caretLine > 0 : caretLine < lastLine);
+        if (possible) {
+            if (BeginCaretMove(shift)) {
+                caretLine += up ? -1 : 1;
+                caretColumn = std::min(caretColumn, static_cast<int>(lines[caretLine].size()));
+                KeepCaretInView();
+            }
+            AfterCaretMove();
+        }
+        return Widget::HandleEvent(e);
+    }
+    case kKeyC:
+    case kKeyX:
+    case kKeyV:
+        if (!ctrl)
+            return Widget::HandleEvent(e);
+        if (e.key == kKeyV) {
+            std::string text;
+            if (ReadClipboard(text)) {
+                if (HasSelection())
+                    ReplaceSelection(text);
+                else
+                    InsertText({caretColumn, caretLine}, text);
+                AfterTextChange();
+            }
+            return true;
+        }
+        {
+            const std::string selected = GetSelectedText();
+            if (!selected.empty()) {
+                CopyToClipboard(selected);
+                if (e.key == kKeyX) {
+                    ReplaceSelection(std::string());
+                    UpdateCaret(false);
+                    UpdateScrollbars();
+                }
+            }
+        }
+        return true;
+    case kKeyBackspace:
+        if (HasSelection()) {
+            ReplaceSelection(std::string());
+            ClearAnchor();
+            AfterTextChange();
+        } else if (caretColumn > 0) {
+            lines[caretLine].erase(caretColumn - 1, 1);
+            --caretColumn;
+            AfterTextChange();
+        }
+        return true;
+    case kKeyDelete:
+    case kKeyPadDelete:
+        if (HasSelection()) {
+            ReplaceSelection(std::string());
+            ClearAnchor();
+            AfterTextChange();
+        } else if (caretColumn < length) {
+            lines[caretLine].erase(caretColumn, 1);
+            AfterTextChange();
+        } else if (caretLine < lastLine) {
+            lines[caretLine] += lines[caretLine + 1];
+            lines.erase(lines.begin() + caretLine + 1);
+            AfterTextChange();
+        }
+        return true;
+    case kKeyEnter:
+    case kKeyPadEnter: {
+        const bool removed = HasSelection();
+        if (removed) {
+            ReplaceSelection(std::string());
+            ClearAnchor();
+        }
+        if (style & ES_SubmitOnEnter) {
+            NotifyUp(EN_Submitted, 0, 0, 0, 0);
+            if (removed)
+                AfterTextChange();
+        } else if (style & ES_MultiLine) {
+            std::string tail = lines[caretLine].substr(caretColumn);
+            lines[caretLine].erase(caretColumn);
+            lines.insert(lines.begin() + caretLine + 1, tail);
+            ++caretLine;
+            caretColumn = 0;
+            UpdateScrollbars();
+            KeepCaretInView();
+            AfterTextChange();
+        } else if (removed) {
+            AfterTextChange();
+        }
+        return true;
+    }
+    default:
+        return Widget::HandleEvent(e);
+    }
+}
+
+bool EditBase::HandleChar(const GuiEvent& e)
+{
+    const TextPos caret = Clamp({caretColumn, caretLine});
+    caretColumn = caret.column;
+    caretLine = caret.line;
+    const char ch = static_cast<char>(e.key & 0xFF);
+    if (!allowedChars.empty() && allowedChars.find(static_cast<char>(e.key)) == std::string::npos)
+        return Widget::HandleEvent(e);
+    if (e.key < 0x20)
+        return Widget::HandleEvent(e);
+    const std::string& line = lines[caretLine];
+    const bool digit = e.key >= '0' && e.key <= '9';
+    const bool minus = e.key == '-' && caretColumn == 0 && !(style & ES_NoMinus);
+    bool accepted = true;
+    if (style & ES_Integer)
+        accepted = digit || minus;
+    if (style & ES_Decimal)
+        accepted = digit || minus || (e.key == '.' && line.find('.') == std::string::npos);
+    if (maxLength != -1 && static_cast<int>(line.size()) >= maxLength && !HasSelection())
+        return true;
+    if (!accepted)
+        return true;
+    char c = ch;
+    if (style & ES_Lower)
+        c = ToLowerAscii(c);
+    if (style & ES_Upper)
+        c = ToUpperAscii(c);
+    if (HasSelection()) {
+        ReplaceSelection(std::string(1, c));
+    } else {
+        lines[caretLine].insert(lines[caretLine].begin() + caretColumn, c);
+        ++caretColumn;
+    }
+    AfterTextChange();
+    return true;
+}
+
+bool EditBase::HandleEvent(const GuiEvent& e)
+{
+    if (IsDead())
+        return false;
+    if (!IsVisible())
+        return true;
+    switch (e.type) {
+    case GE_LeftDown:
+        if (IsEnabled()) {
+            ClearAnchor();
+            GetRoot()->SetCapture(this);
+            mouseSelecting = true;
+        }
+        break;
+    case GE_LeftUp:
+        if (IsEnabled()) {
+            ReleaseCapture();
+            mouseSelecting = false;
+            if (!HasSelection())
+                ClearAnchor();
+        }
+        break;
+    case GE_MouseMove:
+        if (IsEnabled() && (e.buttons & 1)) {
+            POINT p = {e.x, e.y};
+            // While captured the pointer arrives relative to the outer corner.
+            if (GetCapture() == this) {
+                POINT o;
+                GetClientOrigin(o);
+                p.x -= o.x;
+                p.y -= o.y;
+            }
+            PlaceCaret(p);
+            const int row = FontLineHeight() > 0 ? std::max(0, p.y - AlignText(std::string(), textAlignment,
+                                                                                  nullptr).y) / FontLineHeight()
+                                                 : 0;
+            const int line = firstVisibleLine + row;
+            if (mouseSelecting && line < static_cast<int>(lines.size()) && !lines[line].empty() && !HasAnchor()) {
+                anchorColumn = caretColumn;
+                anchorLine = caretLine;
+            }
+            UpdateCaret(false);
+        }
+        break;
+    case GE_Wheel:
+        if (verticalBar)
+            return verticalBar->HandleEvent(e);
+        break;
+    case GE_Resize:
+        Widget::HandleEvent(e);
+        LayoutScrollbars();
+        return true;
+    case GE_KeyDown:
+        if (IsEnabled() && !(style & ES_ReadOnly))
+            return HandleKey(e);
+        break;
+    case GE_KeyChar:
+        if (IsEnabled() && !(style & ES_ReadOnly))
+            return HandleChar(e);
+        break;
+    default:
+        break;
+    }
+    return Widget::HandleEvent(e);
+}
+
+// ---- drawing ----
+
+Edit::Edit(int x, int y, int width, int height, uint32_t editStyle, int id)
+    : EditBase(x, y, width, height, editStyle, id)
+{
+    textAlignment = (style & ES_MultiLine) ? 17 : 13;
+    SetEdge(WE_Sunken, 0);
+}
+
+void Edit::Paint(IRenderer* r, int x, int y)
+{
+    if (!r)
+        return;
+    RECT client;
+    GetClientRect(client);
+    r->SetBlendMode(2);
+    r->SetTexture(nullptr, 0);
+    if (!(edge & WE_NoBackground))
+        r->FillRect(x, y, client.right, client.bottom, SysColour(IsEnabled() ? 5 : 15), 0, 0, 0, 0);
+    RECT caret;
+    if (GetCaretRect(caret))
+        r->FillRect(x + caret.left, y + caret.top, caret.right - caret.left, caret.bottom - caret.top, SysColour(8),
+                    0, 0, 0, 0);
+
+    const int lineHeight = font ? FontLineHeight() : 0;
+    const int count = font ? std::max(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;
+    const int h = font ? lineHeight : height;
+    const int top = (style & ES_MultiLine) ? 0 : (client.bottom - h) / 2;
+    const bool selection = HasSelection();
+    TextPos s = {0, 0}, e = {0, 0};
+    if (selection)
+        OrderedSelection(s, e);
+    const int spacing = Spacing();
+    const int fvc = std::max(firstVisibleColumn, 0);
+
+    // Splits the visible part of a line into text before, in and after the selection.
+    auto segments = [&](int index, std::string& before, std::string& selected, std::string& after) {
+        const std::string& line = lines[index];
+        const int length = static_cast<int>(line.size());
+        int from = length, to = length;
+        if (selection && index >= s.line && index <= e.line) {
+            from = index == s.line ? s.column : 0;
+            to = index == e.line ? e.column : length;
+        }
+        from = std::clamp(from, fvc, std::max(fvc, length));
+        to = std::clamp(to, from, std::max(fvc, length));
+        before = fvc < length ? line.substr(fvc, from - fvc) : std::string();
+        selected = line.substr(std::min(from, length), to - from);
+        after = to < length ? line.substr(to) : std::string();
+    };
+    auto textWidth = [this](const std::string& text) { return font ? font->TextWidth(text) : 0; };
+
+    if (selection) {
+        for (int i = 0; i < count; ++i) {
+            const int index = firstVisibleLine + i;
+            if (index < 0 || index >= static_cast<int>(lines.size()))
+                break;
+            std::string before, selected, after;
+            segments(index, before, selected, after);
+            if (selected.empty())
+                continue;
+            r->FillRect(x + textWidth(before) + spacing, y + top + i * h, textWidth(selected), h, SysColour(13), 0, 0,
+                        0, 0);
+        }
+    }
+
+    const uint32_t alignment = static_cast<uint32_t>(textAlignment) & ~0x10u;
+    const RECT lineArea = {0, 0, client.right, h};
+    int lineTop = top;
+    for (int i = 0; i < count; ++i) {
+        const int index = firstVisibleLine + i;
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            break;
+        if (static_cast<int>(lines[index].size()) <= fvc) {
+            lineTop += font ? lineHeight : kPaintLineWithoutFont;
+            continue;
+        }
+        std::string before, selected, after;
+        segments(index, before, selected, after);
+        int sx = 0;
+        const std::string parts[3] = {before, selected, after};
+        const uint32_t partColours[3] = {colours[WC_Text], colours[WC_HighlightText], colours[WC_Text]};
+        for (int k = 0; k < 3; ++k) {
+            if (parts[k].empty())
+                continue;
+            DrawCaption(r, x + sx, y + lineTop, parts[k].c_str(), alignment, partColours[k], &lineArea);
+            sx += textWidth(parts[k]) + spacing;
+        }
+        lineTop += font ? lineHeight : kPaintLineWithoutFont;
+    }
+}

@@ -1,0 +1,324 @@
+#include "GuiFixture.h"
+#include "gui/Edit.h"
+#include "gui/Scrollbar.h"
+#include "gui/Slider.h"
+#include "platform/Win32Clipboard.h"
+
+namespace {
+
+const int kCtrl = 1;
+const int kShift = 2;
+
+class EditFixture : public GuiFixture {
+protected:
+    Edit* Field(uint32_t style, int width = 200, int height = 24)
+    {
+        Edit* e = Add(new Edit(10, 10, width, height, style, 7));
+        e->SetFont(&font);
+        root.SetActive(e);
+        return e;
+    }
+    static std::vector<std::string> Lines(const Edit* e) { return e->GetLines(); }
+    static void PutClipboard(const std::string& text)
+    {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL m = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        memcpy(GlobalLock(m), text.c_str(), text.size() + 1);
+        GlobalUnlock(m);
+        EXPECT_NE(SetClipboardData(CF_TEXT, m), nullptr);
+        CloseClipboard();
+    }
+    static std::string Clipboard()
+    {
+        std::string text;
+        if (!OpenClipboard(nullptr))
+            return "<busy>";
+        if (HANDLE h = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(h));
+            GlobalUnlock(h);
+        }
+        CloseClipboard();
+        return text;
+    }
+};
+
+TEST_F(EditFixture, ChooserFieldTakesAtMostFourDigits)
+{
+    Edit* e = Field(0x112);
+    e->SetMaxLength(4);
+    e->SetCaption("1");
+    EXPECT_EQ(e->GetCaret().column, 0);
+    Char('7');
+    EXPECT_EQ(e->GetCaption(), "71");
+    rootNotes.notes.clear();
+    for (char c : std::string("-a.X"))
+        EXPECT_TRUE(Char(c)) << c;
+    EXPECT_EQ(e->GetCaption(), "71");
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 0);
+    Type("234");
+    EXPECT_EQ(e->GetCaption(), "7231");
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 2);
+
+    rootNotes.notes.clear();
+    EXPECT_TRUE(KeyDown(28));
+    EXPECT_EQ(rootNotes.Codes(), std::vector<int>{EN_Submitted});
+    EXPECT_EQ(rootNotes.notes[0].sender, e);
+    EXPECT_EQ(e->GetCaption(), "7231");
+}
+
+TEST_F(EditFixture, NumberFilters)
+{
+    struct Case {
+        uint32_t style;
+        std::string typed;
+        std::string result;
+    } cases[] = {
+        {ES_Integer, "12-3", "123"},      // minus only at column 0
+        {ES_Decimal, "1.5.2", "1.52"},     // one point per line
+        {ES_Decimal | ES_NoMinus, "-4", "4"},
+        {ES_Upper, "aBc", "ABC"},
+        {ES_Lower, "aBc", "abc"},
+        {ES_Upper | ES_Lower, "aBc", "ABC"},
+        {0, "a\x01" "b", "ab"},
+    };
+    for (const Case& c : cases) {
+        Edit* e = Field(c.style);
+        Type(c.typed);
+        EXPECT_EQ(e->GetCaption(), c.result) << c.typed;
+        root.DeleteChild(e);
+    }
+    // A minus is taken at column 0 however often it is typed there.
+    Edit* e = Field(ES_Integer);
+    Type("5");
+    KeyDown(199);
+    Char('-');
+    KeyDown(199);
+    Char('-');
+    EXPECT_EQ(e->GetCaption(), "--5");
+}
+
+TEST_F(EditFixture, ShiftArrowSelectsAndPlainArrowClears)
+{
+    Edit* e = Field(0);
+    e->SetCaption("hello");
+    EXPECT_EQ(e->GetCaret().column, 0);
+    KeyDown(205, kShift);
+    EXPECT_TRUE(e->HasSelection());
+    EXPECT_EQ(e->GetSelectedText(), "h");
+    KeyDown(205, kShift);
+    EXPECT_EQ(e->GetSelectedText(), "he");
+    KeyDown(205); // only clears the selection
+    EXPECT_FALSE(e->HasSelection());
+    EXPECT_EQ(e->GetCaret().column, 2);
+    KeyDown(205);
+    EXPECT_EQ(e->GetCaret().column, 3);
+    KeyDown(207, kShift);
+    EXPECT_EQ(e->GetSelectedText(), "lo");
+    Char('X'); // typing replaces the selection
+    EXPECT_EQ(e->GetCaption(), "helX");
+
+    // Back onto the anchor with Shift, then a plain move: no selection appears.
+    KeyDown(203, kShift);
+    EXPECT_EQ(e->GetSelectedText(), "X");
+    KeyDown(205, kShift);
+    EXPECT_FALSE(e->HasSelection());
+    KeyDown(203);
+    EXPECT_FALSE(e->HasSelection());
+}
+
+TEST_F(EditFixture, BackspaceAndDeleteAtLineEnds)
+{
+    Edit* e = Field(ES_MultiLine, 200, 120);
+    e->SetCaption(std::string("ab\ncd"));
+    ASSERT_EQ(Lines(e), (std::vector<std::string>{"ab", "cd"}));
+    e->SetSelection({0, 1}, {0, 1}); // caret at column 0 of the second line
+    rootNotes.notes.clear();
+    KeyDown(14);
+    EXPECT_EQ(Lines(e), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 0);
+
+    KeyDown(200); // up to the first line
+    KeyDown(207); // its end
+    KeyDown(211); // joins the next line
+    EXPECT_EQ(Lines(e), (std::vector<std::string>{"abcd"}));
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
+    KeyDown(207);
+    KeyDown(211); // end of the text: nothing
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
+    KeyDown(14);
+    EXPECT_EQ(e->GetCaption(), "abc");
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 2);
+}
+
+TEST_F(EditFixture, ClipboardKeysKeepLineBreaks)
+{
+    Edit* e = Field(0);
+    PutClipboard("one\r\ntwo");
+    rootNotes.notes.clear();
+    KeyDown(47, kCtrl);
+    EXPECT_EQ(Lines(e), (std::vector<std::string>{"one", "two"})); // a single-line field too
+    EXPECT_EQ(e->GetCaption(), "one\r\ntwo");
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
+
+    e->SetSelection({-1, -1}, {-1, -1});
+    KeyDown(46, kCtrl);
+    EXPECT_EQ(Clipboard(), "one\ntwo");
+    EXPECT_EQ(e->GetCaption(), "one\r\ntwo");
+
+    rootNotes.notes.clear();
+    e->SetSelection({1, 0}, {2, 1}); // "ne\ntw"
+    KeyDown(45, kCtrl);
+    EXPECT_EQ(Clipboard(), "ne\ntw");
+    EXPECT_EQ(rootNotes.Count(EN_Changed), 0); // a cut does not notify
+    EXPECT_FALSE(e->HasSelection());
+
+    // C without Ctrl is an ordinary character key.
+    KeyDown(46);
+    EXPECT_EQ(Clipboard(), "ne\ntw");
+}
+
+TEST_F(EditFixture, MultiLineEnterUpDownAndScrollbars)
+{
+    Edit* e = Field(ES_MultiLine, 200, 84); // client 196 x 80: 60 pixels of text, 3 lines
+    Scrollbar* v = e->GetVerticalBar();
+    Scrollbar* h = e->GetHorizontalBar();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(e->GetChildren().front(), h);
+    EXPECT_EQ(v->GetPosition().x, 196 - 20);
+    EXPECT_EQ(v->GetSize().y, 80 - 20);
+    EXPECT_EQ(h->GetPosition().y, 80 - 20);
+    EXPECT_EQ(h->GetSize().x, 196 - 20);
+    EXPECT_EQ(e->GetTextAlignment(), 17);
+
+    Type("ab");
+    KeyDown(203);
+    KeyDown(28); // splits the line at the caret
+    EXPECT_EQ(Lines(e), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(e->GetCaret().line, 1);
+    EXPECT_EQ(e->GetCaret().column, 0);
+    for (int i = 0; i < 4; ++i) {
+        KeyDown(207);
+        KeyDown(28);
+        Type("x");
+    }
+    EXPECT_EQ(e->GetLines().size(), 6u);
+    EXPECT_EQ(e->GetVisibleLines(), 3);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 3); // kept in view
+    EXPECT_EQ(v->GetMaximum(), 3);
+
+    KeyDown(199, kCtrl);
+    EXPECT_EQ(e->GetCaret().line, 0);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 0);
+    KeyDown(208);
+    KeyDown(208);
+    EXPECT_EQ(e->GetCaret().line, 2);
+
+    // The vertical bar scrolls the text.
+    v->SetScrollPos(2);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 2);
+    // Word wrap gives the horizontal bar no height.
+    e->SetStyle(ES_WordWrap, ES_WordWrap);
+    EXPECT_EQ(h->GetSize().y, 0);
+}
+
+TEST_F(EditFixture, KeepCaretVisibleScrollsInStepsOfThree)
+{
+    Edit* e = Field(ES_KeepCaretVisible, 100); // room for 84 pixels: under 11 characters
+    Type("abcdefghijklmnopqrst");
+    const int fvc = e->GetFirstVisibleColumn();
+    EXPECT_GT(fvc, 0);
+    EXPECT_EQ(fvc % 3, 0);
+    EXPECT_LT(8 * (20 - fvc), 84);
+    // Left until the caret passes the first visible column: back by 3.
+    while (e->GetCaret().column >= fvc)
+        KeyDown(203);
+    EXPECT_EQ(e->GetFirstVisibleColumn(), fvc - 3);
+    while (e->GetCaret().column > 0)
+        KeyDown(203);
+    EXPECT_EQ(e->GetFirstVisibleColumn(), 0);
+    EXPECT_EQ(e->GetCaretX(), 0);
+}
+
+TEST_F(EditFixture, PointerPlacesCaretAndSelects)
+{
+    Edit* e = Field(0, 200, 24); // client 196 x 20 at (12, 12) on the screen
+    e->SetCaption("abcdefgh");
+    Move(12 + 8 * 3 + 2, 20, 0);
+    Move(12 + 8 * 3 + 2, 20, 1); // press just inside 'd': caret before it
+    EXPECT_EQ(e->GetCaret().column, 3);
+    EXPECT_FALSE(e->HasSelection());
+    Move(12 + 8 * 5 + 6, 20, 1); // past the middle of 'f'
+    EXPECT_EQ(e->GetCaret().column, 6);
+    EXPECT_EQ(e->GetSelectedText(), "def");
+    Move(300, 20, 0); // released outside, still captured until now
+    EXPECT_EQ(e->GetSelectedText(), "def");
+    EXPECT_EQ(root.GetCapture(), nullptr);
+}
+
+TEST_F(EditFixture, InvisibleOrReadOnlyField)
+{
+    Edit* e = Field(0);
+    e->SetCaption("abc");
+    e->SetFlags(CF_Hidden, CF_Hidden);
+    for (int type : std::vector<int>{GE_KeyDown, GE_KeyChar, GE_MouseMove, GE_Resize, 999}) {
+        GuiEvent ev;
+        ev.type = type;
+        ev.key = 'x';
+        EXPECT_TRUE(e->HandleEvent(ev)) << type;
+    }
+    EXPECT_EQ(e->GetCaption(), "abc");
+    e->SetFlags(0, CF_Hidden);
+    e->SetStyle(ES_ReadOnly, ES_ReadOnly);
+    Char('z');
+    KeyDown(14);
+    EXPECT_EQ(e->GetCaption(), "abc");
+}
+
+TEST_F(EditFixture, SetSelectionChecksPositions)
+{
+    Edit* e = Field(0);
+    e->SetCaption("abc");
+    e->SetSelection({3, 0}, {0, 0}); // the very end of a line is refused
+    EXPECT_FALSE(e->HasSelection());
+    e->SetSelection({2, 0}, {0, 0});
+    EXPECT_EQ(e->GetSelectedText(), "ab");
+    e->SetSelection({0, 5}, {0, 0});
+    EXPECT_EQ(e->GetSelectedText(), "ab");
+    e->SetSelection({-1, -1}, {-1, -1});
+    EXPECT_EQ(e->GetSelectedText(), "abc");
+}
+
+TEST_F(EditFixture, PaintShowsCaretSelectionAndText)
+{
+    Edit* e = Field(0, 200, 24);
+    e->SetCaption("hello");
+    e->SetSelection({1, 0}, {3, 0});
+    renderer.Reset();
+    e->Paint(&renderer, 100, 50);
+    auto texts = renderer.Of(RecordingRenderer::Op::Text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text, "h");
+    EXPECT_EQ(texts[1].text, "el");
+    EXPECT_EQ(texts[1].x, 108);
+    EXPECT_EQ(texts[1].colour, e->GetColour(WC_HighlightText));
+    EXPECT_EQ(texts[2].text, "lo");
+    EXPECT_EQ(texts[2].x, 124);
+    EXPECT_EQ(texts[0].y, 52); // (20 - 16) / 2
+    auto rects = renderer.Of(RecordingRenderer::Op::FillRect);
+    ASSERT_EQ(rects.size(), 3u); // background, caret, selection
+    EXPECT_EQ(rects[0].colour, root.GetSysColour(5));
+    EXPECT_EQ(rects[1].x, 100 + 24); // caret after "hel"
+    EXPECT_EQ(rects[1].w, 2);
+    EXPECT_EQ(rects[2].x, 108);
+    EXPECT_EQ(rects[2].w, 16);
+    EXPECT_EQ(rects[2].colour, root.GetSysColour(13));
+
+    e->Tick(0.75f); // caret hidden in the second half of the blink
+    renderer.Reset();
+    e->Paint(&renderer, 100, 50);
+    EXPECT_EQ(renderer.Of(RecordingRenderer::Op::FillRect).size(), 2u);
+}
+
+} // namespace
