@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "game/MeshFile.h"
@@ -21,7 +22,9 @@ class GameDataFolder : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = ::testing::TempDir() + "quorrel-data";
+        // Test processes run side by side: each takes a folder of its own.
+        std::random_device random;
+        s_folder = ::testing::TempDir() + "quorrel-data-" + std::to_string(random()) + std::to_string(random());
         std::filesystem::remove_all(s_folder);
         s_files = BuildGameData();
         s_written = WriteGameData(s_folder, s_files);

@@ -9,3 +9,4 @@ struct AssetCommand {
 };
 
 int RunInfo(int argc, char** argv);
+int RunGenerate(int argc, char** argv);

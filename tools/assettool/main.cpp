@@ -7,6 +7,7 @@ namespace {
 
 const AssetCommand kCommands[] = {
     {"info", "info [--json] FILE...   describe meshes and score files", RunInfo},
+    {"generate", "generate DIR            write every file of the game's data into DIR", RunGenerate},
 };
 
 void PrintUsage(FILE* out)

@@ -1,10 +1,10 @@
-#include "tools/assettool/generate/GenerateCommand.h"
-
+// "assettool generate DIR": writes every file of the game's data folder.
 #include <cstdio>
 
+#include "tools/assettool/Commands.h"
 #include "tools/assettool/generate/GameData.h"
 
-int GenerateCommand(int argc, char** argv)
+int RunGenerate(int argc, char** argv)
 {
     if (argc != 1 || !argv[0] || !argv[0][0]) {
         std::fprintf(stderr, "usage: assettool generate DIR\n");
