@@ -1,0 +1,656 @@
+#include "drivers/gfxdrv/GfxDriver.h"
+
+#include "drivers/PluginPath.h"
+#include "framework/IEnvironment.h"
+#include "framework/Log.h"
+#if __has_include("framework/plugins/MeshData.h")
+#include "framework/plugins/MeshData.h"
+#define GFX_HAVE_MESHDATA 1
+#endif
+#include "framework/plugins/TextureRegion.h"
+#include "imaging/CImageData.h"
+#include "imaging/CImageLoader.h"
+#if __has_include("platform/Presentation.h")
+#include "platform/Presentation.h"
+#else
+static bool PresentFrame(HWND, const uint32_t*, int, int, int) { return false; }
+static bool SetWindowFullscreen(HWND, bool) { return false; }
+static bool IsWindowFullscreen(HWND) { return false; }
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void Identity(float* m) {
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// out = a * b for row-vector matrices (a applied first).
+void Multiply(const float* a, const float* b, float* out) {
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[i * 4 + j] = a[i * 4 + 0] * b[0 * 4 + j] + a[i * 4 + 1] * b[1 * 4 + j] + a[i * 4 + 2] * b[2 * 4 + j] +
+                           a[i * 4 + 3] * b[3 * 4 + j];
+    std::memcpy(out, r, sizeof(r));
+}
+
+RasterVertex Transform(const float* m, const float* p) {
+    RasterVertex v;
+    v.x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+    v.y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+    v.z = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+    v.w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
+    return v;
+}
+
+void SetColor(RasterVertex& v, uint32_t argb) {
+    v.a = static_cast<float>(argb >> 24);
+    v.r = static_cast<float>((argb >> 16) & 0xFF);
+    v.g = static_cast<float>((argb >> 8) & 0xFF);
+    v.b = static_cast<float>(argb & 0xFF);
+}
+
+float Channel(uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }
+
+uint32_t LerpColor(uint32_t a, uint32_t b, int t, int range) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= static_cast<uint32_t>(ca + (cb - ca) * t / range) << shift;
+    }
+    return out;
+}
+
+CImageLoader* FindImageLoader(IEnvironment* environment) {
+    IService* service = environment ? environment->GetService("ImageLoader") : nullptr;
+    if (service) return static_cast<CImageLoader*>(service);
+    return GetImageLoader();
+}
+
+}  // namespace
+
+GfxDriver::GfxDriver() {
+    Identity(world_);
+    Identity(view_);
+    Identity(projection_);
+    Identity(worldViewProjection_);
+}
+
+GfxDriver::~GfxDriver() = default;
+
+bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !raster_.Resize(width, height)) {
+        LogError("GfxDriver::Init cannot draw %d x %d", width, height);
+        return false;
+    }
+    window_ = window;
+    environment_ = environment;
+    Identity(world_);
+    Identity(view_);
+    Identity(projection_);
+    transformDirty_ = true;
+    std::fill(std::begin(states_), std::end(states_), 0u);
+    states_[kStateBackground] = 0xFF000000u;
+    blendMode_ = 1;
+    currentTexture_ = nullptr;
+    hasLight_ = false;
+    ambient_ = 0;
+    presented_.clear();
+    fullscreen_ = window_ ? IsWindowFullscreen(window_) : false;
+    initialised_ = true;
+    Log("GfxDriver: software renderer %d x %d", width, height);
+    return true;
+}
+
+void GfxDriver::Shutdown() {
+    if (fullscreen_ && window_) SetWindowFullscreen(window_, false);
+    fullscreen_ = false;
+    textures_.clear();
+    fonts_.clear();
+    meshes_.clear();
+    currentTexture_ = nullptr;
+    presented_.clear();
+    initialised_ = false;
+    window_ = nullptr;
+    environment_ = nullptr;
+}
+
+void GfxDriver::ResetDevice() {
+    // The drawing surface keeps its size; the platform scales it into the
+    // resized window, so only the picture needs showing again.
+    if (initialised_ && window_ && !presented_.empty())
+        PresentFrame(window_, presented_.data(), raster_.Width(), raster_.Height(), raster_.Width());
+}
+
+void GfxDriver::SetTransform(int kind, const float* matrix) {
+    if (!matrix) return;
+    float* target = kind == 0 ? world_ : kind == 1 ? projection_ : kind == 2 ? view_ : nullptr;
+    if (!target) return;
+    std::memcpy(target, matrix, sizeof(float) * 16);
+    transformDirty_ = true;
+}
+
+const float* GfxDriver::GetTransform(float* out, int kind) {
+    const float* source = kind == 0 ? world_ : kind == 1 ? projection_ : kind == 2 ? view_ : nullptr;
+    if (!out) return out;
+    if (source)
+        std::memcpy(out, source, sizeof(float) * 16);
+    else
+        Identity(out);
+    return out;
+}
+
+const float* GfxDriver::WorldViewProjection() {
+    if (transformDirty_) {
+        float wv[16];
+        Multiply(world_, view_, wv);
+        Multiply(wv, projection_, worldViewProjection_);
+        transformDirty_ = false;
+    }
+    return worldViewProjection_;
+}
+
+bool GfxDriver::BeginFrame() { return initialised_; }
+
+void GfxDriver::EndFrame() {}
+
+void GfxDriver::Present(int, int) {
+    if (!initialised_) return;
+    presented_.assign(raster_.Pixels(), raster_.Pixels() + static_cast<size_t>(raster_.Width()) * raster_.Height());
+    if (window_) PresentFrame(window_, presented_.data(), raster_.Width(), raster_.Height(), raster_.Width());
+}
+
+void GfxDriver::ToggleFullscreen() {
+    if (!initialised_ || !window_) return;
+    if (SetWindowFullscreen(window_, !fullscreen_)) fullscreen_ = !fullscreen_;
+    ResetDevice();
+}
+
+void GfxDriver::SetRenderState(int state, uint32_t value, int) {
+    if (state < 0 || state >= kStateCount) return;
+    states_[state] = value;
+}
+
+void GfxDriver::SetClipRect(const int* rect) {
+    if (!rect)
+        raster_.SetClipRect(0, 0, raster_.Width(), raster_.Height());
+    else
+        raster_.SetClipRect(rect[0], rect[1], rect[2], rect[3]);
+}
+
+void GfxDriver::GetClipRect(int* out) {
+    if (out) raster_.GetClipRect(out);
+}
+
+int GfxDriver::GetWidth() { return raster_.Width(); }
+int GfxDriver::GetHeight() { return raster_.Height(); }
+
+void GfxDriver::Clear(int colour, int depth) {
+    if (!initialised_) return;
+    raster_.Clear(colour != 0, states_[kStateBackground], depth != 0);
+}
+
+// ---- textures ---------------------------------------------------------------
+
+bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha, uint32_t colourKey, bool useKey) {
+    std::string full = ResolvePluginPath(path);
+    CImageLoader* loader = FindImageLoader(environment_);
+    CFormat* handler = loader ? loader->FindFormatFor(full.c_str()) : nullptr;
+    if (!handler) {
+        LogError("GfxDriver: no picture format reads %s", path);
+        return false;
+    }
+    ImageFrameList* frames = handler->LoadFrames(full.c_str());
+    const CImageData* image = frames ? frames->GetImage(0, 0) : nullptr;
+    if (!image) {
+        delete frames;
+        LogError("GfxDriver: cannot read the picture %s", path);
+        return false;
+    }
+    Texture* made = CreateTextureFromImage(image, frames->GetAlpha(0, 0), useKey ? colourKey : 0);
+    delete frames;
+    if (!made) return false;
+    // Hand back the pixels instead of keeping the texture.
+    GfxTexture* texture = static_cast<GfxTexture*>(made);
+    *out = std::move(texture->raster);
+    *hasAlpha = TextureFormatHasAlpha(texture->format);
+    textures_.pop_back();
+    return true;
+}
+
+Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey) {
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || !image->GetData()) {
+        LogError("GfxDriver: empty picture");
+        return nullptr;
+    }
+    CImageData pixels(*image);
+    int sourceFormat = image->GetFormat();
+    // Some formats reach A8R8G8B8 only through another one.
+    bool converted = pixels.ConvertSelfTo(A8R8G8B8) ||
+                     (pixels.ConvertSelfTo(X8R8G8B8) && pixels.ConvertSelfTo(A8R8G8B8)) ||
+                     (pixels.ConvertSelfTo(X1R5G5B5) && pixels.ConvertSelfTo(A8R8G8B8));
+    if (!converted || pixels.GetFormat() != A8R8G8B8) {
+        LogError("GfxDriver: pictures of format %d cannot become textures", sourceFormat);
+        return nullptr;
+    }
+    auto texture = std::make_unique<GfxTexture>();
+    std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
+    texture->rendererTag = GfxTexture::kTag;
+    texture->width = pixels.GetWidth();
+    texture->height = pixels.GetHeight();
+    RasterTexture& raster = texture->raster;
+    raster.width = pixels.GetWidth();
+    raster.height = pixels.GetHeight();
+    raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height);
+    for (int y = 0; y < raster.height; ++y)
+        std::memcpy(&raster.pixels[static_cast<size_t>(y) * raster.width], pixels.GetRow(y), raster.width * 4u);
+
+    bool hasAlpha = FormatHasAlpha(sourceFormat);
+    if (alpha && alpha->GetWidth() == raster.width && alpha->GetHeight() == raster.height) {
+        CImageData coverage(*alpha);
+        if (coverage.ConvertSelfTo(A8) && coverage.GetFormat() == A8) {
+            for (int y = 0; y < raster.height; ++y) {
+                const BYTE* row = coverage.GetRow(y);
+                uint32_t* dst = &raster.pixels[static_cast<size_t>(y) * raster.width];
+                for (int x = 0; x < raster.width; ++x) dst[x] = (dst[x] & 0x00FFFFFFu) | (uint32_t(row[x]) << 24);
+            }
+            hasAlpha = true;
+        }
+    }
+    if (colourKey != 0) {
+        uint32_t key = colourKey & 0x00FFFFFFu;
+        for (uint32_t& p : raster.pixels)
+            if ((p & 0x00FFFFFFu) == key) p &= 0x00FFFFFFu;
+        hasAlpha = true;
+    }
+    texture->format = hasAlpha ? A8R8G8B8 : X8R8G8B8;
+    textures_.push_back(std::move(texture));
+    return textures_.back().get();
+}
+
+Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
+    if (!initialised_ || !path) return nullptr;
+    RasterTexture raster;
+    bool hasAlpha = false;
+    if (!LoadPicture(path, &raster, &hasAlpha, colourKey, colourKey != 0)) return nullptr;
+    auto texture = std::make_unique<GfxTexture>();
+    std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
+    texture->rendererTag = GfxTexture::kTag;
+    texture->format = hasAlpha ? A8R8G8B8 : X8R8G8B8;
+    texture->width = raster.width;
+    texture->height = raster.height;
+    texture->raster = std::move(raster);
+    textures_.push_back(std::move(texture));
+    return textures_.back().get();
+}
+
+GfxTexture* GfxDriver::FindTexture(const Texture* texture) const {
+    if (!texture) return nullptr;
+    for (const auto& t : textures_)
+        if (t.get() == texture) return t.get();
+    return nullptr;
+}
+
+void GfxDriver::SetTexture(Texture* texture, int) { currentTexture_ = FindTexture(texture); }
+
+// ---- light and meshes -------------------------------------------------------
+
+void GfxDriver::SetLight(int index, const Light* light) {
+    if (index != 0) return;
+    if (!light) {
+        hasLight_ = false;
+        return;
+    }
+    light_ = *light;
+    hasLight_ = true;
+}
+
+void GfxDriver::SetAmbient(const int32_t* ambient) { ambient_ = ambient ? static_cast<uint32_t>(ambient[1]) : 0; }
+
+int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
+#ifndef GFX_HAVE_MESHDATA
+    return 0;
+#else
+    if (!initialised_ || !mesh) return 0;
+    Mesh out;
+    out.format = vertexFormat;
+    out.corners.reserve(mesh->faces.size() * 3);
+    size_t skipped = 0;
+    for (const MeshFace& face : mesh->faces) {
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) valid &= face.index[k] < mesh->vertices.size();
+        if (!valid) {
+            ++skipped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = mesh->vertices[face.index[k]];
+            Corner c;
+            c.position[0] = v.x;
+            c.position[1] = v.y;
+            c.position[2] = v.z;
+            std::memcpy(c.normal, face.normal[k], sizeof(c.normal));
+            c.color = (vertexFormat & kVertexColor) ? face.color[k] : 0xFFFFFFFFu;
+            c.u = face.u[k];
+            c.v = face.v[k];
+            out.corners.push_back(c);
+        }
+    }
+    if (skipped) LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
+    meshes_.push_back(std::move(out));
+    return static_cast<int>(meshes_.size());
+#endif
+}
+
+void GfxDriver::DrawMesh(int handle, int, int) {
+    if (!initialised_ || handle <= 0 || static_cast<size_t>(handle) > meshes_.size()) return;
+    const Mesh& mesh = meshes_[handle - 1];
+    const float* m = WorldViewProjection();
+    bool lit = (mesh.format & kVertexNormal) && states_[kStateLightingOff] == 0 && (hasLight_ || ambient_ != 0);
+    bool specular = lit && hasLight_ && (mesh.format & kVertexSpecular);
+    const RasterTexture* texture =
+        (mesh.format & kVertexTexture) && currentTexture_ ? &currentTexture_->raster : nullptr;
+    RasterState state = TriangleState(texture, 0);
+
+    // Light terms in world space.
+    float amb[3], dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0}, l[3] = {0, 0, -1}, h[3] = {0, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        int shift = 16 - 8 * i;
+        amb[i] = Channel(ambient_, shift) + (hasLight_ ? Channel(light_.ambient, shift) : 0.0f);
+        if (hasLight_) {
+            dif[i] = Channel(light_.diffuse, shift);
+            spe[i] = Channel(light_.specular, shift);
+        }
+    }
+    if (hasLight_) {
+        float len = std::sqrt(light_.direction[0] * light_.direction[0] + light_.direction[1] * light_.direction[1] +
+                              light_.direction[2] * light_.direction[2]);
+        if (len > 0)
+            for (int i = 0; i < 3; ++i) l[i] = -light_.direction[i] / len;
+        // Half vector between the light and the eye's viewing axis.
+        float toEye[3] = {-view_[2], -view_[6], -view_[10]};
+        float hl = 0;
+        for (int i = 0; i < 3; ++i) {
+            h[i] = l[i] + toEye[i];
+            hl += h[i] * h[i];
+        }
+        hl = std::sqrt(hl);
+        if (hl > 0)
+            for (int i = 0; i < 3; ++i) h[i] /= hl;
+    }
+
+    RasterVertex v[3];
+    for (size_t i = 0; i + 2 < mesh.corners.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const Corner& c = mesh.corners[i + k];
+            v[k] = Transform(m, c.position);
+            v[k].u = c.u;
+            v[k].v = c.v;
+            if (!lit) {
+                SetColor(v[k], c.color);
+                continue;
+            }
+            const float* n0 = c.normal;
+            float n[3];
+            for (int j = 0; j < 3; ++j) n[j] = n0[0] * world_[j] + n0[1] * world_[4 + j] + n0[2] * world_[8 + j];
+            float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            float ndotl = 0, ndoth = 0;
+            if (nl > 0) {
+                ndotl = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / nl);
+                ndoth = std::max(0.0f, (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / nl);
+            }
+            float s = 0;
+            if (specular && ndotl > 0) {
+                float p2 = ndoth * ndoth, p4 = p2 * p2, p8 = p4 * p4;
+                s = p8 * p8;
+            }
+            float rgb[3];
+            for (int j = 0; j < 3; ++j) {
+                float base = Channel(c.color, 16 - 8 * j) * 255.0f;
+                float value = base * (amb[j] + dif[j] * ndotl) + 255.0f * spe[j] * s;
+                rgb[j] = value > 255.0f ? 255.0f : value;
+            }
+            v[k].r = rgb[0];
+            v[k].g = rgb[1];
+            v[k].b = rgb[2];
+            v[k].a = static_cast<float>(c.color >> 24);
+        }
+        raster_.DrawTriangle(v[0], v[1], v[2], state);
+    }
+}
+
+// ---- quads, sprites, rectangles ---------------------------------------------
+
+RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regionFlags) const {
+    RasterState s;
+    s.texture = texture;
+    switch (blendMode_) {
+    case 2: s.blend = RasterBlend::AlphaTest; break;
+    case 3:
+    case 4:
+    case 6: s.blend = RasterBlend::Alpha; break;
+    case 5:
+    case 7: s.blend = RasterBlend::Additive; break;
+    default: s.blend = RasterBlend::Opaque; break;
+    }
+    if (regionFlags & kRegionAlphaBlend) s.blend = RasterBlend::Alpha;
+    s.depthTest = s.depthWrite = states_[kStateDepthOff] == 0;
+    s.bilinearMagnify = states_[kStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
+    s.bilinearMinify = states_[kStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
+    s.cull = static_cast<int>(states_[kStateCull] <= 2 ? states_[kStateCull] : 0);
+    s.alphaReference = static_cast<uint8_t>(std::min<uint32_t>(states_[kStateAlphaReference], 255));
+    return s;
+}
+
+RasterBlend GfxDriver::SpriteBlend(uint32_t regionFlags) const {
+    if (!(regionFlags & kRegionAlphaBlend) && (blendMode_ == 5 || blendMode_ == 7)) return RasterBlend::Additive;
+    return RasterBlend::Alpha;
+}
+
+void GfxDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour,
+                                const RasterTexture* texture, uint32_t regionFlags) {
+    const float* m = WorldViewProjection();
+    RasterVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = Transform(m, corners[i]);
+        SetColor(v[i], colour);
+        v[i].u = uv[i][0];
+        v[i].v = uv[i][1];
+    }
+    RasterState state = TriangleState(texture, regionFlags);
+    raster_.DrawTriangle(v[0], v[1], v[2], state);
+    raster_.DrawTriangle(v[1], v[3], v[2], state);
+}
+
+void GfxDriver::DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
+                              int, int, int) {
+    if (!initialised_ || !p0 || !p1 || !p2 || !p3) return;
+    const float* corners[4] = {p0, p1, p2, p3};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    DrawQuadCorners(corners, uv, colour, currentTexture_ ? &currentTexture_->raster : nullptr, 0);
+}
+
+void GfxDriver::DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3,
+                         const TextureRegion* region, uint32_t colour, int, int, int, int) {
+    if (!initialised_ || !p0 || !p1 || !p2 || !p3) return;
+    const float* corners[4] = {p0, p1, p2, p3};
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    uint32_t flags = 0;
+    const RasterTexture* texture = nullptr;
+    if (region) {
+        GfxTexture* t = FindTexture(region->texture);
+        texture = t ? &t->raster : nullptr;
+        u0 = region->umin;
+        u1 = region->umax;
+        v0 = region->vmin;
+        v1 = region->vmax;
+        flags = region->flags;
+    }
+    if (flags & kRegionMirrorX) std::swap(u0, u1);
+    if (flags & kRegionMirrorY) std::swap(v0, v1);
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    DrawQuadCorners(corners, uv, colour, texture, flags);
+}
+
+void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int, int) {
+    if (!initialised_ || !region) return;
+    GfxTexture* texture = FindTexture(region->texture);
+    if (!texture) return;
+    RasterSprite sprite;
+    sprite.x = x;
+    sprite.y = y;
+    sprite.width = w == -1 ? region->width : w;
+    sprite.height = h == -1 ? region->height : h;
+    sprite.u0 = static_cast<float>(region->x);
+    sprite.u1 = static_cast<float>(region->x) + static_cast<float>(region->width);
+    sprite.v0 = static_cast<float>(region->y);
+    sprite.v1 = static_cast<float>(region->y) + static_cast<float>(region->height);
+    if (region->flags & kRegionMirrorX) std::swap(sprite.u0, sprite.u1);
+    if (region->flags & kRegionMirrorY) std::swap(sprite.v0, sprite.v1);
+    sprite.tint = colour;
+    RasterState state = TriangleState(&texture->raster, region->flags);
+    state.blend = SpriteBlend(region->flags);
+    raster_.DrawSprite(sprite, state);
+}
+
+void GfxDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, int, int) {
+    if (!initialised_) return;
+    RasterState state = TriangleState(nullptr, 0);
+    raster_.FillRect(x, y, w, h, colour, state.blend, state.alphaReference);
+}
+
+void GfxDriver::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int,
+                           int, int, int) {
+    FillRect(x, y, w, h, colour, 0, 0, 0, 0);
+}
+
+void GfxDriver::SetBlendMode(int mode) { blendMode_ = mode; }
+
+// ---- fonts and text ---------------------------------------------------------
+
+IFont* GfxDriver::LoadFont(const char* path, int parameter, uint32_t colour) {
+    if (!initialised_ || !path) return nullptr;
+    RasterTexture picture;
+    bool hasAlpha = false;
+    bool coverage = (parameter & kFontCoverage) != 0;
+    // A coverage font's background is black by definition; the key only
+    // matters for a picture whose colours are kept.
+    if (!LoadPicture(path, &picture, &hasAlpha, colour, !coverage)) return nullptr;
+    if (coverage) {
+        for (uint32_t& p : picture.pixels) {
+            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            uint32_t lum = (r * 77 + g * 150 + b * 29) >> 8;
+            if (hasAlpha) lum = lum * (p >> 24) / 255;
+            p = (lum << 24) | 0x00FFFFFFu;
+        }
+    }
+    auto font = GfxFont::FromPicture(std::move(picture), (parameter & kFontProportional) != 0, path);
+    if (!font) return nullptr;
+    fonts_.push_back(std::move(font));
+    return fonts_.back().get();
+}
+
+IFont* GfxDriver::LoadFontImage(const char* path, uint32_t colourKey) {
+    if (!initialised_ || !path) return nullptr;
+    RasterTexture picture;
+    bool hasAlpha = false;
+    if (!LoadPicture(path, &picture, &hasAlpha, colourKey, true)) return nullptr;
+    auto font = GfxFont::FromPicture(std::move(picture), true, path);
+    if (!font) return nullptr;
+    fonts_.push_back(std::move(font));
+    return fonts_.back().get();
+}
+
+IFont* GfxDriver::CreateDefaultFont() {
+    fonts_.push_back(GfxFont::CreateBuiltIn());
+    return fonts_.back().get();
+}
+
+GfxFont* GfxDriver::FindFont(const IFont* font) const {
+    if (!font) return nullptr;
+    for (const auto& f : fonts_)
+        if (f.get() == font) return f.get();
+    return nullptr;
+}
+
+void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom) {
+    RasterState state;
+    state.texture = &font->Picture();
+    state.blend = SpriteBlend(0);
+    int penX = x, penY = y;
+    int cellW = font->CellWidth(), cellH = font->CellHeight();
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            penX = x;
+            penY += cellH;
+            continue;
+        }
+        int gx, gy;
+        if (c != ' ' && font->GlyphOrigin(c, &gx, &gy)) {
+            RasterSprite sprite;
+            sprite.x = penX;
+            sprite.y = penY;
+            sprite.width = cellW;
+            sprite.height = cellH;
+            sprite.u0 = static_cast<float>(gx);
+            sprite.v0 = static_cast<float>(gy);
+            sprite.u1 = static_cast<float>(gx + cellW);
+            sprite.v1 = static_cast<float>(gy + cellH);
+            sprite.tint = top;
+            if (top == bottom) {
+                raster_.DrawSprite(sprite, state);
+            } else {
+                // One texel row at a time, shaded from top to bottom.
+                for (int row = 0; row < cellH; ++row) {
+                    sprite.y = penY + row;
+                    sprite.height = 1;
+                    sprite.v0 = static_cast<float>(gy + row);
+                    sprite.v1 = sprite.v0 + 1.0f;
+                    sprite.tint = LerpColor(top, bottom, row, std::max(1, cellH - 1));
+                    raster_.DrawSprite(sprite, state);
+                }
+            }
+        }
+        penX += font->Advance(c) + font->CharSpacing();
+    }
+}
+
+void GfxDriver::DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int) {
+    GfxFont* f = FindFont(font);
+    if (!initialised_ || !f || !text) return;
+    DrawGlyphs(f, x, y, *text, colour, colour);
+}
+
+void GfxDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour,
+                           uint32_t bottomColour, uint32_t outlineColour, int, int, int, int) {
+    GfxFont* f = FindFont(font);
+    if (!initialised_ || !f || !text) return;
+    if (outlineColour >> 24) {
+        static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& o : kOffsets) DrawGlyphs(f, x + o[0], y + o[1], *text, outlineColour, outlineColour);
+    }
+    DrawGlyphs(f, x, y, *text, topColour, bottomColour);
+}
+
+// ---- screenshots ------------------------------------------------------------
+
+void GfxDriver::SaveScreenshot(const char* path) {
+    if (!initialised_ || !path) return;
+    const uint32_t* pixels = presented_.empty() ? raster_.Pixels() : presented_.data();
+    CImageData image;
+    if (!image.Create(raster_.Width(), raster_.Height(), A8R8G8B8)) return;
+    for (int y = 0; y < raster_.Height(); ++y)
+        std::memcpy(image.GetRow(y), pixels + static_cast<size_t>(y) * raster_.Width(), raster_.Width() * 4u);
+    CImageLoader* loader = FindImageLoader(environment_);
+    CFormat* tga = loader ? loader->GetFormat("TGA Image") : nullptr;
+    std::string full = ResolvePluginPath(path);
+    if (!tga || !tga->Save(full.c_str(), &image, nullptr)) {
+        LogError("GfxDriver::SaveScreenshot cannot write %s", path);
+        return;
+    }
+    Log("GfxDriver: screenshot %s", full.c_str());
+}

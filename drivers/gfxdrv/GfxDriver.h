@@ -1,0 +1,116 @@
+// The renderer plug-in: IRenderer on the software rasteriser. The meaning of
+// every render state, blend mode, flag and font argument is in
+// RenderStates.h.
+#pragma once
+
+#include "drivers/gfxdrv/GfxFont.h"
+#include "drivers/gfxdrv/Rasterizer.h"
+#include "drivers/gfxdrv/RenderStates.h"
+#include "framework/plugins/IRenderer.h"
+#include "framework/plugins/Light.h"
+#include "framework/plugins/Texture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CImageData;
+
+// A texture as handed to the program: the record it reads plus the pixels.
+struct GfxTexture : Texture {
+    static constexpr uint32_t kTag = 0x54584647;  // "GFXT"
+    RasterTexture raster;
+};
+
+class GfxDriver : public IRenderer {
+public:
+    GfxDriver();
+    virtual ~GfxDriver();
+
+    bool Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment) override;
+    void Shutdown() override;
+    void ResetDevice() override;
+    void SetTransform(int kind, const float* matrix) override;
+    bool BeginFrame() override;
+    void EndFrame() override;
+    void Present(int reserved1, int reserved2) override;
+    void ToggleFullscreen() override;
+    void SetRenderState(int state, uint32_t value, int extra) override;
+    void SetClipRect(const int* rect) override;
+    void GetClipRect(int* out) override;
+    const float* GetTransform(float* out, int kind) override;
+    int GetWidth() override;
+    int GetHeight() override;
+    void Clear(int colour, int depth) override;
+    Texture* LoadTexture(const char* path, int flags, uint32_t colourKey) override;
+    void SetTexture(Texture* texture, int stage) override;
+    void SetLight(int index, const Light* light) override;
+    void SetAmbient(const int32_t* ambient) override;
+    int CreateMesh(const MeshData* mesh, uint32_t vertexFormat) override;
+    void DrawMesh(int handle, int reserved1, int reserved2) override;
+    IFont* LoadFont(const char* path, int parameter, uint32_t colour) override;
+    IFont* LoadFontImage(const char* path, uint32_t colourKey) override;
+    IFont* CreateDefaultFont() override;
+    void DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour, uint32_t bottomColour,
+                    uint32_t outlineColour, int reserved1, int reserved2, int reserved3, int reserved4) override;
+    void DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int flags) override;
+    void FillRect(int x, int y, int w, int h, uint32_t colour, int reserved1, int reserved2, int reserved3,
+                  int reserved4) override;
+    void FillRectEx(int x, int y, int w, int h, int extra1, int extra2, int extra3, int extra4, int extra5,
+                    int extra6, int extra7, int extra8, uint32_t colour, int extra9, int extra10, int extra11,
+                    int extra12) override;
+    void DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
+                       int reserved1, int reserved2, int reserved3) override;
+    void DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3, const TextureRegion* region,
+                  uint32_t colour, int reserved1, int reserved2, int reserved3, int reserved4) override;
+    void DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int reserved1,
+                    int reserved2) override;
+    void SetBlendMode(int mode) override;
+    void SaveScreenshot(const char* path) override;
+
+    // For tests and the benchmark: the back buffer being drawn.
+    const Rasterizer& BackBuffer() const { return raster_; }
+    // Builds a texture from a picture (and an optional one-byte-per-pixel
+    // alpha picture), as LoadTexture does after reading the file.
+    Texture* CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey);
+
+private:
+    struct Corner {
+        float position[3];
+        float normal[3];
+        uint32_t color;
+        float u, v;
+    };
+    struct Mesh {
+        uint32_t format = 0;
+        std::vector<Corner> corners;  // three per triangle
+    };
+
+    GfxTexture* FindTexture(const Texture* texture) const;
+    GfxFont* FindFont(const IFont* font) const;
+    bool LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha, uint32_t colourKey, bool useKey);
+    const float* WorldViewProjection();
+    RasterState TriangleState(const RasterTexture* texture, uint32_t regionFlags) const;
+    RasterBlend SpriteBlend(uint32_t regionFlags) const;
+    void DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour,
+                         const RasterTexture* texture, uint32_t regionFlags);
+    void DrawGlyphs(GfxFont* font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom);
+
+    bool initialised_ = false;
+    HWND window_ = nullptr;
+    IEnvironment* environment_ = nullptr;
+    bool fullscreen_ = false;
+    Rasterizer raster_;
+    std::vector<uint32_t> presented_;  // the last frame shown
+    float world_[16], view_[16], projection_[16], worldViewProjection_[16];
+    bool transformDirty_ = true;
+    uint32_t states_[kStateCount] = {};
+    int blendMode_ = 1;
+    GfxTexture* currentTexture_ = nullptr;
+    Light light_{};
+    bool hasLight_ = false;
+    uint32_t ambient_ = 0;
+    std::vector<std::unique_ptr<GfxTexture>> textures_;
+    std::vector<std::unique_ptr<GfxFont>> fonts_;
+    std::vector<Mesh> meshes_;  // handle = index + 1
+};

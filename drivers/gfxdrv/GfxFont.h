@@ -1,0 +1,48 @@
+// A bitmap font of the renderer: one picture of 16 x 6 glyph cells for the
+// characters 32..127 (layout in RenderStates.h), the advance of each glyph
+// and the spacing after it.
+#pragma once
+
+#include "drivers/gfxdrv/Rasterizer.h"
+#include "framework/plugins/IFont.h"
+
+#include <memory>
+#include <string>
+
+class GfxFont : public IFont {
+public:
+    static constexpr int kFirstChar = 32;
+    static constexpr int kGlyphs = 96;
+    static constexpr int kColumns = 16;
+    static constexpr int kRows = 6;
+
+    // picture: A8R8G8B8 with transparency already resolved (alpha 0 is
+    // background). Null (with a log line) when the picture cannot be divided
+    // into 16 x 6 cells.
+    static std::unique_ptr<GfxFont> FromPicture(RasterTexture picture, bool proportional, const char* name);
+    // The built-in 5 x 8 font, drawn from a table in the code.
+    static std::unique_ptr<GfxFont> CreateBuiltIn();
+
+    int TextWidth(const std::string& text) override;
+    int TextHeight(const std::string& text) override;
+    int CharSpacing() override { return spacing_; }
+
+    virtual ~GfxFont() = default;
+
+    int CellWidth() const { return cellWidth_; }
+    int CellHeight() const { return cellHeight_; }
+    // Advance of the byte c (without the spacing).
+    int Advance(unsigned char c) const;
+    // Whether c has a glyph cell; the cell's top-left texel.
+    bool GlyphOrigin(unsigned char c, int* x, int* y) const;
+    const RasterTexture& Picture() const { return picture_; }
+
+private:
+    GfxFont() = default;
+
+    RasterTexture picture_;
+    int cellWidth_ = 0;
+    int cellHeight_ = 0;
+    int spacing_ = 1;
+    int advances_[kGlyphs] = {};
+};

@@ -1,0 +1,400 @@
+#include "drivers/gfxdrv/GfxDriver.h"
+
+#include "ReferenceImage.h"
+#include "files/ScratchDir.h"
+#include "framework/IEnvironment.h"
+#include "framework/LogCapture.h"
+#include "framework/plugins/TextureRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t(int, int)>& pixel,
+                                      int format = A8R8G8B8) {
+    auto image = std::make_unique<CImageData>();
+    image->Create(w, h, A8R8G8B8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(image->GetRow(y))[x] = pixel(x, y);
+    if (format != A8R8G8B8) image->ConvertSelfTo(format);
+    return image;
+}
+
+uint32_t Checker(int x, int y, int size, uint32_t a, uint32_t b) { return ((x / size + y / size) & 1) ? a : b; }
+
+// Off-centre orthographic projection with y up (bottom 0), as the game's
+// background uses.
+void Ortho(float* m, float w, float h) {
+    for (int i = 0; i < 16; ++i) m[i] = 0;
+    float n = 0.1f, f = 100.0f;
+    m[0] = 2.0f / w;
+    m[5] = 2.0f / h;
+    m[10] = 1.0f / (f - n);
+    m[12] = -1.0f;
+    m[13] = -1.0f;
+    m[14] = n / (n - f);
+    m[15] = 1.0f;
+}
+
+void Perspective(float* m, float fovY, float aspect, float n, float f) {
+    for (int i = 0; i < 16; ++i) m[i] = 0;
+    float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
+    m[0] = xs;
+    m[5] = ys;
+    m[10] = f / (f - n);
+    m[11] = 1.0f;
+    m[14] = -n * f / (f - n);
+}
+
+void LookAt(float* m, const float eye[3], const float at[3], const float up[3]) {
+    auto normalize = [](float* v) {
+        float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i) v[i] /= l;
+    };
+    auto cross = [](const float* a, const float* b, float* o) {
+        o[0] = a[1] * b[2] - a[2] * b[1];
+        o[1] = a[2] * b[0] - a[0] * b[2];
+        o[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    float z[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]}, x[3], y[3];
+    normalize(z);
+    cross(up, z, x);
+    normalize(x);
+    cross(z, x, y);
+    const float* axes[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) m[r * 4 + c] = axes[c][r];
+        m[12 + c] = -(axes[c][0] * eye[0] + axes[c][1] * eye[1] + axes[c][2] * eye[2]);
+    }
+    m[3] = m[7] = m[11] = 0;
+    m[15] = 1;
+}
+
+TextureRegion Region(Texture* t, int x, int y, int w, int h, uint32_t flags = 0) {
+    TextureRegion r;
+    r.texture = t;
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    r.flags = flags;
+    r.UpdateCoordinates();
+    return r;
+}
+
+class GfxDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(driver.Init(kW, kH, 16, nullptr, 0, GetEnvironment())); }
+    void TearDown() override { driver.Shutdown(); }
+
+    ::testing::AssertionResult Matches(const std::string& name) {
+        return MatchesReference(driver.BackBuffer().Pixels(), kW, kH, name);
+    }
+    void Background(uint32_t colour) {
+        driver.SetRenderState(kStateBackground, colour, 0);
+        driver.Clear(1, 1);
+    }
+    void UseOrtho() {
+        float m[16], id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        Ortho(m, kW, kH);
+        driver.SetTransform(0, id);
+        driver.SetTransform(1, m);
+        driver.SetTransform(2, id);
+    }
+    // A rotated square of half-size s centred at (cx, cy) in y-up pixels.
+    void RotatedQuad(float cx, float cy, float s, float degrees, const TextureRegion* region, uint32_t colour) {
+        float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), sn = std::sin(a);
+        float p[4][3];
+        const float k[4][2] = {{-s, -s}, {s, -s}, {-s, s}, {s, s}};
+        for (int i = 0; i < 4; ++i) {
+            p[i][0] = cx + k[i][0] * c - k[i][1] * sn;
+            p[i][1] = cy + k[i][0] * sn + k[i][1] * c;
+            p[i][2] = 1.0f;
+        }
+        driver.DrawQuad(p[0], p[1], p[2], p[3], region, colour, 0, 0, 0, -1);
+    }
+
+    GfxDriver driver;
+};
+
+TEST_F(GfxDriverTest, QuadsInEachBlendMode) {
+    Background(0xFF336699);
+    UseOrtho();
+    Texture* checker = driver.CreateTextureFromImage(
+        MakeImage(16, 16, [](int x, int y) { return Checker(x, y, 4, 0xFFFFFFFF, 0xFF202020); }).get(), nullptr, 0);
+    ASSERT_NE(checker, nullptr);
+    TextureRegion all = Region(checker, 0, 0, 16, 16);
+    driver.SetRenderState(kStateDepthOff, 1, 0);
+    driver.SetBlendMode(1);
+    RotatedQuad(30, 60, 20, 0, &all, 0xFFFFFFFF);
+    driver.SetBlendMode(3);
+    RotatedQuad(60, 70, 20, 30, nullptr, 0x80FF0000);
+    driver.SetBlendMode(7);
+    RotatedQuad(110, 60, 25, 45, &all, 0xFF40C040);
+    driver.SetBlendMode(4);
+    driver.SetRenderState(kStateMagnifyFilter, 26, 0);
+    driver.SetRenderState(kStateMinifyFilter, 26, 0);
+    TextureRegion smooth = Region(checker, 0, 0, 16, 16, 0x30);
+    RotatedQuad(130, 25, 18, -20, &smooth, 0x80808080);
+    driver.SetBlendMode(6);
+    driver.FillRect(5, 95, 60, 20, 0x80000000, 0, 0, 0, 0);
+    EXPECT_TRUE(Matches("quads_blending"));
+}
+
+TEST_F(GfxDriverTest, PerspectiveFloorWithDepth) {
+    Background(0xFF000000);
+    float proj[16], view[16], id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Perspective(proj, 0.785398f, static_cast<float>(kW) / kH, 1.0f, 100.0f);
+    // The game's world: z up, the camera behind and above looking along -y.
+    const float eye[3] = {0, 6, 3}, at[3] = {0, -2, 0}, up[3] = {0, 0, 1};
+    LookAt(view, eye, at, up);
+    driver.SetTransform(0, id);
+    driver.SetTransform(1, proj);
+    driver.SetTransform(2, view);
+    Texture* checker = driver.CreateTextureFromImage(
+        MakeImage(32, 32, [](int x, int y) { return Checker(x, y, 8, 0xFFE0E0E0, 0xFF3060A0); }).get(), nullptr, 0);
+    TextureRegion all = Region(checker, 0, 0, 32, 32);
+    driver.SetRenderState(kStateDepthOff, 0, 0);
+    driver.SetBlendMode(1);
+    for (int row = 0; row < 6; ++row) {
+        float y0 = 4.0f - row * 3.0f, y1 = y0 - 3.0f;
+        float a[3] = {-3, y0, 0}, b[3] = {3, y0, 0}, c[3] = {-3, y1, 0}, d[3] = {3, y1, 0};
+        driver.DrawQuad(a, b, c, d, &all, 0xFFFFFFFF, 0, 0, 0, -1);
+    }
+    // An upright red wall half sunk into the floor: the depth test hides its
+    // lower half.
+    driver.SetTexture(nullptr, 0);
+    float w0[3] = {-1.5f, -2, 1}, w1[3] = {1.5f, -2, 1}, w2[3] = {-1.5f, -2, -1}, w3[3] = {1.5f, -2, -1};
+    driver.DrawColorQuad(w0, w1, w2, w3, 0xFFC03030, 0, 0, 0);
+    EXPECT_TRUE(Matches("perspective_floor"));
+}
+
+TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint) {
+    Background(0xFF204020);
+    // An asymmetric 8 x 8 picture: a red bar on the top, a green bar on the left.
+    Texture* tex = driver.CreateTextureFromImage(MakeImage(8, 8, [](int x, int y) -> uint32_t {
+                                                     if (y < 2) return 0xFFFF3030;
+                                                     if (x < 2) return 0xFF30FF30;
+                                                     return (x + y) % 3 ? 0x00000000 : 0xFFFFFFFF;
+                                                 }).get(),
+                                                 nullptr, 0);
+    driver.SetBlendMode(3);
+    const uint32_t flags[4] = {0, 0x4, 0x8, 0xC};
+    for (int i = 0; i < 4; ++i) {
+        TextureRegion r = Region(tex, 0, 0, 8, 8, flags[i]);
+        driver.DrawSprite(8 + i * 36, 8, &r, 0xFFFFFFFF, 32, 32, -1, 0);
+    }
+    TextureRegion r = Region(tex, 0, 0, 8, 8);
+    driver.DrawSprite(8, 50, &r, 0xFFFFFFFF, -1, -1, -1, 0);           // own size
+    driver.DrawSprite(24, 50, &r, 0xFF8080FF, 64, 16, -1, 0);          // stretched, tinted
+    driver.DrawSprite(100, 50, &r, 0x80FFFFFF, 48, 48, -1, 0);         // half transparent
+    TextureRegion part = Region(tex, 0, 0, 4, 4);
+    driver.DrawSprite(150, 110, &part, 0xFFFFFFFF, 20, 20, -1, 0);    // runs off the surface
+    EXPECT_TRUE(Matches("sprites"));
+    // Spot checks that do not depend on the reference: the mirrored copies
+    // put the red bar at the bottom and the green bar at the right.
+    const uint32_t* p = driver.BackBuffer().Pixels();
+    EXPECT_EQ(p[9 * kW + 8 + 20], 0xFFFF3030u);            // plain: top red
+    EXPECT_EQ(p[39 * kW + 2 * 36 + 8 + 20], 0xFFFF3030u);  // mirrored top-bottom: bottom red
+    EXPECT_EQ(p[20 * kW + 36 + 8 + 31], 0xFF30FF30u);      // mirrored left-right: right green
+}
+
+TEST_F(GfxDriverTest, ClipRectLimitsDrawing) {
+    Background(0xFF000000);
+    UseOrtho();
+    int clip[4] = {40, 30, 80, 60};
+    driver.SetClipRect(clip);
+    int got[4];
+    driver.GetClipRect(got);
+    EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(clip, clip + 4));
+    driver.SetBlendMode(1);
+    driver.FillRect(0, 0, kW, kH, 0xFF808080, 0, 0, 0, 0);
+    driver.SetRenderState(kStateDepthOff, 1, 0);
+    RotatedQuad(80, 60, 50, 20, nullptr, 0xFFFF8000);
+    IFont* font = driver.CreateDefaultFont();
+    std::string text = "CLIPPED TEXT RUNS OUT";
+    driver.DrawText(font, 10, 60, &text, 0xFF00FFFF, 0);
+    driver.SetClipRect(nullptr);
+    driver.GetClipRect(got);
+    EXPECT_EQ(got[2], kW);
+    EXPECT_TRUE(Matches("clip_rect"));
+    const uint32_t* p = driver.BackBuffer().Pixels();
+    EXPECT_EQ(p[10 * kW + 10], 0xFF000000u);
+    EXPECT_EQ(p[100 * kW + 150], 0xFF000000u);
+}
+
+// A font picture of 16 x 6 cells whose glyph for character c is a block
+// (c % 5) + 2 pixels wide, with a grey anti-aliased column on its right.
+std::unique_ptr<CImageData> FontPicture(int cellW, int cellH, uint32_t background, uint32_t ink) {
+    return MakeImage(cellW * 16, cellH * 6, [=](int x, int y) -> uint32_t {
+        int c = 32 + (y / cellH) * 16 + x / cellW;
+        int cx = x % cellW, cy = y % cellH;
+        int width = c == ' ' ? 0 : c % 5 + 2;
+        if (cy < 2 || cy >= cellH - 2) return background;
+        if (cx < width) return ((cx + cy) % 4 == 0) ? 0xFFFF8000 : ink;
+        if (cx == width && width > 0) return 0xFF808080;
+        return background;
+    });
+}
+
+TEST_F(GfxDriverTest, TextInEachFontKind) {
+    ScratchDir dir;
+    CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
+    ASSERT_NE(tga, nullptr);
+    std::string small = dir.File("small.tga"), big = dir.File("big.tga");
+    ASSERT_TRUE(tga->Save(small.c_str(), FontPicture(8, 10, 0xFF000000, 0xFFFFFFFF).get(), nullptr));
+    ASSERT_TRUE(tga->Save(big.c_str(), FontPicture(12, 12, 0xFFFF00FF, 0xFF40A0FF).get(), nullptr));
+
+    IFont* coverage = driver.LoadFont(small.c_str(), 0x22, 0xFF000000);
+    IFont* image = driver.LoadFontImage(big.c_str(), 0xFFFF00FF);
+    IFont* builtIn = driver.CreateDefaultFont();
+    ASSERT_NE(coverage, nullptr);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(builtIn, nullptr);
+
+    // Proportional advances: the block, the grey column, one spacing pixel.
+    // "A" = 65: width 2 + grey -> advance 3; "B" = 66: 4; space: 8 / 3 = 2.
+    EXPECT_EQ(coverage->CharSpacing(), 1);
+    EXPECT_EQ(coverage->TextWidth("A"), 3);
+    EXPECT_EQ(coverage->TextWidth("AB"), 3 + 1 + 4);
+    EXPECT_EQ(coverage->TextWidth("A B"), 3 + 1 + 2 + 1 + 4);
+    EXPECT_EQ(coverage->TextWidth("AB\nA"), 3 + 1 + 4);
+    EXPECT_EQ(coverage->TextWidth(""), 0);
+    EXPECT_EQ(coverage->TextHeight("A"), 10);
+    EXPECT_EQ(coverage->TextHeight("A\nB"), 20);
+    EXPECT_EQ(image->TextHeight(""), 12);
+    EXPECT_EQ(builtIn->TextWidth("abc"), 5 * 3 + 2);
+
+    Background(0xFF303030);
+    driver.SetBlendMode(3);
+    std::string line = "Road No. 12 - ABC xyz";
+    driver.DrawText(coverage, 4, 4, &line, 0xFFFFFFFF, 0);
+    driver.DrawText(coverage, 4, 16, &line, 0xFF40FF40, 0);
+    driver.DrawText(image, 4, 32, &line, 0xFFFFFFFF, 0);
+    driver.DrawTextEx(image, 4, 50, &line, 0xFFFFFF00, 0xFFFF0000, 0xFF000000, 0, 0, 0, 0);
+    std::string console = "SwitchRenderer gfxdrv.dll\nquit_";
+    driver.DrawText(builtIn, 4, 80, &console, 0xFFFFFFFF, 0);
+    std::string high = "\x80\xE4\x01";  // no glyphs: advance, draw nothing
+    driver.DrawText(builtIn, 4, 100, &high, 0xFFFFFFFF, 0);
+    EXPECT_TRUE(Matches("text"));
+}
+
+TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer) {
+    ScratchDir dir;
+    CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
+    std::string keyed = dir.File("keyed.tga");
+    auto picture = MakeImage(16, 16, [](int x, int y) -> uint32_t {
+        return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 40 ? 0xFFFFD020 : 0xFFFF00FF;
+    }, R8G8B8);
+    ASSERT_TRUE(tga->Save(keyed.c_str(), picture.get(), nullptr));
+    Texture* plain = driver.LoadTexture(keyed.c_str(), 0, 0);
+    Texture* withKey = driver.LoadTexture(keyed.c_str(), 0, 0xFFFF00FF);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(withKey, nullptr);
+    EXPECT_EQ(plain->width, 16);
+    EXPECT_EQ(plain->height, 16);
+    EXPECT_EQ(plain->format, static_cast<uint32_t>(X8R8G8B8));
+    EXPECT_EQ(withKey->format, static_cast<uint32_t>(A8R8G8B8));
+
+    // A colour picture with a separate alpha layer, as PNG pictures arrive.
+    auto colour = MakeImage(32, 8, [](int x, int) { return 0xFF000000u | (x * 8u << 16) | 0x4080u; }, X8R8G8B8);
+    auto alpha = std::make_unique<CImageData>();
+    alpha->Create(32, 8, A8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x) alpha->GetRow(y)[x] = static_cast<BYTE>(x * 8);
+    Texture* layered = driver.CreateTextureFromImage(colour.get(), alpha.get(), 0);
+    ASSERT_NE(layered, nullptr);
+    EXPECT_EQ(layered->format, static_cast<uint32_t>(A8R8G8B8));
+
+    Background(0xFF000000);
+    driver.SetBlendMode(3);
+    driver.FillRect(0, 0, kW, kH / 2, 0xFF4060C0, 0, 0, 0, 0);
+    TextureRegion a = Region(plain, 0, 0, 16, 16), b = Region(withKey, 0, 0, 16, 16);
+    driver.DrawSprite(10, 20, &a, 0xFFFFFFFF, 48, 48, -1, 0);
+    driver.DrawSprite(80, 20, &b, 0xFFFFFFFF, 48, 48, -1, 0);
+    TextureRegion c = Region(layered, 0, 0, 32, 8);
+    driver.DrawSprite(10, 80, &c, 0xFFFFFFFF, 140, 30, -1, 0);
+    EXPECT_TRUE(Matches("colour_key_alpha"));
+    const uint32_t* p = driver.BackBuffer().Pixels();
+    EXPECT_EQ(p[21 * kW + 11], 0xFFFF00FFu);  // unkeyed corner stays magenta
+    EXPECT_EQ(p[21 * kW + 81], 0xFF4060C0u);  // keyed corner shows the frame
+}
+
+TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame) {
+    ScratchDir dir;
+    Background(0xFF102030);
+    driver.SetBlendMode(3);
+    driver.FillRect(10, 10, 50, 40, 0xC0FF8040, 0, 0, 0, 0);
+    driver.Present(0, 0);
+    std::vector<uint32_t> frame(driver.BackBuffer().Pixels(), driver.BackBuffer().Pixels() + kW * kH);
+    EXPECT_NE(frame[20 * kW + 20], frame[0]);
+    driver.FillRect(0, 0, kW, kH, 0xFFFFFFFF, 0, 0, 0, 0);  // after Present: not in the shot
+    std::string path = dir.File("shot1.tga");
+    driver.SaveScreenshot(path.c_str());
+    std::unique_ptr<CImageData> shot(GetImageLoader()->GetFormat("TGA Image")->Load(path.c_str()));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(shot->ConvertSelfTo(A8R8G8B8));
+    ASSERT_EQ(shot->GetWidth(), kW);
+    ASSERT_EQ(shot->GetHeight(), kH);
+    int differing = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differing += ((reinterpret_cast<uint32_t*>(shot->GetRow(y))[x] ^ frame[y * kW + x]) & 0xFFFFFFu) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(GfxDriverTest, BadFilesGiveNullWithADiagnostic) {
+    ScratchDir dir;
+    std::string garbage = dir.Put("garbage.tga", std::vector<unsigned char>{1, 2, 3, 4, 5});
+    std::string oddFont = dir.File("odd.tga");
+    ASSERT_TRUE(GetImageLoader()->GetFormat("TGA Image")->Save(
+        oddFont.c_str(), MakeImage(17, 6, [](int, int) { return 0xFFFFFFFFu; }).get(), nullptr));
+    struct Case {
+        const char* what;
+        std::function<const void*()> load;
+    } cases[] = {
+        {"missing texture", [&] { return static_cast<const void*>(driver.LoadTexture(dir.File("none.tga").c_str(), 0, 0)); }},
+        {"garbage texture", [&] { return static_cast<const void*>(driver.LoadTexture(garbage.c_str(), 0, 0)); }},
+        {"unknown format", [&] { return static_cast<const void*>(driver.LoadTexture(dir.File("x.xyz").c_str(), 0, 0)); }},
+        {"missing font", [&] { return static_cast<const void*>(driver.LoadFont(dir.File("none.tga").c_str(), 34, 0xFF000000)); }},
+        {"garbage font image", [&] { return static_cast<const void*>(driver.LoadFontImage(garbage.c_str(), 0xFFFF00FF)); }},
+        {"font not 16 x 6 cells", [&] { return static_cast<const void*>(driver.LoadFont(oddFont.c_str(), 34, 0xFF000000)); }},
+    };
+    for (const Case& c : cases) {
+        ScopedLogCapture log;
+        EXPECT_EQ(c.load(), nullptr) << c.what;
+        EXPECT_FALSE(log.Lines().empty()) << c.what;
+    }
+    // Handles the renderer never made are ignored.
+    TextureRegion foreign;
+    Texture fake{};
+    foreign.texture = &fake;
+    foreign.width = foreign.height = 4;
+    driver.DrawSprite(0, 0, &foreign, 0xFFFFFFFF, -1, -1, -1, 0);
+    std::string t = "x";
+    driver.DrawText(reinterpret_cast<IFont*>(&fake), 0, 0, &t, 0xFFFFFFFF, 0);
+    driver.DrawMesh(12345, 0, 0);
+    EXPECT_EQ(driver.BackBuffer().PixelsDrawn(), 0u);
+}
+
+TEST_F(GfxDriverTest, TransformsAreCopiedBack) {
+    float m[16], out[16];
+    for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i) * 0.5f;
+    driver.SetTransform(2, m);
+    EXPECT_EQ(driver.GetTransform(out, 2), out);
+    EXPECT_EQ(std::vector<float>(out, out + 16), std::vector<float>(m, m + 16));
+    driver.GetTransform(out, 0);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 0.0f);
+    EXPECT_EQ(driver.GetWidth(), kW);
+    EXPECT_EQ(driver.GetHeight(), kH);
+    EXPECT_FALSE(GfxDriver().BeginFrame());
+    EXPECT_TRUE(driver.BeginFrame());
+}
+
+}  // namespace
