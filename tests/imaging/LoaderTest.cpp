@@ -44,7 +44,7 @@ private:
 TEST(ImageLoader, HandlersRegisterByNameAndALaterOneReplaces)
 {
     CImageLoader* loader = GetImageLoader();
-    for (const char* name : {"BMP Image", "PNG Image", "TGA Image"}) {
+    for (const char* name : {"BMP Image", "IGF Image", "PNG Image", "TGA Image"}) {
         ASSERT_NE(loader->GetFormat(name), nullptr) << name;
         EXPECT_STREQ(loader->GetFormat(name)->GetName(), name);
     }
