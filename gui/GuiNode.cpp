@@ -200,7 +200,10 @@ void GuiNode::NotifyUp(Component* sender, int id, int code, intptr_t p1, intptr_
     n.p3 = p3;
     n.p4 = p4;
     n.sender = sender;
-    sender->GetRoot()->Dispatch(&n);
+    // A component outside any tree is its own root: it hears it once.
+    GuiNode* root = sender->GetRoot();
+    if (root != sender)
+        root->Dispatch(&n);
     NotifyFrom(sender, id, code, p1, p2, p3, p4);
 }
 
