@@ -1,6 +1,7 @@
 #include "tools/assettool/Commands.h"
 #include "tools/assettool/InfoCommand.h"
 #include "tools/assettool/Json.h"
+#include "tools/assettool/PictureCommands.h"
 
 #include "game/MeshFile.h"
 #include "game/ScoreTable.h"
@@ -79,6 +80,7 @@ bool DescribeScores(const std::string& path, AssetInfo& info, std::string& error
 const InfoReader kReaders[] = {
     {IsMesh, DescribeMesh},
     {IsScores, DescribeScores},
+    {IsPicture, DescribePicture},
 };
 
 bool ReadHead(const std::string& path, std::vector<uint8_t>& head)

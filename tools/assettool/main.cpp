@@ -6,7 +6,8 @@
 namespace {
 
 const AssetCommand kCommands[] = {
-    {"info", "info [--json] FILE...   describe meshes and score files", RunInfo},
+    {"info", "info [--json] FILE...   describe meshes, score files and pictures", RunInfo},
+    {"convert", "convert IN OUT          convert a picture to the format OUT's extension names", RunConvert},
     {"generate", "generate DIR            write every file of the game's data into DIR", RunGenerate},
 };
 

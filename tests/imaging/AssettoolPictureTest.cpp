@@ -1,0 +1,100 @@
+#include "imaging/CImageLoader.h"
+
+#include "ImagingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class AssettoolPictures : public ::testing::Test {
+protected:
+    ToolRun Tool(const std::string& arguments)
+    {
+        const char* bin = std::getenv("VARNEK_BIN_DIR");
+        std::string tool = std::string(bin && bin[0] ? bin : "../../bin") + "/assettool";
+        std::string out = dir.File("stdout.txt");
+        std::string err = dir.File("stderr.txt");
+        int status = std::system(("'" + tool + "' " + arguments + " >'" + out + "' 2>'" + err + "'").c_str());
+        auto text = [](const std::string& path) {
+            Bytes bytes = ScratchDir::Bytes(path);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        return ToolRun{(status >> 8) & 0xFF, text(out), text(err)};
+    }
+
+    static std::string Fixture(const std::string& name)
+    {
+        const char* root = std::getenv("VARNEK_TEST_DATA");
+        return std::string(root ? root : "tests/data") + "/imaging/interop/" + name;
+    }
+
+    ScratchDir dir;
+};
+
+} // namespace
+
+TEST_F(AssettoolPictures, InfoDescribesPicturesAsJson)
+{
+    ToolRun run = Tool("info --json '" + Fixture("im-png-rgba8.png") + "' '" + Fixture("im-bmp4.bmp") + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"kind\":\"picture\",\"handler\":\"PNG Image\",\"format\":5,\"width\":13,\"height\":7,\"palette\":0,"
+              "\"alpha_layer\":true}\n"
+              "{\"kind\":\"picture\",\"handler\":\"BMP Image\",\"format\":11,\"width\":13,\"height\":7,\"palette\":16,"
+              "\"alpha_layer\":false}\n");
+}
+
+TEST_F(AssettoolPictures, ConvertMergesAlphaAndWritesTheFormatOfTheExtension)
+{
+    const std::string tga = dir.File("out.tga");
+    ToolRun run = Tool("convert '" + Fixture("im-png-rgba8.png") + "' '" + tga + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::unique_ptr<ImageFrameList> png(GetImageLoader()->GetFormat("PNG Image")->LoadFrames(Fixture("im-png-rgba8.png").c_str()));
+    std::unique_ptr<CImageData> back(GetImageLoader()->GetFormat("TGA Image")->Load(tga.c_str()));
+    ASSERT_TRUE(png && back);
+    ASSERT_EQ(back->GetFormat(), A8R8G8B8);
+    const BYTE* colour = png->GetImage(0, 0)->GetRow(3);
+    const BYTE* alpha = png->GetAlpha(0, 0)->GetRow(3);
+    EXPECT_EQ(back->GetRow(3)[4 * 5 + 2], colour[3 * 5 + 2]);
+    EXPECT_EQ(back->GetRow(3)[4 * 5 + 3], alpha[5]);
+
+    const std::string bmp = dir.File("out.bmp");
+    run = Tool("convert '" + Fixture("im-tga8-map-rle.tga") + "' '" + bmp + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    back.reset(GetImageLoader()->GetFormat("BMP Image")->Load(bmp.c_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetFormat(), R8G8B8);
+
+    const std::string igf = dir.File("out.igf");
+    run = Tool("convert '" + Fixture("im-tga8-map-raw.tga") + "' '" + igf + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    back.reset(GetImageLoader()->GetFormat("IGF Image")->Load(igf.c_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetFormat(), Index8);
+}
+
+TEST_F(AssettoolPictures, ConvertFailuresGiveOneLineAndExitCodeOne)
+{
+    struct Case { std::string in, out, message; };
+    const Case cases[] = {
+        {Fixture("im-png-grey2.png"), dir.File("x.tga"), "picture format 13 has no conversion to format 7"},
+        {Fixture("im-bmp4.bmp"), dir.File("x.igf"), "the IGF Image writer cannot write picture format 11"},
+        {Fixture("im-bmp24.bmp"), dir.File("x.png"), "the PNG Image writer cannot write"},
+        {Fixture("im-bmp24.bmp"), dir.File("x.jpg"), "no picture format has this extension"},
+        {dir.File("missing.bmp"), dir.File("x.tga"), "no picture handler accepts the file"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = Tool("convert '" + c.in + "' '" + c.out + "'");
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
