@@ -38,7 +38,7 @@ protected:
     static const Raster* Drawn(const char* name)
     {
         for (const GeneratedFile& f : s_files)
-            if (f.name == name && f.kind != FileKind::Bytes) return &f.picture;
+            if (f.name == name && f.picture.Width() > 0) return &f.picture;
         return nullptr;
     }
 
@@ -66,6 +66,8 @@ TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
         if (f.kind == FileKind::Bytes) EXPECT_FALSE(f.bytes.empty()) << f.name;
         else EXPECT_GT(f.picture.Width(), 0) << f.name;
+        // The sprite picture is keyed on magenta: its corners are the key.
+        if (f.name == "eggs.png") EXPECT_EQ(f.picture.Get(0, 0), 0xFFFF00FFu);
     }
     EXPECT_EQ(names, expected);
 }
@@ -128,7 +130,7 @@ TEST_F(GameDataFolder, PicturesReadBackWithTheirSizes)
     };
     const Case cases[] = {{"title.tga", 256, 64, true},  {"title2.tga", 104, 64, true}, {"splat.tga", 64, 64, true},
                           {"fx.tga", 16, 16, true},      {"shadow.tga", 32, 32, true},  {"starh.tga", 128, 128, true},
-                          {"font.tga", 256, 120, false}};
+                          {"font.tga", 256, 120, false}, {"eggs.png", 256, 256, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = PathOf(c.file);
@@ -144,7 +146,7 @@ TEST_F(GameDataFolder, PicturesReadBackWithTheirSizes)
         // Same pixels as drawn, converted to one format for comparison.
         ASSERT_TRUE(image->ConvertSelfTo(A8R8G8B8));
         const Raster* drawn = Drawn(c.file);
-        if (!drawn) continue;  // PNG: compared by its size only
+        ASSERT_TRUE(drawn);
         for (int y = 0; y < c.height; y += 3)
             for (int x = 0; x < c.width; x += 3) {
                 uint32_t got, want = drawn->Get(x, y);

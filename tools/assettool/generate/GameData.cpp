@@ -43,7 +43,9 @@ std::vector<GeneratedFile> BuildGameData()
     files.push_back(Picture("title2.tga", FileKind::TgaWithAlpha, title.Crop(256, 0, 104, 64)));
     files.push_back(Picture("splat.tga", FileKind::TgaWithAlpha, MakeSplat()));
     files.push_back(Picture("fx.tga", FileKind::TgaWithAlpha, MakeSpark()));
-    files.push_back(Bytes("eggs.png", EncodePng(MakeEggs(), false)));
+    Raster eggs = MakeEggs();
+    files.push_back(Bytes("eggs.png", EncodePng(eggs, false)));
+    files.back().picture = std::move(eggs);
     files.push_back(Picture("grass.igf", FileKind::IgfOpaque, MakeGrass()));
     files.push_back(Picture("shadow.tga", FileKind::TgaWithAlpha, MakeShadow()));
     files.push_back(Picture("starh.tga", FileKind::TgaWithAlpha, MakeStar()));

@@ -21,7 +21,7 @@ struct GeneratedFile {
     std::string name;  // file name inside the data folder, exactly as the game asks for it
     FileKind kind = FileKind::Bytes;
     std::vector<uint8_t> bytes;
-    Raster picture;
+    Raster picture;  // also kept for a picture that is stored as ready-made bytes
 };
 
 // Builds every file in memory, in a fixed order.

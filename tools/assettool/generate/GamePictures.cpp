@@ -357,12 +357,17 @@ Raster MakeBigFont()
     const int cell = 32;
     const int width = cell * kFontColumns, height = cell * kFontRows;
     Raster out(width, height, kMagentaKey);
-    GlyphRasterizer font;
-    if (!font.Open(DejaVuPath("DejaVuSansCondensed-Bold.ttf"), 31)) return out;
+    GlyphRasterizer font, narrow;
+    if (!font.Open(DejaVuPath("DejaVuSansCondensed-Bold.ttf"), 31) ||
+        !narrow.Open(DejaVuPath("DejaVuSansCondensed-Bold.ttf"), 26))
+        return out;
     const int baseline = 26;
     const int depth = 3;
     for (int ch = 33; ch < 127; ++ch) {
         Glyph g = font.Render(static_cast<unsigned char>(ch));
+        // The widest glyphs (W, %, ...) are drawn a little smaller to keep
+        // their side and outline inside the cell.
+        if (g.coverage.Width() + depth + 3 > cell) g = narrow.Render(static_cast<unsigned char>(ch));
         if (g.coverage.Width() == 0) continue;
         // Work in a cell-sized mask with the ink starting one pixel in.
         Mask face(cell, cell);
@@ -403,7 +408,7 @@ Raster MakeSmallFont()
     const int cellW = 16, cellH = 20;
     Raster out(cellW * kFontColumns, cellH * kFontRows, 0xFF000000);
     GlyphRasterizer font;
-    if (!font.Open(DejaVuPath("DejaVuSans.ttf"), 14)) return out;
+    if (!font.Open(DejaVuPath("DejaVuSansCondensed.ttf"), 13)) return out;
     const int baseline = 15;
     for (int ch = 33; ch < 127; ++ch) {
         Glyph g = font.Render(static_cast<unsigned char>(ch));
