@@ -85,6 +85,7 @@ TEST_F(GameDataFolder, SameBytesOnEveryRun)
 
 TEST_F(GameDataFolder, MeshesReadBackThroughTheMeshLoader)
 {
+    EXPECT_TRUE(s_written);
     struct Case {
         const char* file;
         GenMesh (*make)();
@@ -130,7 +131,8 @@ TEST_F(GameDataFolder, PicturesReadBackWithTheirSizes)
     };
     const Case cases[] = {{"title.tga", 256, 64, true},  {"title2.tga", 104, 64, true}, {"splat.tga", 64, 64, true},
                           {"fx.tga", 16, 16, true},      {"shadow.tga", 32, 32, true},  {"starh.tga", 128, 128, true},
-                          {"font.tga", 256, 120, false}, {"eggs.png", 256, 256, false}};
+                          {"font.tga", 256, 120, false}, {"eggs.png", 256, 256, false},
+                          {"grass.igf", 32, 32, false},  {"baveuse 3d40c.igf", 512, 192, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = PathOf(c.file);
