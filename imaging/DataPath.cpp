@@ -67,7 +67,10 @@ char* DataPath(const char* format, ...)
 
     va_list args;
     va_start(args, format);
-    vsnprintf(name, sizeof name, format != nullptr ? format : "", args);
+    if (format != nullptr)
+        vsnprintf(name, sizeof name, format, args);
+    else
+        name[0] = 0;
     va_end(args);
 
     if (!baseKnown) {

@@ -8,7 +8,10 @@ char* FormatText(const char* format, ...)
     static char buffer[kFormatTextSize];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format != nullptr ? format : "", args);
+    if (format != nullptr)
+        vsnprintf(buffer, sizeof buffer, format, args);
+    else
+        buffer[0] = 0;
     va_end(args);
     return buffer;
 }

@@ -1,8 +1,11 @@
 #include "game/Camera.h"
 #include "game/Transform3D.h"
 #include "game/matrix4.h"
+#include "framework/Log.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,9 +81,14 @@ TEST(Matrix4, InverseUndoesAGeneralMatrix)
 
 TEST(Matrix4, ZeroMatrixHasNoInverseAndLeavesOutAlone)
 {
+    std::vector<std::string> lines;
+    SetLogCapture([](const char* line, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(line); },
+                  &lines);
     matrix4 zero;
     matrix4 out = matrix4::Scaling(7.0f, 7.0f, 7.0f);
     EXPECT_FALSE(zero.getInverse(out));
+    SetLogCapture(nullptr, nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"matrix4::getInverse failed\n"});
     EXPECT_EQ(out.m[0], 7.0f);
     EXPECT_EQ(out.m[15], 1.0f);
 }

@@ -1,3 +1,4 @@
+#include "framework/Log.h"
 #include "game/MeshFile.h"
 #include "imaging/CMemoryStream.h"
 
@@ -231,7 +232,12 @@ TEST(MeshFile, FaceNormalsFollowTheWindingAndSkipBadIndices)
     face.normal[0][0] = 9.0f;
     EXPECT_EQ(mesh.AddFace(face), 1u);
 
+    std::vector<std::string> lines;
+    SetLogCapture([](const char* line, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(line); },
+                  &lines);
     ComputeFaceNormals(mesh, false);
+    SetLogCapture(nullptr, nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"Vertex Index out of bounds 0,1,3 > 3\n"});
     // (p0 - p1) x (p0 - p2) = (-1,0,0) x (0,-1,0) = (0,0,1)
     for (int corner = 0; corner < 3; ++corner) {
         EXPECT_EQ(mesh.faces[0].normal[corner][2], 1.0f);

@@ -1,0 +1,1 @@
+varnek_add_fuzzer(tokenizer SOURCES ${CMAKE_CURRENT_LIST_DIR}/TokenizerFuzz.cpp)
