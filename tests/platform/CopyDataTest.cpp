@@ -172,6 +172,37 @@ TEST_F(CopyData, BytesCountAndAnswerCrossToAnotherProcess)
     EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
 }
 
+// Sends raw bytes to the peer's socket as a foreign client would.
+void SendRaw(const std::string& path, const std::string& bytes)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+TEST_F(CopyData, MalformedRequestsAreDroppedAndTheReceiverGoesOn)
+{
+    Child peer(ExecutableFolder() + "/copydata-peer", {"Robust Peer"});
+    HWND window = WaitForWindow("Robust Peer");
+    ASSERT_NE(window, nullptr);
+    std::string path = s_runtime + "/varnek/Robust%20Peer";
+    // Wrong magic; a header promising more bytes than follow; half a header.
+    std::string header(24, '\0');
+    SendRaw(path, std::string("XXXX") + header.substr(4));
+    std::string truncated = header;
+    truncated[0] = 'V', truncated[1] = 'K', truncated[2] = 'C', truncated[3] = 'D', truncated[4] = 100;
+    SendRaw(path, truncated + "only a few bytes");
+    SendRaw(path, "VKCD\x05");
+
+    COPYDATASTRUCT data{3, 2, const_cast<char*>("ok")};
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 1002);
+    EXPECT_EQ(peer.ReadLine(), "3 0 2 6f6b\n") << "nothing of the malformed requests reached the window";
+}
+
 TEST_F(CopyData, NoWindowAndStaleSocketFindNothing)
 {
     EXPECT_EQ(FindWindowA(nullptr, "Nobody Here"), nullptr);
@@ -205,8 +236,8 @@ TEST_F(CopyData, FolderOpenToOthersIsNotUsed)
 TEST_F(CopyData, ViewerPrintsLogLinesAsTheyArrive)
 {
     const char* binDir = std::getenv("VARNEK_BIN_DIR");
-    ASSERT_NE(binDir, nullptr);
-    Child viewer(std::string(binDir) + "/mirrlog", {});
+    std::string viewerPath = binDir ? std::string(binDir) + "/mirrlog" : ExecutableFolder() + "/../../bin/mirrlog";
+    Child viewer(viewerPath, {});
     ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
 
     EXPECT_TRUE(LogError("Asset %s is still allocated!", "a"));
