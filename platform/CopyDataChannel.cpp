@@ -42,6 +42,11 @@ bool CheckPrivateFolder(const std::string& path)
     if (lstat(path.c_str(), &info) != 0)
         return false;
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+        // Said once per folder: every log line would repeat it.
+        static std::string reported;
+        if (reported == path)
+            return false;
+        reported = path;
         std::fprintf(stderr, "platform: %s is not a private folder of this user; window messages to other "
                              "processes are off\n", path.c_str());
         return false;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <time.h>
 
 using namespace platform_detail;
@@ -34,6 +35,7 @@ struct WindowClass {
 struct MessageQueue {
     std::mutex lock;
     std::deque<MSG> messages;
+    std::set<HWND> liveWindows; // for PostMessageA from other threads
     bool quitPending = false;
     int quitCode = 0;
 };
@@ -108,6 +110,7 @@ void DropMessagesFor(HWND window)
 {
     MessageQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.lock);
+    queue.liveWindows.erase(window);
     queue.messages.erase(std::remove_if(queue.messages.begin(), queue.messages.end(),
                                         [window](const MSG& m) { return m.hwnd == window; }),
                          queue.messages.end());
@@ -595,6 +598,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     CreateSurface(*record, width, height);
     HWND window = record->handle;
     Windows().push_back(std::move(owned));
+    {
+        MessageQueue& queue = Queue();
+        std::lock_guard<std::mutex> guard(queue.lock);
+        queue.liveWindows.insert(window);
+    }
 
     CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                          className, exStyle};
@@ -1020,9 +1028,17 @@ LRESULT DispatchMessageA(const MSG* message)
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (window != nullptr && FindRecord(window) == nullptr)
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = MessageTime();
+    MessageQueue& queue = Queue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    if (window != nullptr && queue.liveWindows.count(window) == 0)
         return FALSE;
-    Post(window, message, wParam, lParam);
+    queue.messages.push_back(msg);
     return TRUE;
 }
 
