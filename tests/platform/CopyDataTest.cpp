@@ -233,6 +233,17 @@ TEST_F(CopyData, FolderOpenToOthersIsNotUsed)
     EXPECT_NE(FindWindowA(nullptr, "Shared Folder"), nullptr);
 }
 
+TEST_F(CopyData, LogLinesTravelWithTheirTerminatingZero)
+{
+    Child viewer(ExecutableFolder() + "/copydata-peer", {"Mirrlog V2"});
+    ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
+    EXPECT_TRUE(LogError("Asset %s is still allocated!", "a"));
+    // "[Error]Asset a is still allocated!\n" and its zero: 36 bytes.
+    EXPECT_EQ(viewer.ReadLine(), "0 0 36 5b4572726f725d417373657420612069...\n");
+    EXPECT_TRUE(Log("x\n"));
+    EXPECT_EQ(viewer.ReadLine(), "0 0 4 780a0a00\n");
+}
+
 TEST_F(CopyData, ViewerPrintsLogLinesAsTheyArrive)
 {
     const char* binDir = std::getenv("VARNEK_BIN_DIR");

@@ -153,3 +153,54 @@ TEST_F(SdlEvents, WindowEventsBecomeCloseActivationAndSizeMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SdlEvents, CursorVisibilityFollowsSetCursorAndTheShowCounter)
+{
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorA(GetModuleHandleA(nullptr), IDC_ARROW), nullptr) << "the program has no cursor resources";
+    SetCursor(arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SetCursor(arrow);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(SdlEvents, CursorClipAndClientPointsUseScreenCoordinates)
+{
+    SDL_Window* sdlWindow = GetSdlWindow(window);
+    SetWindowPos(window, nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT frame{};
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    EXPECT_EQ(frame.left, 100);
+    EXPECT_EQ(frame.right - frame.left, 320);
+
+    RECT clip{110, 60, 300, 200};
+    ClipCursor(&clip);
+    const SDL_Rect* confined = SDL_GetWindowMouseRect(sdlWindow);
+    ASSERT_NE(confined, nullptr);
+    EXPECT_EQ(confined->x, 10);
+    EXPECT_EQ(confined->y, 10);
+    EXPECT_EQ(confined->w, 190);
+    EXPECT_EQ(confined->h, 140);
+    ClipCursor(nullptr);
+    EXPECT_EQ(SDL_GetWindowMouseRect(sdlWindow), nullptr);
+
+    // Twice the size: client (surface) points are scaled on the way out.
+    SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    POINT point{160, 120};
+    ASSERT_TRUE(ClientToScreen(window, &point));
+    EXPECT_EQ(point.x, 100 + 320);
+    EXPECT_EQ(point.y, 50 + 240);
+    ASSERT_TRUE(ScreenToClient(window, &point));
+    EXPECT_EQ(point.x, 160);
+    EXPECT_EQ(point.y, 120);
+}
+
+} // namespace
