@@ -111,9 +111,11 @@ Clip Intersect(const Clip& a, const Clip& b)
 void FillArea(Surface& surface, Clip area, uint32_t argb)
 {
     area = Intersect(area, Clip{0, 0, surface.width, surface.height});
+    if (area.left >= area.right)
+        return;
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* row = &surface.pixels[static_cast<size_t>(y) * surface.width];
-        std::fill(row + area.left, row + std::max(area.left, area.right), argb);
+        std::fill(row + area.left, row + area.right, argb);
     }
 }
 

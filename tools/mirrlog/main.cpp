@@ -2,7 +2,10 @@
 // the programs' log channels find; every text it receives is printed to
 // standard output as it arrives, warnings in yellow and errors in red when
 // the output is a terminal. Ctrl+C or SIGTERM close the window and end it.
+// The window is never shown, so it needs no display: SDL's dummy video driver
+// serves unless SDL_VIDEODRIVER names another.
 #include "platform/Win32Console.h"
+#include "platform/Win32Env.h"
 #include "platform/Win32Window.h"
 
 #include <cstdio>
@@ -61,6 +64,9 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int main()
 {
+    char driver[64];
+    if (GetEnvironmentVariableA("SDL_VIDEODRIVER", driver, sizeof driver) == 0)
+        SetEnvironmentVariableA("SDL_VIDEODRIVER", "dummy");
     DWORD mode = 0;
     g_colour = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
 
