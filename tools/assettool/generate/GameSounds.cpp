@@ -12,9 +12,12 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Scales the signal to the given peak and converts it to 16 bits.
-PcmSound ToPcm(const std::vector<double>& signal, int rate, double peak)
+// Scales the signal to the given peak and converts it to 16 bits. A one-shot
+// sound fades out over its last fadeSeconds, so that it never ends in a click.
+PcmSound ToPcm(std::vector<double> signal, int rate, double peak, double fadeSeconds = 0.04)
 {
+    size_t fade = std::min(signal.size(), static_cast<size_t>(fadeSeconds * rate));
+    for (size_t i = 0; i < fade; ++i) signal[signal.size() - 1 - i] *= static_cast<double>(i) / fade;
     double maxAbs = 0.0;
     for (double v : signal) maxAbs = std::max(maxAbs, std::fabs(v));
     double scale = maxAbs > 0.0 ? peak * 32767.0 / maxAbs : 0.0;
@@ -150,7 +153,7 @@ PcmSound MakeRollSound()
         double hum = 0.25 * std::sin(kTwoPi * 55.0 * t) + 0.12 * std::sin(kTwoPi * 110.0 * t + 0.5);
         s[i] = (rumble[i] * 6.0 + hum) * bump;
     }
-    return ToPcm(s, rate, 0.7);
+    return ToPcm(s, rate, 0.7, 0.0);  // a loop: no fade
 }
 
 PcmSound MakeCrackSound()
