@@ -3,20 +3,11 @@
 #include "drivers/PluginPath.h"
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
-#if __has_include("framework/plugins/MeshData.h")
 #include "framework/plugins/MeshData.h"
-#define GFX_HAVE_MESHDATA 1
-#endif
 #include "framework/plugins/TextureRegion.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
-#if __has_include("platform/Presentation.h")
 #include "platform/Presentation.h"
-#else
-static bool PresentFrame(HWND, const uint32_t*, int, int, int) { return false; }
-static bool SetWindowFullscreen(HWND, bool) { return false; }
-static bool IsWindowFullscreen(HWND) { return false; }
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -312,9 +303,6 @@ void GfxDriver::SetLight(int index, const Light* light) {
 void GfxDriver::SetAmbient(const int32_t* ambient) { ambient_ = ambient ? static_cast<uint32_t>(ambient[1]) : 0; }
 
 int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
-#ifndef GFX_HAVE_MESHDATA
-    return 0;
-#else
     if (!initialised_ || !mesh) return 0;
     Mesh out;
     out.format = vertexFormat;
@@ -343,7 +331,6 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
     if (skipped) LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
     meshes_.push_back(std::move(out));
     return static_cast<int>(meshes_.size());
-#endif
 }
 
 void GfxDriver::DrawMesh(int handle, int, int) {

@@ -4,6 +4,8 @@
 #include "files/ScratchDir.h"
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
+#include "framework/plugins/Light.h"
+#include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,80 @@ TEST_F(GfxDriverTest, PerspectiveFloorWithDepth) {
     float w0[3] = {-1.5f, -2, 1}, w1[3] = {1.5f, -2, 1}, w2[3] = {-1.5f, -2, -1}, w3[3] = {1.5f, -2, -1};
     driver.DrawColorQuad(w0, w1, w2, w3, 0xFFC03030, 0, 0, 0);
     EXPECT_TRUE(Matches("perspective_floor"));
+}
+
+// A UV sphere of radius r with smooth corner normals, coloured by latitude.
+MeshData Sphere(float r, int slices, int stacks, uint32_t top, uint32_t bottom) {
+    MeshData mesh;
+    for (int j = 0; j <= stacks; ++j)
+        for (int i = 0; i <= slices; ++i) {
+            float t = 3.14159265f * j / stacks, p = 2 * 3.14159265f * i / slices;
+            mesh.AddVertex(r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t));
+        }
+    auto corner = [&](MeshFace& f, int k, int index) {
+        const MeshVertex& v = mesh.vertices[index];
+        f.index[k] = index;
+        f.normal[k][0] = v.x / r;
+        f.normal[k][1] = v.y / r;
+        f.normal[k][2] = v.z / r;
+        f.color[k] = v.z > 0 ? top : bottom;
+    };
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < slices; ++i) {
+            int a = j * (slices + 1) + i, b = a + 1, c = a + slices + 1, d = c + 1;
+            MeshFace f1, f2;
+            corner(f1, 0, a);
+            corner(f1, 1, c);
+            corner(f1, 2, b);
+            corner(f2, 0, b);
+            corner(f2, 1, c);
+            corner(f2, 2, d);
+            mesh.AddFace(f1);
+            mesh.AddFace(f2);
+        }
+    return mesh;
+}
+
+TEST_F(GfxDriverTest, LitMeshesWithDepth) {
+    Background(0xFF202840);
+    float proj[16], view[16], world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Perspective(proj, 0.785398f, static_cast<float>(kW) / kH, 1.0f, 100.0f);
+    const float eye[3] = {0, 4.5f, 3}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    LookAt(view, eye, at, up);
+    driver.SetTransform(1, proj);
+    driver.SetTransform(2, view);
+    int32_t ambient[5] = {0, static_cast<int32_t>(0xFF404040), 0, 0, 0};
+    driver.SetAmbient(ambient);
+    Light light{3, 0xFFA0A0A0, 0xFFFFFFFF, 0xFF303030, {0, 0, 0}, {0.8f, -1.0f, -3.0f}};
+    driver.SetLight(0, &light);
+    MeshData ball = Sphere(1.0f, 16, 10, 0xFFF0E0C0, 0xFFC0A080);
+    MeshData shiny = Sphere(0.6f, 12, 8, 0xFFFFFF00, 0xFFFFA000);
+    int plain = driver.CreateMesh(&ball, 0x152);
+    int coin = driver.CreateMesh(&shiny, 0x1D2);
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(coin, 0);
+    driver.SetBlendMode(2);
+    driver.SetRenderState(kStateDepthOff, 0, 0);
+    driver.SetTransform(0, world);
+    driver.DrawMesh(plain, 0, 0);
+    world[12] = 0.9f;  // intersects the first ball
+    world[13] = 0.5f;
+    driver.SetTransform(0, world);
+    driver.DrawMesh(coin, 0, 0);
+    driver.SetRenderState(kStateLightingOff, 1, 0);
+    world[12] = -1.6f;
+    world[13] = 0.5f;
+    driver.SetTransform(0, world);
+    driver.DrawMesh(coin, 0, 0);
+    EXPECT_TRUE(Matches("lit_meshes"));
+
+    // A face naming a vertex that does not exist is left out, with a warning.
+    MeshData broken = Sphere(1.0f, 4, 3, 0xFFFFFFFF, 0xFFFFFFFF);
+    broken.faces[0].index[1] = 9999;
+    ScopedLogCapture log;
+    EXPECT_NE(driver.CreateMesh(&broken, 0x152), 0);
+    EXPECT_FALSE(log.Lines().empty());
+    EXPECT_EQ(driver.CreateMesh(nullptr, 0x152), 0);
 }
 
 TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint) {
