@@ -1,0 +1,157 @@
+#include "drivers/audiodrv/SoundDriver.h"
+
+#include "drivers/PluginPath.h"
+#include "framework/Log.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kMaxWavBytes = 64L << 20;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && size <= kMaxWavBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+SoundDriver::~SoundDriver() { Shutdown(); }
+
+void SoundDriver::Lock() {
+    if (device_) SDL_LockAudioDevice(device_);
+}
+
+void SoundDriver::Unlock() {
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+bool SoundDriver::Init(IEnvironment*, HWND, int) {
+    if (device_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogWarning("SoundDriver::Init no audio: %s", SDL_GetError());
+        return false;
+    }
+    audioInitialised_ = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SoundDriver::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!device_) {
+        LogWarning("SoundDriver::Init no audio device: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInitialised_ = false;
+        return false;
+    }
+    mixer_.SetOutputRate(have.freq);
+    framesMixed_ = 0;
+    SDL_PauseAudioDevice(device_, 0);
+    Log("SoundDriver: %d Hz stereo on %s", have.freq, SDL_GetCurrentAudioDriver());
+    return true;
+}
+
+bool SoundDriver::Shutdown() {
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (audioInitialised_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInitialised_ = false;
+    }
+    mixer_.Clear();
+    return true;
+}
+
+void SoundDriver::Callback(void* self, uint8_t* stream, int length) {
+    SoundDriver* driver = static_cast<SoundDriver*>(self);
+    size_t frames = static_cast<size_t>(length) / 4;
+    driver->mixer_.Mix(reinterpret_cast<int16_t*>(stream), frames);
+    driver->framesMixed_ += frames;
+}
+
+int32_t SoundDriver::LoadSound(const char* path, int, int) {
+    if (!path) return 0;
+    std::string full = ResolvePluginPath(path);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(full, &bytes)) {
+        LogError("SoundDriver::LoadSound cannot read %s", path);
+        return 0;
+    }
+    WavData wav;
+    std::string why;
+    if (!ParseWav(bytes.data(), bytes.size(), &wav, &why)) {
+        LogError("SoundDriver::LoadSound %s: %s", path, why.c_str());
+        return 0;
+    }
+    Lock();
+    int32_t handle = mixer_.Add(std::move(wav));
+    Unlock();
+    return handle;
+}
+
+bool SoundDriver::Play(int32_t sound, int) {
+    Lock();
+    bool ok = mixer_.Play(sound, false);
+    Unlock();
+    return ok;
+}
+
+bool SoundDriver::PlayLooped(int32_t sound) {
+    Lock();
+    bool ok = mixer_.Play(sound, true);
+    Unlock();
+    return ok;
+}
+
+bool SoundDriver::Stop(int32_t sound) {
+    Lock();
+    bool ok = mixer_.Stop(sound);
+    Unlock();
+    return ok;
+}
+
+bool SoundDriver::StopAll() {
+    Lock();
+    mixer_.StopAll();
+    Unlock();
+    return true;
+}
+
+bool SoundDriver::SetFrequency(int32_t sound, int hertz) {
+    Lock();
+    bool ok = mixer_.SetFrequency(sound, hertz);
+    Unlock();
+    return ok;
+}
+
+size_t SoundDriver::ActiveVoices() {
+    Lock();
+    size_t n = mixer_.ActiveVoices();
+    Unlock();
+    return n;
+}
+
+uint64_t SoundDriver::FramesMixed() {
+    Lock();
+    uint64_t n = framesMixed_;
+    Unlock();
+    return n;
+}

@@ -1,0 +1,37 @@
+// The sound plug-in: ISound on an SDL audio device fed by AudioMixer.
+#pragma once
+
+#include "drivers/audiodrv/AudioMixer.h"
+#include "framework/plugins/ISound.h"
+
+#include <cstdint>
+
+class SoundDriver : public ISound {
+public:
+    SoundDriver() = default;
+    ~SoundDriver() override;
+
+    bool Init(IEnvironment* environment, HWND window, int bitsPerSample) override;
+    bool Shutdown() override;
+    int32_t LoadSound(const char* path, int flags, int voices) override;
+    bool Play(int32_t sound, int flags) override;
+    bool PlayLooped(int32_t sound) override;
+    bool Stop(int32_t sound) override;
+    bool StopAll() override;
+    bool SetFrequency(int32_t sound, int hertz) override;
+
+    // For tests: voices still sounding and output frames mixed so far.
+    size_t ActiveVoices();
+    uint64_t FramesMixed();
+    bool HasDevice() const { return device_ != 0; }
+
+private:
+    static void Callback(void* self, uint8_t* stream, int length);
+    void Lock();
+    void Unlock();
+
+    AudioMixer mixer_;
+    uint32_t device_ = 0;
+    bool audioInitialised_ = false;
+    uint64_t framesMixed_ = 0;
+};
