@@ -1,0 +1,145 @@
+#include "drivers/ctrldrv/InputDriver.h"
+
+#include "drivers/ctrldrv/ScanCodes.h"
+#include "framework/Log.h"
+#include "platform/Presentation.h"
+#include "platform/WindowSystem.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kShiftLeft = 0x2A, kShiftRight = 0x36;
+constexpr int kArrowUp = 0xC8, kArrowLeft = 0xCB, kArrowRight = 0xCD, kArrowDown = 0xD0;
+
+int32_t Modifiers(uint16_t mod) { return ((mod & KMOD_CTRL) ? 1 : 0) | ((mod & KMOD_SHIFT) ? 2 : 0); }
+
+int16_t Clamp16(int v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+
+}  // namespace
+
+InputDriver::~InputDriver() { Shutdown(); }
+
+bool InputDriver::Init(IEnvironment*, HWND window) {
+    if (started_) Shutdown();
+    window_ = window;
+    down_.reset();
+    pressedSinceUpdate_.reset();
+    pressedBeforeUpdate_.reset();
+    buttons_ = 0;
+    SDL_AddEventWatch(&InputDriver::Watch, this);
+    started_ = true;
+    return true;
+}
+
+void InputDriver::Shutdown() {
+    if (started_) SDL_DelEventWatch(&InputDriver::Watch, this);
+    started_ = false;
+    down_.reset();
+    pressedSinceUpdate_.reset();
+    pressedBeforeUpdate_.reset();
+    buttons_ = 0;
+}
+
+void InputDriver::Update(float) {
+    pressedBeforeUpdate_ = pressedSinceUpdate_;
+    pressedSinceUpdate_.reset();
+}
+
+bool InputDriver::IsKeyDown(int key) { return key >= 0 && key < 256 && down_[key]; }
+
+bool InputDriver::WasKeyPressed(int key) { return key >= 0 && key < 256 && pressedBeforeUpdate_[key]; }
+
+bool InputDriver::IsTabReversed() { return down_[kShiftLeft] || down_[kShiftRight]; }
+
+const int32_t* InputDriver::GetMousePosition(int32_t* buffer) {
+    if (buffer) {
+        buffer[0] = pointer_[0];
+        buffer[1] = pointer_[1];
+    }
+    return buffer;
+}
+
+int InputDriver::Watch(void* self, SDL_Event* event) {
+    if (event) static_cast<InputDriver*>(self)->Handle(*event);
+    return 0;
+}
+
+bool InputDriver::FromOurWindow(uint32_t windowId) const {
+    if (!window_ || windowId == 0) return true;
+    SDL_Window* ours = GetSdlWindow(window_);
+    return !ours || SDL_GetWindowID(ours) == windowId;
+}
+
+void InputDriver::Send(int32_t kind, int a, int b, int32_t c) {
+    InputEvent record{kind, Clamp16(a), Clamp16(b), c};
+    Dispatch(&record);
+}
+
+void InputDriver::MovePointer(int windowX, int windowY) {
+    int x = windowX, y = windowY;
+    if (window_ && GetSdlWindow(window_)) WindowToSurface(window_, windowX, windowY, &x, &y);
+    pointer_[0] = x;
+    pointer_[1] = y;
+}
+
+void InputDriver::Handle(const SDL_Event& event) {
+    if (!started_) return;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (!FromOurWindow(event.key.windowID)) return;
+        int code = ScanCodeFromSdl(event.key.keysym.scancode);
+        if (code == 0) return;
+        int32_t mods = Modifiers(event.key.keysym.mod);
+        if (event.type == SDL_KEYUP) {
+            down_[code] = false;
+            Send(kInputKeyUp, code, 0, mods);
+            return;
+        }
+        if (!event.key.repeat) pressedSinceUpdate_[code] = true;
+        down_[code] = true;
+        Send(kInputKeyDown, code, 0, mods);
+        // The GUI navigates and edits with arrow keys read as characters.
+        if (code == kArrowUp || code == kArrowLeft || code == kArrowRight || code == kArrowDown)
+            Send(kInputCharacter, 0, 0, code);
+        return;
+    }
+    case SDL_TEXTINPUT: {
+        if (!FromOurWindow(event.text.windowID)) return;
+        std::string bytes = platform_detail::Utf8ToWindows1252(event.text.text);
+        for (unsigned char c : bytes) Send(kInputCharacter, 0, 0, c);
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        if (!FromOurWindow(event.motion.windowID)) return;
+        MovePointer(event.motion.x, event.motion.y);
+        Send(kInputPointerMoved, pointer_[1], pointer_[0], buttons_);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (!FromOurWindow(event.button.windowID)) return;
+        int bit = event.button.button == SDL_BUTTON_LEFT    ? 1
+                  : event.button.button == SDL_BUTTON_RIGHT ? 2
+                  : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                             : 0;
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            buttons_ |= bit;
+        else
+            buttons_ &= ~bit;
+        MovePointer(event.button.x, event.button.y);
+        Send(kInputPointerMoved, pointer_[1], pointer_[0], buttons_);
+        return;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (!FromOurWindow(event.wheel.windowID) || event.wheel.y == 0) return;
+        int32_t kind = event.wheel.y > 0 ? kInputWheelForward : kInputWheelBack;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            kind = kind == kInputWheelForward ? kInputWheelBack : kInputWheelForward;
+        Send(kind, pointer_[1], pointer_[0], 0);
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -1,0 +1,42 @@
+// The input plug-in: IInput on SDL's keyboard and pointer events, read through
+// an event watch that Init attaches and Shutdown removes, so records reach
+// the listeners as the events arrive.
+#pragma once
+
+#include "framework/plugins/IInput.h"
+
+#include <SDL.h>
+
+#include <bitset>
+#include <cstdint>
+
+class InputDriver : public IInput {
+public:
+    InputDriver() = default;
+    ~InputDriver() override;
+
+    bool Init(IEnvironment* environment, HWND window) override;
+    void Shutdown() override;
+    bool IsKeyDown(int key) override;
+    bool WasKeyPressed(int key) override;
+    bool IsTabReversed() override;
+    const int32_t* GetMousePosition(int32_t* buffer) override;
+    void Update(float seconds) override;
+
+    bool IsStarted() const { return started_; }
+
+private:
+    static int Watch(void* self, SDL_Event* event);
+    void Handle(const SDL_Event& event);
+    bool FromOurWindow(uint32_t windowId) const;
+    void MovePointer(int windowX, int windowY);
+    void Send(int32_t kind, int a, int b, int32_t c);
+
+    bool started_ = false;
+    HWND window_ = nullptr;
+    std::bitset<256> down_;
+    std::bitset<256> pressedSinceUpdate_;
+    std::bitset<256> pressedBeforeUpdate_;
+    int32_t pointer_[2] = {0, 0};
+    int32_t buttons_ = 0;
+};

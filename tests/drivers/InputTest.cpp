@@ -1,0 +1,207 @@
+#include "drivers/ctrldrv/InputDriver.h"
+#include "drivers/ctrldrv/ScanCodes.h"
+
+#include "framework/IEnvironment.h"
+#include "framework/IListener.h"
+#include "platform/Presentation.h"
+#include "platform/Win32Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Record = std::tuple<int, int, int, int>;  // kind, a, b, c
+
+class Recorder : public IListener<InputEvent> {
+public:
+    bool OnEvent(const InputEvent* e) override {
+        records.emplace_back(e->kind, e->a, e->b, e->c);
+        return false;
+    }
+    std::vector<Record> records;
+};
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(ScanCodes, PhysicalKeysGiveTheirScanCodes) {
+    const std::pair<SDL_Scancode, int> cases[] = {
+        {SDL_SCANCODE_ESCAPE, 1},    {SDL_SCANCODE_P, 25},        {SDL_SCANCODE_N, 49},
+        {SDL_SCANCODE_SPACE, 57},    {SDL_SCANCODE_F3, 61},       {SDL_SCANCODE_LEFT, 203},
+        {SDL_SCANCODE_RIGHT, 205},   {SDL_SCANCODE_UP, 200},      {SDL_SCANCODE_DOWN, 208},
+        {SDL_SCANCODE_RETURN, 28},   {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_PAUSE, 197}, {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_0, 11},        {SDL_SCANCODE_F11, 87},      {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_AUDIOMUTE, 0}, {static_cast<SDL_Scancode>(-5), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScanCodeFromSdl(c.first), c.second) << c.first;
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.lpszClassName = "InputTest";
+        RegisterClassA(&windowClass);
+        window = CreateWindowExA(0, "InputTest", "", WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        sdlId = SDL_GetWindowID(GetSdlWindow(window));
+        ASSERT_TRUE(input.Init(GetEnvironment(), window));
+        input.AddListener(&recorder);
+    }
+    void TearDown() override {
+        input.RemoveListener(&recorder);
+        input.Shutdown();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        DestroyWindow(window);
+    }
+    void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void Key(Uint32 type, SDL_Scancode scancode, Uint16 mod = 0, bool repeat = false) {
+        SDL_Event e{};
+        e.key.type = type;
+        e.key.windowID = sdlId;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        Push(e);
+    }
+    void Motion(int x, int y) {
+        SDL_Event e{};
+        e.motion.type = SDL_MOUSEMOTION;
+        e.motion.windowID = sdlId;
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+    }
+    void Button(Uint32 type, Uint8 button, int x, int y) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.windowID = sdlId;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+
+    HWND window = nullptr;
+    uint32_t sdlId = 0;
+    InputDriver input;
+    Recorder recorder;
+};
+
+TEST_F(InputTest, KeyRecordsCarryScanCodesAndModifiers) {
+    Key(SDL_KEYDOWN, SDL_SCANCODE_P, KMOD_LSHIFT);
+    Key(SDL_KEYUP, SDL_SCANCODE_P, KMOD_LCTRL | KMOD_RSHIFT);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, 0, true);  // held: repeats
+    Key(SDL_KEYUP, SDL_SCANCODE_LEFT);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_AUDIOMUTE);      // no scan code: nothing
+    std::vector<Record> expected = {
+        {kInputKeyDown, 25, 0, 2}, {kInputKeyUp, 25, 0, 3},
+        {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203},
+        {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203},
+        {kInputKeyUp, 203, 0, 0},
+    };
+    EXPECT_EQ(recorder.records, expected);
+}
+
+TEST_F(InputTest, PressedSinceTheLastUpdate) {
+    Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    EXPECT_TRUE(input.IsKeyDown(57));
+    EXPECT_FALSE(input.WasKeyPressed(57));  // reported from the next update on
+    input.Update(0.016f);
+    EXPECT_TRUE(input.WasKeyPressed(57));
+    EXPECT_TRUE(input.WasKeyPressed(57));  // asking does not consume it
+    Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 0, true);
+    Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    EXPECT_FALSE(input.IsKeyDown(57));
+    input.Update(0.016f);
+    EXPECT_FALSE(input.WasKeyPressed(57));  // a repeat is no new press
+    // A tap between two updates still counts once.
+    Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    input.Update(0.016f);
+    EXPECT_TRUE(input.WasKeyPressed(1));
+    EXPECT_FALSE(input.IsKeyDown(1));
+    input.Update(0.016f);
+    EXPECT_FALSE(input.WasKeyPressed(1));
+    EXPECT_FALSE(input.IsKeyDown(-1));
+    EXPECT_FALSE(input.WasKeyPressed(256));
+}
+
+TEST_F(InputTest, PointerRecordsThroughTheLetterbox) {
+    Motion(30, 40);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 31, 41);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 31, 41);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 32, 42);
+    SDL_Event wheel{};
+    wheel.wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = sdlId;
+    wheel.wheel.y = 1;
+    Push(wheel);
+    wheel.wheel.y = -2;
+    Push(wheel);
+    std::vector<Record> expected = {
+        {kInputPointerMoved, 40, 30, 0}, {kInputPointerMoved, 41, 31, 1}, {kInputPointerMoved, 41, 31, 3},
+        {kInputPointerMoved, 42, 32, 2}, {kInputWheelForward, 42, 32, 0}, {kInputWheelBack, 42, 32, 0},
+    };
+    EXPECT_EQ(recorder.records, expected);
+
+    // Twice as wide: the 320 x 240 picture sits in the middle, 160 pixels in.
+    SDL_SetWindowSize(GetSdlWindow(window), 640, 240);
+    Motion(160 + 100, 50);
+    int32_t position[2] = {-1, -1};
+    EXPECT_EQ(input.GetMousePosition(position), position);
+    EXPECT_EQ(position[0], 100);
+    EXPECT_EQ(position[1], 50);
+    EXPECT_EQ(recorder.records.back(), Record(kInputPointerMoved, 50, 100, 2));
+}
+
+TEST_F(InputTest, TextArrivesAsWindows1252Characters) {
+    SDL_Event text{};
+    text.text.type = SDL_TEXTINPUT;
+    text.text.windowID = sdlId;
+    std::strcpy(text.text.text, "a\xC3\xA4\xE2\x82\xAC");  // a, a-umlaut, euro sign
+    Push(text);
+    std::vector<Record> expected = {
+        {kInputCharacter, 0, 0, 'a'}, {kInputCharacter, 0, 0, 0xE4}, {kInputCharacter, 0, 0, 0x80}};
+    EXPECT_EQ(recorder.records, expected);
+}
+
+TEST_F(InputTest, ShiftReversesTab) {
+    EXPECT_FALSE(input.IsTabReversed());
+    for (SDL_Scancode shift : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}) {
+        Key(SDL_KEYDOWN, shift, KMOD_SHIFT);
+        EXPECT_TRUE(input.IsTabReversed()) << shift;
+        Key(SDL_KEYUP, shift);
+        EXPECT_FALSE(input.IsTabReversed()) << shift;
+    }
+}
+
+TEST_F(InputTest, NothingAfterShutdown) {
+    Key(SDL_KEYDOWN, SDL_SCANCODE_N);
+    input.Update(0);
+    input.Shutdown();
+    EXPECT_FALSE(input.IsKeyDown(49));
+    EXPECT_FALSE(input.WasKeyPressed(49));
+    size_t before = recorder.records.size();
+    Key(SDL_KEYDOWN, SDL_SCANCODE_P);
+    Motion(5, 5);
+    EXPECT_EQ(recorder.records.size(), before);
+    EXPECT_FALSE(input.IsKeyDown(25));
+    // Init again (the console closing) starts over.
+    ASSERT_TRUE(input.Init(GetEnvironment(), window));
+    Key(SDL_KEYDOWN, SDL_SCANCODE_P);
+    EXPECT_TRUE(input.IsKeyDown(25));
+    EXPECT_EQ(recorder.records.size(), before + 1);
+}
+
+}  // namespace
