@@ -316,13 +316,12 @@ TEST_F(DiskSound, StopAllSilencesEverything) {
     WaitFrames(2048);
     ASSERT_TRUE(driver.StopAll());
     EXPECT_EQ(driver.ActiveVoices(), 0u);
-    uint64_t stoppedAt = driver.FramesMixed();
     WaitFrames(4096);
     std::vector<int16_t> samples = Captured();
-    // Everything mixed after StopAll is silence.
-    ASSERT_GT(samples.size() / 2, stoppedAt);
-    EXPECT_TRUE(std::all_of(samples.begin() + static_cast<long>(2 * stoppedAt), samples.end(),
-                            [](int16_t v) { return v == 0; }));
+    // The output ends in the silence mixed after StopAll.
+    Segment s = Measure(samples, 44100);
+    ASSERT_GT(s.length, 0u);
+    EXPECT_GE(samples.size() / 2 - (s.first + s.length), 4096u);
 }
 
 }  // namespace
