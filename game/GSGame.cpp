@@ -101,6 +101,16 @@ void GSGame::ClearObjects()
     m_egg = nullptr;
 }
 
+void GSGame::KeepOnlyEgg()
+{
+    for (size_t i = 0; i < m_objects.size();) {
+        if (m_objects[i].get() != m_egg)
+            m_objects.erase(m_objects.begin() + static_cast<ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
 void GSGame::AddObject(GameObject* object)
 {
     m_objects.emplace_back(object);
@@ -159,6 +169,7 @@ void GSGame::StartAttempt()
 size_t GSGame::GenerateRow()
 {
     const size_t first = m_objects.size();
+    m_lastRow.clear();
     const int R = m_rows;
     const int W = m_road.Width();
     for (int x = 0; x < W; ++x)
@@ -195,6 +206,7 @@ size_t GSGame::GenerateRow()
         taken[lane] = true;
         place(coin, lane);
         AddObject(coin);
+        m_lastRow.push_back({"coin", static_cast<int>(lane), 0});
     }
     if (passes(m_random.Percent(), moaiThreshold)) {
         Moai* moai = new Moai;
@@ -205,20 +217,25 @@ size_t GSGame::GenerateRow()
         place(moai, lane);
         moai->transform.TurnZ(angle);
         AddObject(moai);
+        m_lastRow.push_back({"moai", static_cast<int>(lane), angle});
     }
     if (passes(m_random.Percent(), static_cast<int>(treeThreshold))) {
         XmasTree* tree = new XmasTree;
         uint32_t lane = freeLane();
         place(tree, lane);
-        tree->transform.TurnZ(m_random.Angle());
+        float angle = m_random.Angle();
+        tree->transform.TurnZ(angle);
         AddObject(tree);
+        m_lastRow.push_back({"tree", static_cast<int>(lane), angle});
     }
     if (passes(m_random.Percent(), rockThreshold)) {
         Rock* rock = new Rock;
         uint32_t lane = freeLane();
         place(rock, lane);
-        rock->transform.TurnZ(m_random.Angle());
+        float angle = m_random.Angle();
+        rock->transform.TurnZ(angle);
         AddObject(rock);
+        m_lastRow.push_back({"rock", static_cast<int>(lane), angle});
     }
     if (m_fencePause == 0 && passes(m_random.Percent(), static_cast<int>(fenceThreshold))) {
         // At most four lanes are taken, so a free run of one lane exists and
@@ -238,6 +255,7 @@ size_t GSGame::GenerateRow()
             Fence* fence = new Fence;
             place(fence, start + k);
             AddObject(fence);
+            m_lastRow.push_back({"fence", static_cast<int>(start + k), 0});
         }
         m_fencePause = static_cast<int>(length);
     }

@@ -21,6 +21,13 @@ class GameObject;
 
 class GSGame : public GameState, public IListener<Event> {
 public:
+    // What the generator placed in the newest row, in creation order.
+    struct GeneratedObject {
+        const char* kind; // "coin", "moai", "tree", "rock", "fence"
+        int lane;
+        float angle;      // degrees; moai, tree and rock only
+    };
+
     static constexpr int kRoadWidth = 9;
     static constexpr int kRoadRows = 22;
 
@@ -45,6 +52,8 @@ public:
     void CollisionPass();
     void HandleContact(GameObject& a, GameObject& b);
     void Fail(const std::string& message);
+    // Drops every object but the egg (for generating long stretches of road).
+    void KeepOnlyEgg();
     // Takes ownership; the object joins the end of the list.
     void AddObject(GameObject* object);
 
@@ -62,6 +71,7 @@ public:
     const TileGrid& Road() const { return m_road; }
     const Camera& GetCamera() const { return m_camera; }
     const ScoreTable& Scores() const { return m_scores; }
+    const std::vector<GeneratedObject>& LastRow() const { return m_lastRow; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
     // Coins needed to finish the current road.
     uint32_t Target() const { return static_cast<uint32_t>(m_roadNumber + 49); }
@@ -91,4 +101,5 @@ private:
     int m_fencePause = 0;
     float m_speedUpTime = 0;
     std::string m_message;
+    std::vector<GeneratedObject> m_lastRow;
 };

@@ -279,7 +279,7 @@ TEST_F(PlayTest, OnlyTheMoaiMayShareTheCoinsLane)
                     ++moaiOnCoin;
                 }
         // Keep the list short: this test only looks at each new row.
-        const_cast<std::vector<std::unique_ptr<GameObject>>&>(generator.Objects()).resize(1);
+        generator.KeepOnlyEgg();
     }
     EXPECT_GT(moaiOnCoin, 0);
 }

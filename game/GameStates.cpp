@@ -1,0 +1,14 @@
+// The game's states, registered by name before the program starts, in this
+// order: "GSChooseNumber", "GSGame", "GSMenu".
+#include "framework/ClassRegistry.h"
+#include "game/GSChooseNumber.h"
+#include "game/GSGame.h"
+#include "game/GSMenu.h"
+
+namespace {
+
+ClassRegistration<GSChooseNumber> s_chooser("GSChooseNumber");
+ClassRegistration<GSGame> s_game("GSGame");
+ClassRegistration<GSMenu> s_menu("GSMenu");
+
+} // namespace

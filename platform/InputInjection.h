@@ -1,0 +1,12 @@
+// Keyboard input made by the program itself, as if typed: it travels the
+// same way as real input (the window's messages and the input plug-in's
+// event watch). Used for scripted, repeatable runs of the game.
+#pragma once
+
+#include "platform/Win32Window.h"
+
+// Presses (down) or releases a key given by its SDL key name ("Space",
+// "Left", "P", "Escape", "F3", "Return"). False for an unknown name.
+bool InjectKey(HWND window, const char* keyName, bool down);
+// Types text (UTF-8) into the window.
+bool InjectText(HWND window, const char* text);

@@ -1,0 +1,149 @@
+#include "GameFakes.h"
+
+#include "framework/CEventQueue.h"
+#include "framework/ClassRegistry.h"
+#include "game/GSChooseNumber.h"
+#include "game/GSGame.h"
+#include "game/GSMenu.h"
+#include "game/GameKeys.h"
+#include "gui/Edit.h"
+#include "gui/GuiRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Collects the state requests the game posts on the global queue.
+class RequestLog : public IListener<Event> {
+public:
+    RequestLog()
+    {
+        CEventQueue* queue = GetGlobalQueue();
+        for (const char* name : {"App.ChangeState", "App.ShutDown"})
+            queue->RegisterEvent(name);
+        queue->AddListener(this);
+        queue->Dispatch();
+    }
+    ~RequestLog() override
+    {
+        GetGlobalQueue()->RemoveListener(this);
+        GetGlobalQueue()->Dispatch();
+    }
+    bool OnEvent(const Event* event) override
+    {
+        std::string name = event->id == GetGlobalQueue()->FindEvent("App.ShutDown") ? "ShutDown" : "Change";
+        requests.push_back(name + ":" + event->text);
+        return false;
+    }
+    std::vector<std::string> Take()
+    {
+        GetGlobalQueue()->Dispatch();
+        std::vector<std::string> taken;
+        taken.swap(requests);
+        return taken;
+    }
+    std::vector<std::string> requests;
+};
+
+} // namespace
+
+TEST(GameStates, RegisteredByName)
+{
+    for (const char* name : {"GSChooseNumber", "GSGame", "GSMenu"}) {
+        std::unique_ptr<GameState> state(GetClassRegistry()->Create(name));
+        EXPECT_NE(state, nullptr) << name;
+    }
+    std::unique_ptr<GameState> menu(GetClassRegistry()->Create("GSMenu"));
+    EXPECT_EQ(menu->name, "GSMENU");
+    EXPECT_EQ(GSMenu("").name, "");
+}
+
+TEST(GameStates, MenuKeysPostRequestsInOrder)
+{
+    FakeServices fakes;
+    RequestLog log;
+    GSMenu menu;
+    menu.Enter();
+    fakes.input.pressed = {kKeyP, kKeyN};
+    menu.Update(0.01f);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Change:GSGame", "Change:GSChooseNumber"}));
+    fakes.input.pressed = {kKeyEscape};
+    menu.Update(0.01f);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"ShutDown:"}));
+}
+
+TEST(GameStates, MenuTitleSlidesInOverTwoSeconds)
+{
+    FakeServices fakes;
+    GSMenu menu;
+    menu.Enter();
+    EXPECT_FLOAT_EQ(menu.TitleSlide().Value(), 640);
+    menu.Update(1);
+    EXPECT_NEAR(menu.TitleSlide().Value(), 229.9, 0.1);
+    menu.Update(1.5f);
+    EXPECT_FLOAT_EQ(menu.TitleSlide().Value(), 60);
+}
+
+TEST(GameStates, ChooserFieldAndConfirmedRoads)
+{
+    FakeServices fakes;
+    RequestLog log;
+    GSChooseNumber chooser;
+    chooser.Enter();
+    Edit* field = chooser.Field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetCaption(), "1");
+    EXPECT_EQ(GuiRoot::Instance().GetActive(), field);
+
+    struct Case {
+        const char* caption;
+        const char* request;
+    };
+    const Case cases[] = {{"1", "Change:GSGame( Road=1 )"}, {"12", "Change:GSGame( Road=12 )"},
+                          {"", "Change:GSGame( Road=0 )"}};
+    for (const Case& c : cases) {
+        field->SetCaption(c.caption);
+        GuiNotification confirmed;
+        confirmed.code = 0x5001;
+        confirmed.sender = field;
+        EXPECT_FALSE(chooser.OnNotify(&confirmed));
+        EXPECT_EQ(log.Take(), (std::vector<std::string>{c.request}));
+    }
+    GuiNotification other;
+    other.code = 0x5000;
+    other.sender = field;
+    chooser.OnNotify(&other);
+    EXPECT_TRUE(log.Take().empty());
+
+    fakes.input.pressed = {kKeyEscape};
+    chooser.Update(0.01f);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Change:GSMenu"}));
+
+    chooser.Exit();
+    GuiRoot::Instance().FlushDeleted();
+    EXPECT_TRUE(GuiRoot::Instance().GetChildren().empty());
+}
+
+TEST(GameStates, PlayStateReadsTheRoadParameter)
+{
+    FakeServices fakes;
+    struct Case {
+        const char* value;
+        int road;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{"x", 0}, Case{"0x10", 16}}) {
+        GSGame game;
+        game.parameters["Road"] = c.value;
+        game.Enter();
+        EXPECT_EQ(game.RoadNumber(), c.road) << c.value;
+        EXPECT_EQ(game.Target(), static_cast<uint32_t>(c.road + 49));
+        game.Exit();
+    }
+    GSGame plain;
+    plain.Enter();
+    EXPECT_EQ(plain.RoadNumber(), 1);
+}
