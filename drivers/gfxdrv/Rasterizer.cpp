@@ -4,20 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 // ---- pixel arithmetic -------------------------------------------------------
 
 // Channel scale 0..256 from 0..255 so that 255 multiplies by exactly one.
 inline uint32_t Scale256(uint32_t c) { return c + (c >> 7); }
-
-inline uint32_t Modulate(uint32_t texel, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    uint32_t tr = ((texel >> 16) & 0xFF) * r >> 8;
-    uint32_t tg = ((texel >> 8) & 0xFF) * g >> 8;
-    uint32_t tb = (texel & 0xFF) * b >> 8;
-    uint32_t ta = (texel >> 24) * a >> 8;
-    return (ta << 24) | (tr << 16) | (tg << 8) | tb;
-}
 
 inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {  // f in 0..256
     uint32_t nf = 256 - f;
@@ -59,6 +53,8 @@ inline bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference) {
 }
 
 // ---- texture sampling -------------------------------------------------------
+// Pixels travel as four 16-bit lanes (blue, green, red, alpha) in SSE2
+// registers; texture coordinates are 16.16 fixed point in texels.
 
 enum TexMode { kNoTexture = 0, kNearest = 1, kBilinear = 2 };
 
@@ -77,25 +73,93 @@ inline int FloorToInt(float f) {
     return i - (static_cast<float>(i) > f);
 }
 
-inline float ClampCoordinate(float f) { return f < -1.0e6f ? -1.0e6f : (f > 1.0e6f ? 1.0e6f : f); }
+// Texel coordinates are kept within this range so that 16.16 never overflows.
+constexpr float kCoordinateLimit = 30000.0f;
+inline int32_t ToFixed(float f) {
+    if (!(f > -kCoordinateLimit)) f = -kCoordinateLimit;  // also catches NaN
+    if (f > kCoordinateLimit) f = kCoordinateLimit;
+    return static_cast<int32_t>(f * 65536.0f);
+}
 
-template <int T>
-inline uint32_t Sample(const Sampler& s, float u, float v) {
-    u = ClampCoordinate(u);
-    v = ClampCoordinate(v);
+inline __m128i Unpack(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128()); }
+inline uint32_t Pack(__m128i v) { return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+
+template <int T, bool Clamp>
+inline __m128i Fetch(const Sampler& s, int32_t u, int32_t v) {
     if constexpr (T == kNearest) {
-        int x = ClampInt(FloorToInt(u), s.x0, s.x1);
-        int y = ClampInt(FloorToInt(v), s.y0, s.y1);
-        return s.pixels[y * s.pitch + x];
+        int x = u >> 16, y = v >> 16;
+        if constexpr (Clamp) {
+            x = ClampInt(x, s.x0, s.x1);
+            y = ClampInt(y, s.y0, s.y1);
+        }
+        return Unpack(s.pixels[y * s.pitch + x]);
     } else {
-        float fu = u - 0.5f, fv = v - 0.5f;
-        int xi = FloorToInt(fu), yi = FloorToInt(fv);
-        uint32_t fx = static_cast<uint32_t>((fu - static_cast<float>(xi)) * 256.0f);
-        uint32_t fy = static_cast<uint32_t>((fv - static_cast<float>(yi)) * 256.0f);
-        int xa = ClampInt(xi, s.x0, s.x1), xb = ClampInt(xi + 1, s.x0, s.x1);
-        const uint32_t* ra = s.pixels + ClampInt(yi, s.y0, s.y1) * s.pitch;
-        const uint32_t* rb = s.pixels + ClampInt(yi + 1, s.y0, s.y1) * s.pitch;
-        return Lerp(Lerp(ra[xa], ra[xb], fx), Lerp(rb[xa], rb[xb], fx), fy);
+        int32_t fu = u - 0x8000, fv = v - 0x8000;
+        int xa = fu >> 16, ya = fv >> 16, xb = xa + 1, yb = ya + 1;
+        int fx = (fu >> 9) & 0x7F, fy = (fv >> 9) & 0x7F;
+        if constexpr (Clamp) {
+            xa = ClampInt(xa, s.x0, s.x1);
+            xb = ClampInt(xb, s.x0, s.x1);
+            ya = ClampInt(ya, s.y0, s.y1);
+            yb = ClampInt(yb, s.y0, s.y1);
+        }
+        const uint32_t* ra = s.pixels + ya * s.pitch;
+        const uint32_t* rb = s.pixels + yb * s.pitch;
+        __m128i zero = _mm_setzero_si128();
+        // Four transparent texels blend to nothing in every mode.
+        if (((ra[xa] | ra[xb] | rb[xa] | rb[xb]) >> 24) == 0) return zero;
+        __m128i top = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(ra[xa])), _mm_cvtsi32_si128(static_cast<int>(ra[xb]))),
+            zero);
+        __m128i bottom = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(rb[xa])), _mm_cvtsi32_si128(static_cast<int>(rb[xb]))),
+            zero);
+        __m128i column = _mm_add_epi16(
+            top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), _mm_set1_epi16(static_cast<short>(fy))), 7));
+        __m128i right = _mm_unpackhi_epi64(column, column);
+        return _mm_add_epi16(
+            column, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, column), _mm_set1_epi16(static_cast<short>(fx))), 7));
+    }
+}
+
+// Whether every coordinate between a and b (16.16) samples inside the window
+// without clamping.
+template <int T>
+inline bool InsideWindow(int32_t a, int32_t b, int lo, int hi) {
+    int32_t mn = a < b ? a : b, mx = a < b ? b : a;
+    if constexpr (T == kNearest) return (mn >> 16) >= lo && (mx >> 16) <= hi;
+    return ((mn - 0x8000) >> 16) >= lo && ((mx - 0x8000) >> 16) + 1 <= hi;
+}
+
+// texel x colour, colour lanes scaled 0..256.
+inline __m128i ModulateLanes(__m128i texel, __m128i colour) { return _mm_srli_epi16(_mm_mullo_epi16(texel, colour), 8); }
+
+// Returns whether the pixel was written (and so whether depth may be).
+template <RasterBlend B>
+inline bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference) {
+    uint32_t a = static_cast<uint32_t>(_mm_extract_epi16(src, 3));
+    if constexpr (B == RasterBlend::Opaque) {
+        if (a <= alphaReference) return false;
+        *dst = Pack(src) | 0xFF000000u;
+        return true;
+    } else if constexpr (B == RasterBlend::AlphaTest) {
+        if (a < 128) return false;
+        *dst = Pack(src) | 0xFF000000u;
+        return true;
+    } else if constexpr (B == RasterBlend::Alpha) {
+        if (a == 0) return false;
+        short f = static_cast<short>(Scale256(a));
+        __m128i d = Unpack(*dst);
+        __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(f)),
+                                      _mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(256 - f))));
+        *dst = Pack(_mm_srli_epi16(mixed, 8)) | 0xFF000000u;
+        return true;
+    } else {
+        if (a == 0) return false;
+        short f = static_cast<short>(Scale256(a));
+        __m128i added = _mm_adds_epu16(Unpack(*dst), _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(f)), 8));
+        *dst = Pack(added) | 0xFF000000u;
+        return true;
     }
 }
 
@@ -106,6 +170,9 @@ enum DepthMode { kDepthOff = 0, kDepthTestWrite = 1, kDepthTest = 2, kDepthWrite
 // Attribute order in the planes: z, 1/w, u, v, r, g, b, a (u..a divided by w
 // when the triangle is drawn with perspective).
 constexpr int kAttributes = 8;
+// With perspective, exact texture coordinates and colours are computed every
+// this many pixels and interpolated linearly in between.
+constexpr int kSegment = 16;
 
 struct SpanContext {
     uint32_t* color = nullptr;
@@ -113,8 +180,10 @@ struct SpanContext {
     int pitch = 0;
     Sampler sampler;
     uint32_t alphaReference = 0;
-    // Constant colour for flat triangles, channels scaled 0..256.
-    uint32_t cr = 256, cg = 256, cb = 256, ca = 256, flatColor = 0;
+    // Constant colour of flat triangles: lanes 0..256 for modulating, 0..255
+    // as the source of untextured ones.
+    __m128i flatScale = _mm_setzero_si128();
+    __m128i flatSource = _mm_setzero_si128();
     float dx[kAttributes] = {};
     uint64_t* drawn = nullptr;
 };
@@ -124,52 +193,106 @@ inline uint32_t ColorChannel(float c) {
     return static_cast<uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
 }
 
-template <int T, RasterBlend B, int D, bool P, bool G>
-void Span(const SpanContext& c, int y, int x0, int x1, const float* start) {
-    uint32_t* dst = c.color + static_cast<size_t>(y) * c.pitch;
-    float* zbuf = c.depth + static_cast<size_t>(y) * c.pitch;
-    float z = start[0], iw = start[1], u = start[2], v = start[3];
-    float r = start[4], g = start[5], b = start[6], a = start[7];
-    const float* d = c.dx;
-    uint64_t drawn = 0;
-    for (int x = x0; x <= x1; ++x) {
+// Colour lanes (b, g, r, a) of four floats, rounded and clamped to 0..255.
+inline __m128i ColourLanes(__m128 c) {
+    __m128i i = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+    i = _mm_packs_epi32(i, i);
+    return _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+template <int T, RasterBlend B, int D, bool G, bool Clamp>
+inline void SpanRun(const SpanContext& c, uint32_t* dst, float* zbuf, int x, int n, float& z, int32_t& u, int32_t& v,
+                    int32_t du, int32_t dv, __m128& colour, __m128 dcolour, uint64_t& drawn) {
+    const float dz = c.dx[0];
+    for (int i = 0; i < n; ++i, ++x) {
         bool pass = true;
         if constexpr (D == kDepthTestWrite || D == kDepthTest) pass = z <= zbuf[x];
         if (pass) {
-            float w = 1.0f;
-            if constexpr (P && (T != kNoTexture || G)) w = 1.0f / iw;
-            uint32_t src;
-            uint32_t sr = c.cr, sg = c.cg, sb = c.cb, sa = c.ca;
-            if constexpr (G) {
-                sr = Scale256(ColorChannel(r * w));
-                sg = Scale256(ColorChannel(g * w));
-                sb = Scale256(ColorChannel(b * w));
-                sa = Scale256(ColorChannel(a * w));
-            }
+            __m128i src;
             if constexpr (T != kNoTexture) {
-                src = Modulate(Sample<T>(c.sampler, u * w, v * w), sr, sg, sb, sa);
+                __m128i texel = Fetch<T, Clamp>(c.sampler, u, v);
+                if constexpr (G) {
+                    __m128i lanes = ColourLanes(colour);
+                    src = ModulateLanes(texel, _mm_add_epi16(lanes, _mm_srli_epi16(lanes, 7)));
+                } else {
+                    src = ModulateLanes(texel, c.flatScale);
+                }
             } else if constexpr (G) {
-                src = ((sa - (sa >> 8)) << 24) | ((sr - (sr >> 8)) << 16) | ((sg - (sg >> 8)) << 8) |
-                      (sb - (sb >> 8));
+                src = ColourLanes(colour);
             } else {
-                src = c.flatColor;
+                src = c.flatSource;
             }
-            if (BlendPixel<B>(dst + x, src, c.alphaReference)) {
+            if (BlendLanes<B>(dst + x, src, c.alphaReference)) {
                 ++drawn;
                 if constexpr (D == kDepthTestWrite || D == kDepthWrite) zbuf[x] = z;
             }
         }
-        z += d[0];
-        if constexpr (P) iw += d[1];
+        z += dz;
         if constexpr (T != kNoTexture) {
-            u += d[2];
-            v += d[3];
+            u += du;
+            v += dv;
         }
-        if constexpr (G) {
-            r += d[4];
-            g += d[5];
-            b += d[6];
-            a += d[7];
+        if constexpr (G) colour = _mm_add_ps(colour, dcolour);
+    }
+}
+
+template <int T, RasterBlend B, int D, bool P, bool G>
+void Span(const SpanContext& c, int y, int x0, int x1, const float* start) {
+    uint32_t* dst = c.color + static_cast<size_t>(y) * c.pitch;
+    float* zbuf = c.depth + static_cast<size_t>(y) * c.pitch;
+    const float* d = c.dx;
+    float z = start[0];
+    // Attribute values at the current pixel; with perspective they are
+    // divided by w.
+    float iw = start[1], ua = start[2], va = start[3];
+    __m128 col = _mm_setr_ps(start[6], start[5], start[4], start[7]);
+    const __m128 dcol = _mm_setr_ps(d[6], d[5], d[4], d[7]);
+    uint64_t drawn = 0;
+    int x = x0;
+    while (x <= x1) {
+        int n = P ? std::min(kSegment, x1 - x + 1) : x1 - x + 1;
+        float last = static_cast<float>(n - 1);
+        int32_t u = 0, v = 0, du = 0, dv = 0;
+        __m128 colour = col, dcolour = dcol;
+        if constexpr (P) {
+            float w0 = 1.0f / iw, w1 = 1.0f / (iw + d[1] * last);
+            if constexpr (T != kNoTexture) {
+                u = ToFixed(ua * w0);
+                v = ToFixed(va * w0);
+                int32_t ue = ToFixed((ua + d[2] * last) * w1), ve = ToFixed((va + d[3] * last) * w1);
+                if (n > 1) {
+                    du = (ue - u) / (n - 1);
+                    dv = (ve - v) / (n - 1);
+                }
+            }
+            if constexpr (G) {
+                colour = _mm_mul_ps(col, _mm_set1_ps(w0));
+                __m128 end = _mm_mul_ps(_mm_add_ps(col, _mm_mul_ps(dcol, _mm_set1_ps(last))), _mm_set1_ps(w1));
+                dcolour = n > 1 ? _mm_mul_ps(_mm_sub_ps(end, colour), _mm_set1_ps(1.0f / last)) : _mm_setzero_ps();
+            }
+        } else if constexpr (T != kNoTexture) {
+            u = ToFixed(ua);
+            v = ToFixed(va);
+            int32_t ue = ToFixed(ua + d[2] * last), ve = ToFixed(va + d[3] * last);
+            if (n > 1) {
+                du = (ue - u) / (n - 1);
+                dv = (ve - v) / (n - 1);
+            }
+        }
+        bool inside = T == kNoTexture ||
+                      (InsideWindow<T>(u, u + du * (n - 1), c.sampler.x0, c.sampler.x1) &&
+                       InsideWindow<T>(v, v + dv * (n - 1), c.sampler.y0, c.sampler.y1));
+        if (inside)
+            SpanRun<T, B, D, G, false>(c, dst, zbuf, x, n, z, u, v, du, dv, colour, dcolour, drawn);
+        else
+            SpanRun<T, B, D, G, true>(c, dst, zbuf, x, n, z, u, v, du, dv, colour, dcolour, drawn);
+        x += n;
+        if constexpr (P) {
+            float step = static_cast<float>(n);
+            iw += d[1] * step;
+            ua += d[2] * step;
+            va += d[3] * step;
+            if constexpr (G) col = _mm_add_ps(col, _mm_mul_ps(dcol, _mm_set1_ps(step)));
         }
     }
     *c.drawn += drawn;
@@ -309,7 +432,13 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
     int count = 3;
     RasterVertex* poly = bufA;
     RasterVertex* spare = bufB;
-    for (int plane = 0; plane < 7 && count >= 3; ++plane) {
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const RasterVertex& v = bufA[i];
+        float g = kGuardBand * v.w;
+        inside &= v.z >= 0 && v.z <= v.w && v.w >= kMinW && v.x <= g && -v.x <= g && v.y <= g && -v.y <= g;
+    }
+    for (int plane = 0; plane < 7 && count >= 3 && !inside; ++plane) {
         bool allInside = true;
         for (int i = 0; i < count; ++i) allInside &= PlaneDistance(poly[i], plane) >= 0;
         if (allInside) continue;
@@ -386,22 +515,22 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     double x20 = p[2]->x - p[0]->x, y20 = p[2]->y - p[0]->y;
     SpanContext ctx;
     float dy[kAttributes];
+    const double invArea = 1.0 / area;
     for (int k = 0; k < kAttributes; ++k) {
         double a0 = p[0]->attr[k];
         double d1 = p[1]->attr[k] - a0, d2 = p[2]->attr[k] - a0;
-        ctx.dx[k] = static_cast<float>((d1 * y20 - d2 * y10) / area);
-        dy[k] = static_cast<float>((d2 * x10 - d1 * x20) / area);
+        ctx.dx[k] = static_cast<float>((d1 * y20 - d2 * y10) * invArea);
+        dy[k] = static_cast<float>((d2 * x10 - d1 * x20) * invArea);
     }
     bool perspective = p[0]->attr[1] != p[1]->attr[1] || p[0]->attr[1] != p[2]->attr[1];
     bool gouraud = flatColor == nullptr;
     if (!gouraud) {
         uint32_t r = ColorChannel(flatColor->r), g = ColorChannel(flatColor->g);
         uint32_t b = ColorChannel(flatColor->b), a = ColorChannel(flatColor->a);
-        ctx.cr = Scale256(r);
-        ctx.cg = Scale256(g);
-        ctx.cb = Scale256(b);
-        ctx.ca = Scale256(a);
-        ctx.flatColor = (a << 24) | (r << 16) | (g << 8) | b;
+        ctx.flatSource = _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r),
+                                        static_cast<short>(a), 0, 0, 0, 0);
+        ctx.flatScale = _mm_setr_epi16(static_cast<short>(Scale256(b)), static_cast<short>(Scale256(g)),
+                                       static_cast<short>(Scale256(r)), static_cast<short>(Scale256(a)), 0, 0, 0, 0);
     }
 
     int texMode = kNoTexture;
@@ -491,18 +620,20 @@ void SpriteRows(uint32_t* color, int pitch, int x0, int x1, int y0, int y1, cons
                 const Sampler& sampler, uint32_t alphaReference, uint64_t* drawn) {
     float du = (s.u1 - s.u0) / static_cast<float>(s.width);
     float dv = (s.v1 - s.v0) / static_cast<float>(s.height);
-    uint32_t tr = Scale256((s.tint >> 16) & 0xFF), tg = Scale256((s.tint >> 8) & 0xFF);
-    uint32_t tb = Scale256(s.tint & 0xFF), ta = Scale256(s.tint >> 24);
+    uint32_t ta = s.tint >> 24, tr = (s.tint >> 16) & 0xFF, tg = (s.tint >> 8) & 0xFF, tb = s.tint & 0xFF;
+    __m128i tint = _mm_setr_epi16(static_cast<short>(Scale256(tb)), static_cast<short>(Scale256(tg)),
+                                  static_cast<short>(Scale256(tr)), static_cast<short>(Scale256(ta)), 0, 0, 0, 0);
     bool white = s.tint == 0xFFFFFFFFu;
+    int32_t uStart = ToFixed(s.u0 + (static_cast<float>(x0 - s.x) + 0.5f) * du);
+    int32_t uStep = ToFixed(du);
     uint64_t count = 0;
     for (int y = y0; y < y1; ++y) {
-        float v = s.v0 + (static_cast<float>(y - s.y) + 0.5f) * dv;
+        int32_t v = ToFixed(s.v0 + (static_cast<float>(y - s.y) + 0.5f) * dv);
+        int32_t u = uStart;
         uint32_t* dst = color + static_cast<size_t>(y) * pitch;
-        for (int x = x0; x < x1; ++x) {
-            float u = s.u0 + (static_cast<float>(x - s.x) + 0.5f) * du;
-            uint32_t texel = Sample<T>(sampler, u, v);
-            uint32_t src = white ? texel : Modulate(texel, tr, tg, tb, ta);
-            count += BlendPixel<B>(dst + x, src, alphaReference);
+        for (int x = x0; x < x1; ++x, u += uStep) {
+            __m128i texel = Fetch<T, true>(sampler, u, v);
+            count += BlendLanes<B>(dst + x, white ? texel : ModulateLanes(texel, tint), alphaReference);
         }
     }
     *drawn += count;

@@ -1,0 +1,306 @@
+// Frames like the game's, drawn by the software renderer at 640 x 480: the
+// menu (background tiles, title sprites, a large sprite, text) and the play
+// scene (background, perspective road, lit meshes with shadows, text).
+#include "drivers/gfxdrv/GfxDriver.h"
+
+#include "framework/IEnvironment.h"
+#include "framework/plugins/Light.h"
+#include "framework/plugins/MeshData.h"
+#include "framework/plugins/TextureRegion.h"
+#include "imaging/CFormat.h"
+#include "imaging/CImageData.h"
+#include "imaging/CImageLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
+    auto image = std::make_unique<CImageData>();
+    image->Create(w, h, A8R8G8B8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(image->GetRow(y))[x] = pixel(x, y);
+    return image;
+}
+
+void Identity(float* m) {
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+struct Vec {
+    float x, y, z;
+};
+Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec Norm(Vec a) {
+    float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return {a.x / l, a.y / l, a.z / l};
+}
+float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void LookAt(float* m, Vec eye, Vec at, Vec up) {
+    Vec z = Norm(Sub(at, eye)), x = Norm(Cross(up, z)), y = Cross(z, x);
+    Vec axes[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        m[0 * 4 + c] = axes[c].x;
+        m[1 * 4 + c] = axes[c].y;
+        m[2 * 4 + c] = axes[c].z;
+        m[12 + c] = -Dot(axes[c], eye);
+    }
+    m[3] = m[7] = m[11] = 0;
+    m[15] = 1;
+}
+
+MeshData Sphere(float r, int slices, int stacks, uint32_t colour) {
+    MeshData mesh;
+    for (int j = 0; j <= stacks; ++j)
+        for (int i = 0; i <= slices; ++i) {
+            float t = kPi * j / stacks, p = 2 * kPi * i / slices;
+            mesh.AddVertex(r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t));
+        }
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < slices; ++i) {
+            int a = j * (slices + 1) + i, b = a + 1, c = a + slices + 1, d = c + 1;
+            int tri[2][3] = {{a, c, b}, {b, c, d}};
+            for (auto& t : tri) {
+                MeshFace f;
+                for (int k = 0; k < 3; ++k) {
+                    const MeshVertex& v = mesh.vertices[t[k]];
+                    f.index[k] = t[k];
+                    f.normal[k][0] = v.x / r;
+                    f.normal[k][1] = v.y / r;
+                    f.normal[k][2] = v.z / r;
+                    f.color[k] = colour;
+                }
+                mesh.AddFace(f);
+            }
+        }
+    return mesh;
+}
+
+class Scenes {
+public:
+    Scenes() {
+        driver.Init(640, 480, 16, nullptr, 0, GetEnvironment());
+        driver.SetRenderState(22, 26, 0);
+        driver.SetRenderState(23, 26, 0);
+        int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080), 0, 0, 0};
+        driver.SetAmbient(ambient);
+        star = driver.CreateTextureFromImage(MakeImage(128, 128, [](int x, int y) -> uint32_t {
+                                                 float dx = x - 63.5f, dy = y - 63.5f;
+                                                 float r = std::sqrt(dx * dx + dy * dy);
+                                                 float a = std::atan2(dy, dx);
+                                                 float edge = 40 + 20 * std::cos(5 * a);
+                                                 uint32_t alpha = r < edge ? 255 : (r < edge + 4 ? 128 : 0);
+                                                 return (alpha << 24) | 0xFFE080;
+                                             }).get(),
+                                             nullptr, 0);
+        title = driver.CreateTextureFromImage(MakeImage(512, 128, [](int x, int y) -> uint32_t {
+                                                  return ((x / 16 + y / 16) & 1) ? 0xFFF04020 : 0x00000000;
+                                              }).get(),
+                                              nullptr, 0);
+        eggs = driver.CreateTextureFromImage(
+            MakeImage(256, 256, [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 0x80u; }).get(), nullptr,
+            0xFFFF00FF);
+        grass = driver.CreateTextureFromImage(MakeImage(64, 64, [](int x, int y) -> uint32_t {
+                                                  return 0xFF206010u + (((x * 7 + y * 13) % 32) << 8);
+                                              }).get(),
+                                              nullptr, 0);
+        shadow = driver.CreateTextureFromImage(MakeImage(32, 32, [](int x, int y) -> uint32_t {
+                                                   float d = std::hypot(x - 15.5f, y - 15.5f) / 16.0f;
+                                                   uint32_t a = d >= 1 ? 0 : static_cast<uint32_t>((1 - d) * 255);
+                                                   return a << 24;
+                                               }).get(),
+                                               nullptr, 0);
+        // The large font: a 512 x 192 picture of 32 x 32 cells keyed on magenta.
+        std::string fontPath = std::string("/tmp/bench-renderer-font-") + std::to_string(getpid()) + ".tga";
+        auto fontPicture = MakeImage(512, 192, [](int x, int y) -> uint32_t {
+            int cx = x % 32, cy = y % 32, c = 32 + (y / 32) * 16 + x / 32;
+            bool ink = c != ' ' && cx < 14 + c % 10 && cy > 4 && cy < 28 && ((cx + cy + c) % 5 != 0);
+            return ink ? 0xFFFFD040 : 0xFFFF00FF;
+        });
+        GetImageLoader()->GetFormat("TGA Image")->Save(fontPath.c_str(), fontPicture.get(), nullptr);
+        font = driver.LoadFontImage(fontPath.c_str(), 0xFFFF00FF);
+        std::remove(fontPath.c_str());
+        if (!font) font = driver.CreateDefaultFont();
+        for (int i = 0; i < 4; ++i) {
+            MeshData m = Sphere(0.4f, 16, 10, 0xFFFFFFFF - 0x303000 * i);  // 320 triangles
+            meshes[i] = driver.CreateMesh(&m, 0x152);
+        }
+    }
+
+    void Background(float angle) {
+        float proj[16], id[16];
+        Identity(id);
+        for (float& v : proj) v = 0;
+        float n = 0.1f, f = 100.0f;
+        proj[0] = 2.0f / 640;
+        proj[5] = 2.0f / 480;
+        proj[10] = 1.0f / (f - n);
+        proj[12] = -1;
+        proj[13] = -1;
+        proj[14] = n / (n - f);
+        proj[15] = 1;
+        driver.SetTransform(0, id);
+        driver.SetTransform(1, proj);
+        driver.SetTransform(2, id);
+        driver.SetBlendMode(4);
+        driver.SetRenderState(1, 1, 0);
+        TextureRegion region;
+        region.texture = star;
+        region.width = region.height = 128;
+        region.flags = 0x30;
+        region.UpdateCoordinates();
+        float a = -angle * kPi / 180.0f, c = std::cos(a), s = std::sin(a);
+        for (int col = 0; col < 20; col += 2)
+            for (int row = 0; 40 + 55 * row < 480; ++row) {
+                float cx = 40.0f + 30.0f * (col + row % 2), cy = 40.0f + 55.0f * row;
+                const float k[4][2] = {{-37, -37}, {37, -37}, {-37, 37}, {37, 37}};
+                float p[4][3];
+                for (int i = 0; i < 4; ++i) {
+                    p[i][0] = cx + k[i][0] * c - k[i][1] * s;
+                    p[i][1] = cy + k[i][0] * s + k[i][1] * c;
+                    p[i][2] = 1.0f;
+                }
+                driver.DrawQuad(p[0], p[1], p[2], p[3], &region, 0x80808080, 0, 0, 0, -1);
+            }
+    }
+
+    void Text(int lines) {
+        driver.SetBlendMode(3);
+        static const char* kLines[] = {"P PLAY",       "N CHOOSE ROAD", "ESC QUIT",       "COINS: 12",
+                                       "Road No. 12",  "GET READY",     "HIGH SCORES 42", "WELL DONE"};
+        for (int i = 0; i < lines; ++i) {
+            std::string text = kLines[i % 8];
+            driver.DrawText(font, 150, 150 + 30 * i, &text, 0xFFFFFFFF, 0);
+        }
+    }
+
+    void Menu(float angle) {
+        driver.BeginFrame();
+        driver.SetRenderState(21, 0xFF5A8A96, 0);
+        driver.Clear(1, 1);
+        Background(angle);
+        driver.SetBlendMode(3);
+        TextureRegion t;
+        t.texture = title;
+        t.width = 512;
+        t.height = 128;
+        t.UpdateCoordinates();
+        driver.DrawSprite(64, 10, &t, 0xFFFFFFFF, -1, -1, -1, 0);
+        driver.DrawSprite(120, 100, &t, 0xFFFFFFFF, 400, 60, -1, 0);
+        TextureRegion e;
+        e.texture = eggs;
+        e.width = e.height = 256;
+        e.UpdateCoordinates();
+        driver.DrawSprite(370, 200, &e, 0xFFFFFFFF, -1, -1, -1, 0);
+        Text(8);
+        driver.EndFrame();
+    }
+
+    void Play(float angle) {
+        driver.BeginFrame();
+        driver.SetRenderState(21, 0xFF5A8A96, 0);
+        driver.Clear(1, 1);
+        Background(angle);
+        driver.SetRenderState(2, 0, 0);
+        driver.SetRenderState(25, 0, 0);
+        driver.SetRenderState(0, 0, 0);
+        float proj[16], view[16], world[16];
+        for (float& v : proj) v = 0;
+        float ys = 1.0f / std::tan(kPi / 8), n = 1, f = 100;
+        proj[0] = ys / (640.0f / 480.0f);
+        proj[5] = ys;
+        proj[10] = f / (f - n);
+        proj[11] = 1;
+        proj[14] = -n * f / (f - n);
+        Vec egg{0, 18.5f, 0.4f};
+        LookAt(view, {egg.x, egg.y + 4.5f, egg.z + 7}, {egg.x, egg.y - 3.5f, egg.z}, {0, -1, 1});
+        Identity(world);
+        driver.SetTransform(0, world);
+        driver.SetTransform(1, proj);
+        driver.SetTransform(2, view);
+        driver.SetRenderState(1, 0, 0);
+        driver.SetBlendMode(1);
+        TextureRegion g;
+        g.texture = grass;
+        g.width = g.height = 64;
+        g.UpdateCoordinates();
+        for (int x = 0; x < 9; ++x)
+            for (int y = 1; y <= 21; ++y) {
+                float x0 = x - 4.5f, x1 = x0 + 1;
+                float a[3] = {x0, float(y), 0}, b[3] = {x1, float(y), 0}, c[3] = {x0, float(y + 1), 0},
+                      d[3] = {x1, float(y + 1), 0};
+                driver.DrawQuad(a, b, c, d, &g, 0xFFFFFFFF, 0, 0, 0, -1);
+            }
+        Vec objects[40];
+        for (int i = 0; i < 40; ++i) objects[i] = {float(i % 9) - 4.0f, 2.0f + (i * 7 % 20), 0};
+        driver.SetBlendMode(6);
+        TextureRegion s;
+        s.texture = shadow;
+        s.width = s.height = 32;
+        s.UpdateCoordinates();
+        for (const Vec& o : objects) {
+            float a[3] = {o.x - 0.2f, o.y - 0.2f, 0.01f}, b[3] = {o.x + 0.2f, o.y - 0.2f, 0.01f},
+                  c[3] = {o.x - 0.2f, o.y + 0.2f, 0.01f}, d[3] = {o.x + 0.2f, o.y + 0.2f, 0.01f};
+            driver.DrawQuad(a, b, c, d, &s, 0x80000000, 0, 0, 0, -1);
+        }
+        Light light{3, 0xFFA0A0A0, 0xFFFFFFFF, 0xFF303030, {0, 0, 0}, {0.8f, -1, -3}};
+        driver.SetLight(0, &light);
+        driver.SetBlendMode(2);
+        for (int i = 0; i < 40; ++i) {
+            world[12] = objects[i].x;
+            world[13] = objects[i].y;
+            world[14] = 0.4f;
+            driver.SetTransform(0, world);
+            driver.DrawMesh(meshes[i % 4], 0, 0);
+        }
+        Text(3);
+        driver.EndFrame();
+    }
+
+    GfxDriver driver;
+    Texture *star = nullptr, *title = nullptr, *eggs = nullptr, *grass = nullptr, *shadow = nullptr;
+    IFont* font = nullptr;
+    int meshes[4] = {};
+};
+
+Scenes& SharedScenes() {
+    static Scenes scenes;
+    return scenes;
+}
+
+void BM_MenuFrame(benchmark::State& state) {
+    Scenes& s = SharedScenes();
+    float angle = 0;
+    for (auto _ : state) {
+        s.Menu(angle);
+        angle += 1.0f;
+        benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
+    }
+}
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_PlayFrame(benchmark::State& state) {
+    Scenes& s = SharedScenes();
+    float angle = 0;
+    for (auto _ : state) {
+        s.Play(angle);
+        angle += 1.0f;
+        benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
+    }
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
