@@ -74,6 +74,8 @@ bool Decode(PngRead& r)
     // palette pictures to RGB and grey below 8 bits to 8 bits.
     if (png_get_valid(r.png, r.info, PNG_INFO_tRNS))
         png_set_expand(r.png);
+    // Colour samples arrive in the buffer's blue, green, red order.
+    png_set_bgr(r.png);
     png_read_update_info(r.png, r.info);
     png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
 
@@ -81,12 +83,38 @@ bool Decode(PngRead& r)
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX ||
         rowBytes > size_t(CImageData::kMaxDataSize) / height)
         png_error(r.png, "Visual PNG: picture too large");
-    r.pixels = static_cast<BYTE*>(malloc(rowBytes * height));
-    r.rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * height));
-    if (!r.pixels || !r.rows)
+    const int32_t w = int32_t(width);
+    const int32_t h = int32_t(height);
+    r.image = new CImageData();
+    CImageData& image = *r.image;
+    const bool indexed = (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) &&
+                         (depth == 1 || depth == 2 || depth == 4 || depth == 8);
+    const bool rgb = colorType == PNG_COLOR_TYPE_RGB && depth == 8;
+    const bool withAlpha = (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || colorType == PNG_COLOR_TYPE_RGB_ALPHA) && depth == 8;
+    const bool grey = colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    int format = ImageFormatNone;
+    if (indexed)
+        format = depth == 1 ? Index1 : depth == 2 ? Index2 : depth == 4 ? Index4 : Index8;
+    else if (rgb)
+        format = R8G8B8;
+    else if (withAlpha)
+        format = grey ? Index8 : R8G8B8;
+    if (format != ImageFormatNone && !image.Create(w, h, format))
         png_error(r.png, "Visual PNG: out of memory");
+
+    // Pictures without alpha decode straight into their buffer; the others
+    // into a block that is then split into colour and alpha.
+    r.rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * height));
+    if (!r.rows)
+        png_error(r.png, "Visual PNG: out of memory");
+    const bool direct = (indexed || rgb) && size_t(image.GetRowLength()) == rowBytes;
+    if (!direct) {
+        r.pixels = static_cast<BYTE*>(malloc(rowBytes * height));
+        if (!r.pixels)
+            png_error(r.png, "Visual PNG: out of memory");
+    }
     for (png_uint_32 y = 0; y < height; ++y)
-        r.rows[y] = r.pixels + y * rowBytes;
+        r.rows[y] = direct ? image.GetRow(int32_t(y)) : r.pixels + y * rowBytes;
     png_read_image(r.png, r.rows);
     free(r.rows);
     r.rows = nullptr;
@@ -94,25 +122,7 @@ bool Decode(PngRead& r)
     fclose(r.file);
     r.file = nullptr;
 
-    const int32_t w = int32_t(width);
-    const int32_t h = int32_t(height);
-    r.image = new CImageData();
-    CImageData& image = *r.image;
-    auto indexFormat = [](int d) {
-        switch (d) {
-        case 1: return int(Index1);
-        case 2: return int(Index2);
-        case 4: return int(Index4);
-        case 8: return int(Index8);
-        default: return int(ImageFormatNone);
-        }
-    };
-    if ((colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) && indexFormat(depth)) {
-        if (!image.Create(w, h, indexFormat(depth)))
-            return false;
-        const size_t n = std::min<size_t>(rowBytes, size_t(image.GetRowLength()));
-        for (int32_t y = 0; y < h; ++y)
-            memcpy(image.GetRow(y), r.pixels + size_t(y) * rowBytes, n);
+    if (indexed) {
         if (colorType == PNG_COLOR_TYPE_GRAY) {
             GreyRamp(image.GetPalette(), depth);
         } else {
@@ -124,22 +134,9 @@ bool Decode(PngRead& r)
                     image.GetPalette()->SetColor(i, entries[i].red, entries[i].green, entries[i].blue);
             }
         }
-    } else if (colorType == PNG_COLOR_TYPE_RGB && depth == 8) {
-        if (!image.Create(w, h, R8G8B8))
-            return false;
-        for (int32_t y = 0; y < h; ++y) {
-            const BYTE* s = r.pixels + size_t(y) * rowBytes;
-            BYTE* d = image.GetRow(y);
-            for (int32_t x = 0; x < w; ++x, s += 3, d += 3) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-            }
-        }
-    } else if ((colorType == PNG_COLOR_TYPE_GRAY_ALPHA || colorType == PNG_COLOR_TYPE_RGB_ALPHA) && depth == 8) {
-        const bool grey = colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    } else if (withAlpha) {
         r.alpha = new CImageData();
-        if (!image.Create(w, h, grey ? Index8 : R8G8B8) || !r.alpha->Create(w, h, Index8))
+        if (!r.alpha->Create(w, h, Index8))
             return false;
         if (grey) {
             for (int c = 0; c < 256; ++c)
@@ -156,9 +153,9 @@ bool Decode(PngRead& r)
                 }
             } else {
                 for (int32_t x = 0; x < w; ++x, s += 4, d += 3) {
-                    d[0] = s[2];
+                    d[0] = s[0];
                     d[1] = s[1];
-                    d[2] = s[0];
+                    d[2] = s[2];
                     a[x] = s[3];
                 }
             }

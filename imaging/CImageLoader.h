@@ -26,7 +26,7 @@ public:
     const HandlerMap& Handlers() const { return m_handlers; }
 
 private:
-    int32_t m_reserved = 0;
+    [[maybe_unused]] int32_t m_reserved = 0;
     HandlerMap m_handlers;
 };
 

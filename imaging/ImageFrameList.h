@@ -45,5 +45,5 @@ private:
     ImageLayer* Layer(int32_t frame, int32_t layer) const;
 
     std::vector<ImageFrame*> m_frames;
-    int32_t m_reserved = 0;
+    [[maybe_unused]] int32_t m_reserved = 0;
 };

@@ -1,0 +1,6 @@
+#include "fuzz/PictureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzPicture("TGA Image", ".tga", data, size);
+}
