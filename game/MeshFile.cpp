@@ -3,8 +3,10 @@
 #include "framework/Log.h"
 #include "game/vector3.h"
 #include "imaging/CFile.h"
+#include "imaging/CMemoryStream.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -161,9 +163,15 @@ MeshData* LoadMeshFile(const char* path)
     CFile file;
     if (path == nullptr || !file.Open(path, CFile::ModeRead))
         return nullptr;
-    MeshData* mesh = LoadMeshStream(file);
+    // One read of the whole file: the chunk walk then costs no system call
+    // per value.
+    uint64_t size = file.GetSize();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0)
+        bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(size)));
     file.Close();
-    return mesh;
+    CMemoryStream stream(bytes.data(), bytes.size());
+    return LoadMeshStream(stream);
 }
 
 void ComputeFaceNormals(MeshData& mesh, bool flip)
