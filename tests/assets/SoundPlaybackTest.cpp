@@ -109,7 +109,6 @@ TEST_F(GeneratedSoundPlayback, OneShotPlaysOnceAndTheRollLoopKeepsGoing)
     ASSERT_NE(roll, 0);
     ASSERT_TRUE(driver.Play(chicken, 0));
     ASSERT_TRUE(WaitFor([&] { return driver.ActiveVoices() == 0; }));
-    uint64_t chickenEnd = driver.FramesMixed();
 
     // The game plays the roll at speed x 8000 Hz: 2.6 x 8000 at the start.
     ASSERT_TRUE(driver.SetFrequency(roll, 20800));
@@ -117,17 +116,22 @@ TEST_F(GeneratedSoundPlayback, OneShotPlaysOnceAndTheRollLoopKeepsGoing)
     uint64_t rollStart = driver.FramesMixed();
     ASSERT_TRUE(WaitFor([&] { return driver.FramesMixed() >= rollStart + 44100 * 5 / 2; }));
     ASSERT_TRUE(driver.Stop(roll));
+    // The device may write silence before its first mix, so the output is
+    // judged by where the sound is, not by frame counts.
     std::vector<int> out = Captured();
-    ASSERT_GE(out.size(), rollStart + 44100 * 2);
+    size_t first = 0, last = out.size();
+    while (first < out.size() && std::abs(out[first]) < 200) ++first;
+    while (last > first && std::abs(out[last - 1]) < 200) --last;
+    ASSERT_GE(last - first, 44100u * 3);
 
+    // The cluck at the start, loud and about as long as the file.
     int peak = 0;
-    for (size_t i = 0; i < chickenEnd && i < out.size(); ++i) peak = std::max(peak, std::abs(out[i]));
+    for (size_t i = first; i < first + 44100 / 2; ++i) peak = std::max(peak, std::abs(out[i]));
     EXPECT_GT(peak, 4000);
-    // Two and a half passes of the one-second loop: sound all the way, no
-    // gap at the joins.
-    for (size_t start = rollStart + 2205; start + 441 < rollStart + 44100 * 2; start += 441) {
+    // The last two seconds are the loop: sound all the way, no gap at the joins.
+    for (size_t start = last - 44100 * 2; start + 441 < last - 441; start += 441) {
         int windowPeak = 0;
         for (size_t i = start; i < start + 441; ++i) windowPeak = std::max(windowPeak, std::abs(out[i]));
-        ASSERT_GT(windowPeak, 500) << "silence at frame " << start - rollStart;
+        ASSERT_GT(windowPeak, 500) << "silence " << last - start << " frames before the end";
     }
 }
