@@ -203,6 +203,32 @@ TEST_F(CopyData, MalformedRequestsAreDroppedAndTheReceiverGoesOn)
     EXPECT_EQ(peer.ReadLine(), "3 0 2 6f6b\n") << "nothing of the malformed requests reached the window";
 }
 
+LRESULT CALLBACK QuietProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(CopyData, TitledWindowsListenUnderTheirCurrentTitleUntilDestroyed)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = QuietProc;
+    windowClass.lpszClassName = "ListenerTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "ListenerTest", "Listen/A", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto exists = [](const std::string& path) {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    };
+    std::string folder = s_runtime + "/varnek/";
+    EXPECT_TRUE(exists(folder + "Listen%2FA")) << "a slash in a title stays inside the folder";
+    ASSERT_TRUE(SetWindowTextA(window, "Listen B"));
+    EXPECT_FALSE(exists(folder + "Listen%2FA"));
+    EXPECT_TRUE(exists(folder + "Listen%20B"));
+    DestroyWindow(window);
+    EXPECT_FALSE(exists(folder + "Listen%20B"));
+}
+
 TEST_F(CopyData, NoWindowAndStaleSocketFindNothing)
 {
     EXPECT_EQ(FindWindowA(nullptr, "Nobody Here"), nullptr);
