@@ -1,4 +1,4 @@
-// A fresh folder per test, removed afterwards, with helpers to lay down and
+// A fresh folder per test, removed afterwards, with functions to lay down and
 // read back raw bytes.
 #pragma once
 

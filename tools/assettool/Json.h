@@ -1,4 +1,4 @@
-// Small helpers for writing JSON text.
+// Writing JSON text: strings, numbers and byte arrays.
 #pragma once
 
 #include <cstdint>
