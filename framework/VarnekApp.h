@@ -1,0 +1,193 @@
+// The framework's application object: the main window and its window
+// procedure, the main loop with its fixed-step clock, the state stack, the
+// framework's own services, the three plug-in slots, the console and the
+// orderly shutdown. One instance per process; the program derives its own
+// application from it.
+#pragma once
+
+#include "framework/EventSource.h"
+#include "framework/Events.h"
+#include "framework/IListener.h"
+#include "framework/StateMachine.h"
+#include "framework/VariableRegistry.h"
+#include "framework/plugins/TextureRegion.h"
+#include "gui/GuiEvent.h"
+#include "platform/Win32Window.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Console;
+class IFont;
+class IInput;
+class IRenderer;
+class ISound;
+
+class VarnekApp : public StateMachine, public IListener<GuiNotification> {
+public:
+    VarnekApp();
+    ~VarnekApp() override;
+
+    // Hands a GUI notification to the top state; the application listens to
+    // the GUI root's notifications this way.
+    bool OnEvent(const GuiNotification* notification) override;
+
+    // Announces the renderer's size on the window-event source; false ends
+    // Run before the loop.
+    virtual bool InitInstance();
+    // The main window is being destroyed.
+    virtual void OnDestroy();
+    // The main loop; returns the exit code.
+    virtual int32_t Run();
+    virtual void Draw(IRenderer* renderer) = 0;
+    virtual void Update(float seconds) = 0;
+    // Once per fixed step of 0.05 s, after the top state's Tick.
+    virtual void Tick();
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Registers the window class and creates the main window with the given
+    // client size. False when either fails; Run then has no window to run.
+    bool CreateMainWindow(DWORD style, int clientWidth, int clientHeight, const char* title, int splashBitmapId,
+                          int iconId, int menuId);
+    // Sets the exit code; the loop shuts down at the end of the current pass.
+    void RequestQuit(int32_t exitCode);
+
+    // The plug-ins; each may be null (the sound is never null after the
+    // first SwitchSound).
+    IRenderer* GetRenderer() const { return m_renderer; }
+    ISound* GetSound() const { return m_sound; }
+    IInput* GetInput() const { return m_input; }
+
+    // Replaces the plug-in of its kind with the library at path, or unloads
+    // it with null. The result is the new plug-in, null if none.
+    IRenderer* SwitchRenderer(const char* path);
+    ISound* SwitchSound(const char* path);
+    IInput* SwitchInput(const char* path);
+
+    // A printf-style line on the console.
+    void ConsolePrint(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // F11: opens or closes the console; time stands still while it is open.
+    void ToggleConsole();
+    bool IsConsoleOpen() const { return m_consoleOpen; }
+
+    EventSource<AppEvent>& AppEvents() { return m_appEvents; }
+    EventSource<WindowEvent>& WindowEvents() { return m_windowEvents; }
+    VariableRegistry& Variables() { return m_variables; }
+
+    HWND GetWindow() const { return m_window; }
+    HINSTANCE GetInstance() const { return m_instance; }
+    const std::string& GetCommandLine() const { return m_commandLine; }
+    const std::vector<std::string>& GetArguments() const { return m_arguments; }
+    int32_t GetExitCode() const { return m_exitCode; }
+    bool IsQuitRequested() const { return m_quitRequested; }
+    bool IsActive() const { return m_active; }
+    float GetLastFrameTime() const { return m_lastFrameTime; }
+    float GetStepClock() const { return m_stepClock; }
+    float GetStepLength() const { return m_stepLength; }
+
+    // The pointer image the renderer draws when the renderer draws the cursor.
+    void SetCursorImage(const TextureRegion& image, int hotSpotX, int hotSpotY);
+    void ShowCursorImage(bool shown) { m_cursorShown = shown; }
+    void SetRendererDrawsCursor(bool draws) { m_rendererDrawsCursor = draws; }
+    // Confines the pointer while the window is active; an empty rectangle
+    // frees it.
+    void SetCursorClip(const RECT& clip) { m_cursorClip = clip; }
+
+    // Splits a command line into arguments: blanks separate them outside
+    // double quotes; a quoted argument runs to the next quote (also when
+    // empty) or to the end of the line.
+    static std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+protected:
+    // The record of every AppEvent listener: the console's command words.
+    class ConsoleCommandListener : public IListener<AppEvent> {
+    public:
+        explicit ConsoleCommandListener(VarnekApp& app) : m_app(app) {}
+        bool OnEvent(const AppEvent* event) override { return m_app.OnConsoleCommand(event); }
+
+    private:
+        VarnekApp& m_app;
+    };
+
+    // Carries out the state requests and the shutdown posted on the queue.
+    class QueueListener : public IListener<Event> {
+    public:
+        explicit QueueListener(VarnekApp& app) : m_app(app) {}
+        bool OnEvent(const Event* event) override { return m_app.OnQueueEvent(event); }
+
+    private:
+        VarnekApp& m_app;
+    };
+
+    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool OnQueueEvent(const Event* event);
+    // Black with "loading..." centred, or the splash bitmap.
+    void ShowLoadingScreen();
+    // Draw, cursor, console, EndFrame, Present: after a successful BeginFrame.
+    void DrawFrame();
+    void DrawCursor(int x, int y);
+
+    // Plug-in and console parts (VarnekAppPlugins.cpp).
+    void CreateConsole();
+    void DestroyConsole();
+    bool OnConsoleCommand(const AppEvent* event);
+    // WM_CHAR while the console is open.
+    void OnConsoleChar(WPARAM character);
+    void DrawConsole(IRenderer* renderer);
+    // WM_PAINT without a renderer while the console is open.
+    void PaintConsoleWithGdi();
+    // F3: a numbered screenshot through the renderer.
+    void TakeScreenshotIfRequested();
+    // Shuts the renderer, sound and input down in that order, removes their
+    // services and frees their libraries; releases the asset loader.
+    void ShutDownPlugins();
+    // Frees any plug-in library still loaded.
+    void FreePluginLibraries();
+
+    VariableRegistry m_variables;
+    EventSource<AppEvent> m_appEvents;
+    ConsoleCommandListener m_consoleCommandListener{*this};
+    QueueListener m_queueListener{*this};
+    EventSource<WindowEvent> m_windowEvents;
+
+    std::string m_className = "VarnekWndClass";
+    int32_t m_changeStateId = 0;
+    int32_t m_pushStateId = 0;
+    int32_t m_popStateId = 0;
+    int32_t m_shutDownId = 0;
+    HWND m_window = nullptr;
+    float m_lastFrameTime = 0.0f;
+    float m_stepClock = 0.0f;
+    float m_stepLength = 0.05f;
+    int32_t m_exitCode = 0;
+    int32_t m_screenshotCounter = 0;
+    std::string m_commandLine;
+    std::string m_consoleInput;
+    bool m_active = false;
+    std::vector<std::string> m_arguments;
+    int32_t m_iconId = 0;
+    int32_t m_splashBitmapId = 0;
+    IRenderer* m_renderer = nullptr;
+    ISound* m_sound = nullptr;
+    IInput* m_input = nullptr;
+    TextureRegion m_cursorImage;
+    IFont* m_consoleFont = nullptr;
+    int32_t m_cursorHotSpotX = 0;
+    int32_t m_cursorHotSpotY = 0;
+    RECT m_cursorClip = {0, 0, 0, 0};
+    bool m_consoleOpen = false;
+    bool m_quitRequested = false;
+    HMENU m_menu = nullptr;
+    HINSTANCE m_instance = nullptr;
+    HCURSOR m_arrowCursor = nullptr;
+    HMODULE m_rendererLibrary = nullptr;
+    HMODULE m_soundLibrary = nullptr;
+    HMODULE m_inputLibrary = nullptr;
+    bool m_cursorShown = true;
+    bool m_rendererDrawsCursor = false;
+    // The console's lines and command words (Console.h).
+    Console* m_console = nullptr;
+    bool m_classRegistered = false;
+};

@@ -1,0 +1,246 @@
+#include "framework/CEventQueue.h"
+#include "framework/ClassRegistry.h"
+#include "framework/GameState.h"
+#include "framework/IEnvironment.h"
+#include "framework/VarnekApp.h"
+#include "LogCapture.h"
+#include "platform/TestClock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Journal = std::vector<std::string>;
+Journal* g_appJournal = nullptr;
+
+void Note(const std::string& line)
+{
+    if (g_appJournal != nullptr)
+        g_appJournal->push_back(line);
+}
+
+struct NotedState : GameState {
+    NotedState() { name = "TSNoted"; }
+    ~NotedState() override { Note(name + " deleted"); }
+    GameState* Clone() override { return new NotedState; }
+    void Enter() override { Note(name + " enter"); }
+    void Exit() override { Note(name + " exit"); }
+    void Render(IRenderer*) override {}
+    void Tick() override { ++ticks; }
+    int ticks = 0;
+};
+
+ClassRegistration<NotedState> s_noted("TSNoted");
+
+// An application whose Update runs the test's script, one call per pass.
+struct ScriptedApp : VarnekApp {
+    void Draw(IRenderer*) override {}
+    void Update(float seconds) override
+    {
+        ++passes;
+        deltas.push_back(seconds);
+        if (script)
+            script(*this);
+        else
+            RequestQuit(0);
+    }
+    void Tick() override { ++ticks; }
+    void OnDestroy() override
+    {
+        Note("OnDestroy with " + std::to_string(StateCount()) + " states, window " +
+             (IsWindow(GetWindow()) ? "alive" : "gone"));
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER)
+            Note("user message in pass " + std::to_string(passes));
+        LRESULT result = VarnekApp::WindowProc(message, wParam, lParam);
+        if (message == WM_CLOSE)
+            Note(std::string("WM_CLOSE handled, window ") + (IsWindow(GetWindow()) ? "alive" : "gone"));
+        return result;
+    }
+    void Post(UINT message, WPARAM wParam = 0) { PostMessageA(GetWindow(), message, wParam, 0); }
+
+    std::function<void(ScriptedApp&)> script;
+    int passes = 0;
+    int ticks = 0;
+    std::vector<float> deltas;
+};
+
+struct AppTest : ::testing::Test {
+    AppTest()
+    {
+        g_appJournal = &journal;
+        EnableTestClock(true);
+        SetTestClockSeconds(100.0);
+    }
+    ~AppTest() override
+    {
+        EnableTestClock(false);
+        g_appJournal = nullptr;
+    }
+    void Open(ScriptedApp& app)
+    {
+        ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel test", 0, 106, 0));
+        ASSERT_NE(app.GetWindow(), nullptr);
+    }
+    Journal journal;
+};
+
+} // namespace
+
+TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
+{
+    ScriptedApp app;
+    Open(app);
+    std::vector<int> ticksAtUpdate;
+    app.script = [&](ScriptedApp& a) {
+        ticksAtUpdate.push_back(a.ticks);
+        if (a.passes == 1) {
+            AdvanceTestClock(0.12);  // two steps due, 0.02 s left over
+        } else if (a.passes == 2) {
+            AdvanceTestClock(2.0);
+        } else {
+            EXPECT_EQ(a.GetStepClock(), a.GetLastFrameTime());
+            a.RequestQuit(0);
+        }
+    };
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(ticksAtUpdate.size(), 3u);
+    EXPECT_EQ(ticksAtUpdate[0], 0);
+    EXPECT_EQ(ticksAtUpdate[1], 2);
+    EXPECT_EQ(ticksAtUpdate[2], 22);
+    EXPECT_NEAR(app.deltas[1], 0.12f, 1e-4);
+    EXPECT_NEAR(app.deltas[2], 2.0f, 1e-4);
+}
+
+TEST_F(AppTest, TopStateTicksBeforeTheApplication)
+{
+    ScriptedApp app;
+    Open(app);
+    NotedState* state = new NotedState;
+    app.PushState(state);
+    app.script = [&](ScriptedApp& a) {
+        if (a.passes == 1) {
+            AdvanceTestClock(0.25);
+        } else {
+            EXPECT_EQ(state->ticks, 5);
+            EXPECT_EQ(a.ticks, 5);
+            a.RequestQuit(0);
+        }
+    };
+    app.Run();
+}
+
+TEST_F(AppTest, CloseEndsThePassWithTheShutdownSequence)
+{
+    ScriptedApp app;
+    Open(app);
+    app.script = [&](ScriptedApp& a) {
+        if (a.passes == 1) {
+            a.PushState(new NotedState);
+            a.Post(WM_CLOSE);
+        } else {
+            Note("update in pass " + std::to_string(a.passes));
+        }
+    };
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(journal, (Journal{"TSNoted enter", "WM_CLOSE handled, window alive", "update in pass 2",
+                                "TSNoted exit", "TSNoted deleted", "OnDestroy with 0 states, window alive"}));
+    EXPECT_EQ(app.GetWindow(), nullptr);
+    EXPECT_EQ(app.passes, 2);
+}
+
+TEST_F(AppTest, InactiveLoopWaitsForMessagesAndRunsNoFrames)
+{
+    ScriptedApp app;
+    Open(app);
+    app.script = [&](ScriptedApp& a) {
+        if (a.passes == 1) {
+            EXPECT_TRUE(a.IsActive());
+            a.Post(WM_ACTIVATE, WA_INACTIVE);
+        } else if (a.passes == 2) {
+            EXPECT_FALSE(a.IsActive());
+            // Each of these is one pass of its own, without update or frame.
+            a.Post(WM_USER);
+            a.Post(WM_USER);
+            a.Post(WM_ACTIVATE, WA_ACTIVE);
+            a.Post(WM_USER);
+        } else {
+            EXPECT_TRUE(a.IsActive());
+            a.RequestQuit(0);
+        }
+    };
+    app.Run();
+    EXPECT_EQ(journal, (Journal{"user message in pass 2", "user message in pass 2", "user message in pass 2",
+                                "OnDestroy with 0 states, window alive"}));
+    EXPECT_EQ(app.passes, 3);
+}
+
+TEST_F(AppTest, QueueRequestsChangeStatesAndShutDownWithTheExitCode)
+{
+    ScriptedApp app;
+    Open(app);
+    CEventQueue* queue = GetGlobalQueue();
+    app.script = [&](ScriptedApp& a) {
+        if (a.passes == 1) {
+            queue->Post("App.ChangeState", "TSNoted( Road=12 )");
+        } else if (a.passes == 2) {
+            ASSERT_EQ(a.StateCount(), 1u);
+            EXPECT_EQ(a.TopState()->parameters, (GameState::ParameterMap{{"Road", "12"}}));
+            queue->Post("App.PushState", "TSNoted");
+        } else if (a.passes == 3) {
+            EXPECT_EQ(a.StateCount(), 2u);
+            queue->Post("App.PopState");
+        } else if (a.passes == 4) {
+            EXPECT_EQ(a.StateCount(), 1u);
+            queue->Post("App.ShutDown", 3);
+        }
+    };
+    EXPECT_EQ(app.Run(), 3);
+    EXPECT_EQ(app.passes, 4);
+    EXPECT_EQ(app.StateCount(), 0u);
+}
+
+TEST_F(AppTest, ConstructionRegistersTheFrameworkServicesAndEvents)
+{
+    IEnvironment* environment = GetEnvironment();
+    CEventQueue* queue = GetGlobalQueue();
+    {
+        ScriptedApp app;
+        EXPECT_EQ(environment->GetService("GlobalRegistry"), &app.Variables());
+        EXPECT_EQ(environment->GetService("GlobalQueue"), queue);
+        EXPECT_NE(environment->GetService("ImageLoader"), nullptr);
+        for (const char* name : {"App.ChangeState", "App.PushState", "App.PopState", "App.ShutDown",
+                                 "App.StateInitialized", "App.StateExited"})
+            EXPECT_NE(queue->FindEvent(name), 0) << name;
+    }
+    EXPECT_EQ(environment->GetService("GlobalRegistry"), nullptr);
+    EXPECT_EQ(environment->GetService("GlobalQueue"), nullptr);
+    EXPECT_EQ(environment->GetService("ImageLoader"), nullptr);
+    EXPECT_EQ(queue->FindEvent("App.ChangeState"), 0);
+    EXPECT_EQ(queue->FindEvent("App.StateExited"), 0);
+}
+
+TEST(CommandLine, SplitsAtBlanksOutsideQuotes)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"quorrel", {"quorrel"}},
+        {"  quorrel   -a  b ", {"quorrel", "-a", "b"}},
+        {"\"C:\\My Games\\quorrel.exe\" x", {"C:\\My Games\\quorrel.exe", "x"}},
+        {"quorrel \"\" x", {"quorrel", "", "x"}},
+        {"quorrel \"open ended", {"quorrel", "open ended"}},
+        {"quorrel \"", {"quorrel", ""}},
+        {"ab\"c d\"e", {"abc d", "e"}},  // the quoted text joins what came before
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VarnekApp::SplitCommandLine(c.line), c.arguments) << c.line;
+}
