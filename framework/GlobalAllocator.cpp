@@ -1,8 +1,6 @@
 #include "framework/GlobalAllocator.h"
 
-#include <cstdlib>
+#include "platform/Win32Memory.h"
 
-// TODO(memory): take the nodes from GlobalAlloc(GMEM_FIXED) once the
-// platform's global heap is in.
-void* GlobalNodeAlloc(size_t bytes) { return std::malloc(bytes); }
-void GlobalNodeFree(void* node) { std::free(node); }
+void* GlobalNodeAlloc(size_t bytes) { return GlobalAlloc(GMEM_FIXED, bytes); }
+void GlobalNodeFree(void* node) { GlobalFree(node); }
