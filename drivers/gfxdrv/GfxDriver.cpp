@@ -86,6 +86,7 @@ bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int f
     transformDirty_ = true;
     std::fill(std::begin(states_), std::end(states_), 0u);
     states_[kStateBackground] = 0xFF000000u;
+    states_[kStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
     blendMode_ = 1;
     currentTexture_ = nullptr;
     hasLight_ = false;
@@ -164,6 +165,7 @@ void GfxDriver::ToggleFullscreen() {
 void GfxDriver::SetRenderState(int state, uint32_t value, int) {
     if (state < 0 || state >= kStateCount) return;
     states_[state] = value;
+    if (state == kStateVerticalSync) SetVsync(value != 0);
 }
 
 void GfxDriver::SetClipRect(const int* rect) {

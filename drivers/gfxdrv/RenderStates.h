@@ -18,6 +18,9 @@
 //      texel, 2 and above filter bilinearly (the game passes 26 for both).
 //   25 alpha reference of the opaque blend mode: pixels whose alpha is at or
 //      below it are not drawn (default 0: only fully transparent ones).
+//   30 vertical sync: 0 presents at once, non-zero waits for the display's
+//      refresh (the default where a display offers it; the environment
+//      variable VARNEK_VSYNC=0 turns it off from the start).
 //
 // Blend modes (IRenderer::SetBlendMode):
 //   0, 1  opaque: the source replaces the frame (pixels of alpha <= state 25
@@ -87,6 +90,7 @@ enum GfxRenderState : int {
     kStateMagnifyFilter = 22,
     kStateMinifyFilter = 23,
     kStateAlphaReference = 25,
+    kStateVerticalSync = 30,
     kStateCount = 32,
 };
 

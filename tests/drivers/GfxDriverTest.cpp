@@ -7,6 +7,7 @@
 #include "framework/plugins/Light.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
+#include "platform/Presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -471,6 +472,12 @@ TEST_F(GfxDriverTest, TransformsAreCopiedBack) {
     EXPECT_EQ(driver.GetHeight(), kH);
     EXPECT_FALSE(GfxDriver().BeginFrame());
     EXPECT_TRUE(driver.BeginFrame());
+    bool vsync = IsVsyncEnabled();
+    driver.SetRenderState(kStateVerticalSync, 0, 0);
+    EXPECT_FALSE(IsVsyncEnabled());
+    driver.SetRenderState(kStateVerticalSync, 1, 0);
+    EXPECT_TRUE(IsVsyncEnabled());
+    SetVsync(vsync);
 }
 
 }  // namespace
