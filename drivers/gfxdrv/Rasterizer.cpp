@@ -504,10 +504,11 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     double maxX = std::max({p[0]->x, p[1]->x, p[2]->x});
     double minY = std::min({p[0]->y, p[1]->y, p[2]->y});
     double maxY = std::max({p[0]->y, p[1]->y, p[2]->y});
-    int rowFirst = std::max(clipY0_, static_cast<int>(std::floor(minY)));
-    int rowLast = std::min(clipY1_ - 1, static_cast<int>(std::ceil(maxY)));
-    int colFirst = std::max(clipX0_, static_cast<int>(std::floor(minX)));
-    int colLast = std::min(clipX1_ - 1, static_cast<int>(std::ceil(maxX)));
+    // Only pixels whose centres lie inside the bounding box can be covered.
+    int rowFirst = std::max(clipY0_, static_cast<int>(std::ceil(minY - 0.5)));
+    int rowLast = std::min(clipY1_ - 1, static_cast<int>(std::floor(maxY - 0.5)));
+    int colFirst = std::max(clipX0_, static_cast<int>(std::ceil(minX - 0.5)));
+    int colLast = std::min(clipX1_ - 1, static_cast<int>(std::floor(maxX - 0.5)));
     if (rowFirst > rowLast || colFirst > colLast) return;
 
     // Attribute planes relative to p[0].

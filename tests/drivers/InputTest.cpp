@@ -38,7 +38,7 @@ TEST(ScanCodes, PhysicalKeysGiveTheirScanCodes) {
         {SDL_SCANCODE_RETURN, 28},   {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
         {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_PAUSE, 197}, {SDL_SCANCODE_1, 2},
         {SDL_SCANCODE_0, 11},        {SDL_SCANCODE_F11, 87},      {SDL_SCANCODE_UNKNOWN, 0},
-        {SDL_SCANCODE_AUDIOMUTE, 0}, {static_cast<SDL_Scancode>(-5), 0},
+        {SDL_SCANCODE_AUDIOMUTE, 0}, {SDL_NUM_SCANCODES, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ScanCodeFromSdl(c.first), c.second) << c.first;
 }
