@@ -39,8 +39,9 @@ public:
     int AddFace(uint32_t a, uint32_t b, uint32_t c, bool smooth);
     void SetFaceUV(int face, float u0, float v0, float u1, float v1, float u2, float v2);
 
-    // Surface of revolution about the z axis through (cx, cy): the profile runs
-    // from bottom to top as (radius, z) pairs; rings of radius 0 share one vertex.
+    // Surface of revolution about the vertical axis through centre: the profile
+    // runs from bottom to top as (radius, height above centre) pairs; rings of
+    // radius 0 share one vertex.
     void Lathe(const std::vector<std::pair<float, float>>& profile, int segments, Vec3 centre, bool smooth);
     // A grid of rings x segments points closed around each ring; point(i, j)
     // gives the position of ring i, segment j. Rings run bottom to top and

@@ -168,10 +168,10 @@ GenMesh MakeFenceMesh()
     size_t firstVertex = mesh.Vertices().size();
     mesh.Box({-0.04f, -0.025f, -0.2f}, {0.04f, 0.025f, 0.2f});
     const float angle = 0.95f;
+    // Tilted about y and set just in front of the rails.
     mesh.Transform([angle](const Vec3& p) {
-        return Vec3{p.x * std::cos(angle) - p.z * std::sin(angle), p.y - 0.0f, p.x * std::sin(angle) + p.z * std::cos(angle)};
+        return Vec3{p.x * std::cos(angle) - p.z * std::sin(angle), p.y + 0.04f, p.x * std::sin(angle) + p.z * std::cos(angle)};
     }, firstVertex);
-    mesh.Transform([](const Vec3& p) { return Vec3{p.x, p.y + 0.04f, p.z}; }, firstVertex);
     mesh.Paint(first, wood);
     mesh.ComputeNormals();
     return mesh;
@@ -257,12 +257,12 @@ GenMesh MakeMoaiMesh()
         {-1.2f, 0.44f}, {-0.6f, 0.4f}, {-0.5f, 0.3f}, {-0.3f, 0.28f}, {0.5f, 0.3f}, {0.78f, 0.28f}, {0.8f, 0.27f}};
     const std::vector<std::pair<float, float>> halfDepth = {
         {-1.2f, 0.3f}, {-0.6f, 0.27f}, {-0.5f, 0.26f}, {-0.3f, 0.3f}, {0.5f, 0.33f}, {0.78f, 0.3f}, {0.8f, 0.29f}};
+    // Ring heights; the first entry stands for the closed bottom, which the
+    // loft below replaces by the centre point, as it does the top.
     std::vector<float> heights = {-1.2f};
-    for (float z = -1.2f; z < 0.78f; z += 0.05f) heights.push_back(z);
+    for (int i = 0; i < 40; ++i) heights.push_back(-1.2f + 0.05f * i);
     heights.push_back(0.78f);
     heights.push_back(0.8f);
-    heights.front() = -1.2f;
-    heights[1] = -1.2f;
 
     const int segments = 36;
     const int rings = static_cast<int>(heights.size()) + 1;
