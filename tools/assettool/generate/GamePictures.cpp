@@ -112,13 +112,15 @@ Raster MakeSplat()
     Raster out(size, size, 0);
     const float cx = 32.0f, cy = 32.0f;
     auto radius = [](float a) {
-        return 19.0f + 2.5f * std::sin(3.0f * a + 0.7f) + 2.0f * std::sin(5.0f * a + 2.1f) +
-               1.5f * std::sin(11.0f * a + 0.3f) + 4.0f * std::pow(std::max(0.0f, std::sin(7.0f * a + 1.0f)), 8.0f);
+        // A round blob with a few short splashes sticking out.
+        return 17.5f + 1.8f * std::sin(3.0f * a + 0.7f) + 1.4f * std::sin(5.0f * a + 2.1f) +
+               0.8f * std::sin(13.0f * a + 0.3f) + 4.0f * std::pow(std::max(0.0f, std::sin(7.0f * a + 1.0f)), 4.0f);
     };
     struct Drop {
         float x, y, r;
     };
-    const Drop drops[] = {{8, 14, 3.0f}, {55, 12, 2.2f}, {58, 44, 3.2f}, {12, 52, 2.5f}, {33, 4, 1.8f}, {4, 34, 1.6f}};
+    const Drop drops[] = {{9, 13, 3.0f}, {55, 11, 2.2f}, {57, 45, 3.2f}, {12, 52, 2.5f}, {33, 5, 1.8f},
+                          {5, 34, 1.6f}, {44, 58, 2.0f}, {60, 28, 1.4f}};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
