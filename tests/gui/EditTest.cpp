@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/Scrollbar.h"
 #include "gui/Slider.h"
@@ -319,6 +320,58 @@ TEST_F(EditFixture, PaintShowsCaretSelectionAndText)
     renderer.Reset();
     e->Paint(&renderer, 100, 50);
     EXPECT_EQ(renderer.Of(RecordingRenderer::Op::FillRect).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Listeners that tear the tree down from inside the notification they hear.
+class TearDownOn : public IListener<GuiNotification> {
+public:
+    explicit TearDownOn(int code) : code(code) {}
+    bool OnEvent(const GuiNotification* n) override
+    {
+        if (n->code == code) {
+            ++heard;
+            GuiRoot::Instance().DeleteChildren(false);
+        }
+        return false;
+    }
+    int code;
+    int heard = 0;
+};
+
+TEST_F(EditFixture, FieldAndButtonDeletedInsideTheirOwnNotifications)
+{
+    Edit* e = Field(ES_Integer | ES_SubmitOnEnter);
+    Button* b = Add(new Button(300, 10, 60, 20, 8, 0));
+    TearDownOn onSubmit(EN_Submitted);
+    e->AddListener(&onSubmit);
+    Type("12");
+    KeyDown(28); // Enter: the listener deletes everything, the field included
+    EXPECT_EQ(onSubmit.heard, 1);
+    EXPECT_TRUE(e->IsDead());
+    EXPECT_TRUE(b->IsDead());
+    EXPECT_EQ(root.GetActive(), nullptr);
+    KeyDown(28); // nothing holds the focus any more
+    EXPECT_EQ(onSubmit.heard, 1);
+    root.Render(); // destroys them
+    EXPECT_TRUE(root.GetChildren().empty());
+
+    Button* again = Add(new Button(300, 10, 60, 20, 8, 0));
+    TearDownOn onClick(BN_Clicked);
+    again->AddListener(&onClick);
+    Move(310, 15, 0);
+    Move(310, 15, 1);
+    Move(310, 15, 0); // click: deleted while releasing the capture
+    EXPECT_EQ(onClick.heard, 1);
+    EXPECT_EQ(root.GetCapture(), nullptr);
+    root.Update(0.1f);
+    root.Render();
+    EXPECT_TRUE(root.GetChildren().empty());
+    Move(310, 15, 1);
+    Move(310, 15, 0);
 }
 
 } // namespace
