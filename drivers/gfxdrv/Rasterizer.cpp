@@ -67,6 +67,20 @@ struct Sampler {
 
 inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// floor and ceil for span bounds, clamped far outside any surface so that the
+// integer conversion is always defined (and cheaper than the library call).
+constexpr double kBoundLimit = 1.0e9;
+inline double FloorBound(double t) {
+    t = t < -kBoundLimit ? -kBoundLimit : (t > kBoundLimit ? kBoundLimit : t);
+    double f = static_cast<double>(static_cast<long long>(t));
+    return f > t ? f - 1.0 : f;
+}
+inline double CeilBound(double t) {
+    t = t < -kBoundLimit ? -kBoundLimit : (t > kBoundLimit ? kBoundLimit : t);
+    double f = static_cast<double>(static_cast<long long>(t));
+    return f < t ? f + 1.0 : f;
+}
+
 // Truncation toward minus infinity for the magnitudes a texture coordinate has.
 inline int FloorToInt(float f) {
     int i = static_cast<int>(f);
@@ -505,10 +519,10 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     double minY = std::min({p[0]->y, p[1]->y, p[2]->y});
     double maxY = std::max({p[0]->y, p[1]->y, p[2]->y});
     // Only pixels whose centres lie inside the bounding box can be covered.
-    int rowFirst = std::max(clipY0_, static_cast<int>(std::ceil(minY - 0.5)));
-    int rowLast = std::min(clipY1_ - 1, static_cast<int>(std::floor(maxY - 0.5)));
-    int colFirst = std::max(clipX0_, static_cast<int>(std::ceil(minX - 0.5)));
-    int colLast = std::min(clipX1_ - 1, static_cast<int>(std::floor(maxX - 0.5)));
+    int rowFirst = static_cast<int>(std::max<double>(clipY0_, CeilBound(minY - 0.5)));
+    int rowLast = static_cast<int>(std::min<double>(clipY1_ - 1, FloorBound(maxY - 0.5)));
+    int colFirst = static_cast<int>(std::max<double>(clipX0_, CeilBound(minX - 0.5)));
+    int colLast = static_cast<int>(std::min<double>(clipX1_ - 1, FloorBound(maxX - 0.5)));
     if (rowFirst > rowLast || colFirst > colLast) return;
 
     // Attribute planes relative to p[0].
@@ -575,10 +589,10 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
             }
             double t = (-k) * inv[i] - 0.5;
             if (ea[i] > 0) {
-                double first = inclusive[i] ? std::ceil(t) : std::floor(t) + 1;
+                double first = inclusive[i] ? CeilBound(t) : FloorBound(t) + 1;
                 lo = std::max(lo, first);
             } else {
-                double last = inclusive[i] ? std::floor(t) : std::ceil(t) - 1;
+                double last = inclusive[i] ? FloorBound(t) : CeilBound(t) - 1;
                 hi = std::min(hi, last);
             }
         }
