@@ -181,8 +181,12 @@ void DrawEgg(Raster& out, const EggStyle& e)
     Mask inner(size, size);
     std::vector<Colour> colour(static_cast<size_t>(size) * size);
     const float ct = std::cos(e.tilt), st = std::sin(e.tilt);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    // Only the square around the egg can be covered.
+    const int reach = static_cast<int>(std::max(e.halfWidth * 1.2f, e.halfHeight)) + 2;
+    const int x0 = std::max(0, static_cast<int>(e.cx) - reach), x1 = std::min(size, static_cast<int>(e.cx) + reach);
+    const int y0 = std::max(0, static_cast<int>(e.cy) - reach), y1 = std::min(size, static_cast<int>(e.cy) + reach);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             float sum = 0.0f;
             float nu = 0, nv = 0;
             // 4 x 4 samples for a smooth edge.

@@ -87,17 +87,21 @@ Mask Mask::Dilated(float radius) const
 {
     Mask out(m_width, m_height);
     int r = static_cast<int>(std::ceil(radius));
+    // Soft rim: a neighbour just outside the radius counts partly.
+    struct Tap {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Tap> taps;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            float weight = Clamp01(radius + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+            if (weight > 0.0f) taps.push_back({dx, dy, weight});
+        }
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x) {
             float best = 0.0f;
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-                    // Soft rim: a neighbour just outside the radius counts partly.
-                    float weight = Clamp01(radius + 0.5f - d);
-                    if (weight <= 0.0f) continue;
-                    best = std::max(best, Get(x + dx, y + dy) * weight);
-                }
+            for (const Tap& t : taps) best = std::max(best, Get(x + t.dx, y + t.dy) * t.weight);
             out.Set(x, y, best);
         }
     return out;
