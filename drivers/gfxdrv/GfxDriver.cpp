@@ -204,21 +204,16 @@ bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha
         LogError("GfxDriver: cannot read the picture %s", path);
         return false;
     }
-    Texture* made = CreateTextureFromImage(image, frames->GetAlpha(0, 0), useKey ? colourKey : 0);
+    bool ok = PictureToRaster(image, frames->GetAlpha(0, 0), useKey ? colourKey : 0, out, hasAlpha);
     delete frames;
-    if (!made) return false;
-    // Hand back the pixels instead of keeping the texture.
-    GfxTexture* texture = static_cast<GfxTexture*>(made);
-    *out = std::move(texture->raster);
-    *hasAlpha = TextureFormatHasAlpha(texture->format);
-    textures_.pop_back();
-    return true;
+    return ok;
 }
 
-Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey) {
+bool GfxDriver::PictureToRaster(const CImageData* image, const CImageData* alpha, uint32_t colourKey,
+                                RasterTexture* raster, bool* hasAlpha) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || !image->GetData()) {
         LogError("GfxDriver: empty picture");
-        return nullptr;
+        return false;
     }
     CImageData pixels(*image);
     int sourceFormat = image->GetFormat();
@@ -228,48 +223,36 @@ Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImage
                      (pixels.ConvertSelfTo(X1R5G5B5) && pixels.ConvertSelfTo(A8R8G8B8));
     if (!converted || pixels.GetFormat() != A8R8G8B8) {
         LogError("GfxDriver: pictures of format %d cannot become textures", sourceFormat);
-        return nullptr;
+        return false;
     }
-    auto texture = std::make_unique<GfxTexture>();
-    std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
-    texture->rendererTag = GfxTexture::kTag;
-    texture->width = pixels.GetWidth();
-    texture->height = pixels.GetHeight();
-    RasterTexture& raster = texture->raster;
-    raster.width = pixels.GetWidth();
-    raster.height = pixels.GetHeight();
-    raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height);
-    for (int y = 0; y < raster.height; ++y)
-        std::memcpy(&raster.pixels[static_cast<size_t>(y) * raster.width], pixels.GetRow(y), raster.width * 4u);
+    raster->width = pixels.GetWidth();
+    raster->height = pixels.GetHeight();
+    raster->pixels.resize(static_cast<size_t>(raster->width) * raster->height);
+    for (int y = 0; y < raster->height; ++y)
+        std::memcpy(&raster->pixels[static_cast<size_t>(y) * raster->width], pixels.GetRow(y), raster->width * 4u);
 
-    bool hasAlpha = FormatHasAlpha(sourceFormat);
-    if (alpha && alpha->GetWidth() == raster.width && alpha->GetHeight() == raster.height) {
+    *hasAlpha = FormatHasAlpha(sourceFormat);
+    if (alpha && alpha->GetWidth() == raster->width && alpha->GetHeight() == raster->height) {
         CImageData coverage(*alpha);
         if (coverage.ConvertSelfTo(A8) && coverage.GetFormat() == A8) {
-            for (int y = 0; y < raster.height; ++y) {
+            for (int y = 0; y < raster->height; ++y) {
                 const BYTE* row = coverage.GetRow(y);
-                uint32_t* dst = &raster.pixels[static_cast<size_t>(y) * raster.width];
-                for (int x = 0; x < raster.width; ++x) dst[x] = (dst[x] & 0x00FFFFFFu) | (uint32_t(row[x]) << 24);
+                uint32_t* dst = &raster->pixels[static_cast<size_t>(y) * raster->width];
+                for (int x = 0; x < raster->width; ++x) dst[x] = (dst[x] & 0x00FFFFFFu) | (uint32_t(row[x]) << 24);
             }
-            hasAlpha = true;
+            *hasAlpha = true;
         }
     }
     if (colourKey != 0) {
         uint32_t key = colourKey & 0x00FFFFFFu;
-        for (uint32_t& p : raster.pixels)
+        for (uint32_t& p : raster->pixels)
             if ((p & 0x00FFFFFFu) == key) p &= 0x00FFFFFFu;
-        hasAlpha = true;
+        *hasAlpha = true;
     }
-    texture->format = hasAlpha ? A8R8G8B8 : X8R8G8B8;
-    textures_.push_back(std::move(texture));
-    return textures_.back().get();
+    return true;
 }
 
-Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
-    if (!initialised_ || !path) return nullptr;
-    RasterTexture raster;
-    bool hasAlpha = false;
-    if (!LoadPicture(path, &raster, &hasAlpha, colourKey, colourKey != 0)) return nullptr;
+Texture* GfxDriver::AddTexture(RasterTexture raster, bool hasAlpha) {
     auto texture = std::make_unique<GfxTexture>();
     std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
     texture->rendererTag = GfxTexture::kTag;
@@ -279,6 +262,21 @@ Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
     texture->raster = std::move(raster);
     textures_.push_back(std::move(texture));
     return textures_.back().get();
+}
+
+Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey) {
+    RasterTexture raster;
+    bool hasAlpha = false;
+    if (!PictureToRaster(image, alpha, colourKey, &raster, &hasAlpha)) return nullptr;
+    return AddTexture(std::move(raster), hasAlpha);
+}
+
+Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
+    if (!initialised_ || !path) return nullptr;
+    RasterTexture raster;
+    bool hasAlpha = false;
+    if (!LoadPicture(path, &raster, &hasAlpha, colourKey, colourKey != 0)) return nullptr;
+    return AddTexture(std::move(raster), hasAlpha);
 }
 
 GfxTexture* GfxDriver::FindTexture(const Texture* texture) const {

@@ -89,6 +89,11 @@ private:
     GfxTexture* FindTexture(const Texture* texture) const;
     GfxFont* FindFont(const IFont* font) const;
     bool LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha, uint32_t colourKey, bool useKey);
+    // A picture as A8R8G8B8 texels with the key made transparent and the
+    // alpha picture (one byte per pixel) as alpha.
+    static bool PictureToRaster(const CImageData* image, const CImageData* alpha, uint32_t colourKey,
+                                RasterTexture* raster, bool* hasAlpha);
+    Texture* AddTexture(RasterTexture raster, bool hasAlpha);
     const float* WorldViewProjection();
     RasterState TriangleState(const RasterTexture* texture, uint32_t regionFlags) const;
     RasterBlend SpriteBlend(uint32_t regionFlags) const;
