@@ -3,56 +3,191 @@
 // the plug-ins' part of the shutdown.
 #include "framework/VarnekApp.h"
 
+#include "framework/AssetLoader.h"
+#include "framework/Console.h"
 #include "framework/IEnvironment.h"
+#include "framework/Log.h"
+#include "framework/plugins/IFont.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/SilentSound.h"
 #include "imaging/DataPath.h"
 #include "platform/Win32Gdi.h"
+#include "platform/Win32Module.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
-void VarnekApp::CreateConsole() {}
+namespace {
 
-void VarnekApp::DestroyConsole() {}
+// Longest console input kept; the console is typed by a person.
+const size_t kMaxConsoleInput = 1000;
+const int kConsoleLineHeight = 14;
+const int kConsoleInputY = 465;
+const char kSwitchRendererCommand[] = "SwitchRenderer ";
+const size_t kSwitchRendererLength = sizeof kSwitchRendererCommand - 1;
+const int kScreenshotKey = 61; // F3
+
+const char* Printable(const char* path)
+{
+    return path != nullptr ? path : "(null)";
+}
+
+// Loads path and asks it for its plug-in object. On any failure the library
+// is freed again, the console says why and null is returned.
+template <class Plugin>
+Plugin* LoadPlugin(VarnekApp& app, const char* kind, const char* path, HMODULE* library)
+{
+    *library = LoadLibraryA(path);
+    if (*library == nullptr) {
+        app.ConsolePrint("%s: cannot load %s: %s", kind, path, GetModuleLoadError());
+        LogWarning("VarnekApp: %s cannot load %s: %s", kind, path, GetModuleLoadError());
+        return nullptr;
+    }
+    typedef Plugin* (*Entry)();
+    auto entry = reinterpret_cast<Entry>(GetProcAddress(*library, "GetInterface"));
+    Plugin* plugin = entry != nullptr ? entry() : nullptr;
+    if (plugin == nullptr) {
+        app.ConsolePrint("%s: %s has no plug-in (GetInterface)", kind, path);
+        LogWarning("VarnekApp: %s %s has no plug-in (GetInterface)", kind, path);
+        FreeLibrary(*library);
+        *library = nullptr;
+    }
+    return plugin;
+}
+
+// A line typed into the console.
+void HandleConsoleLine(VarnekApp& app, const std::string& line)
+{
+    if (line == "quit") {
+        app.RequestQuit(0);
+        return;
+    }
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) {
+        if (equals > 0) {
+            std::string name = line.substr(0, equals);
+            std::string value = line.substr(equals + 1);
+            app.Variables().Set(name, value);
+            app.ConsolePrint("%s set to %s", name.c_str(), value.c_str());
+        }
+        return;
+    }
+    if (line.compare(0, kSwitchRendererLength, kSwitchRendererCommand) == 0) {
+        // The old renderer's surface size carries over to the new one.
+        int width = app.GetRenderer() != nullptr ? app.GetRenderer()->GetWidth() : 640;
+        int height = app.GetRenderer() != nullptr ? app.GetRenderer()->GetHeight() : 480;
+        std::string path = line.substr(kSwitchRendererLength);
+        IRenderer* renderer = app.SwitchRenderer(path.c_str());
+        // Nobody else starts a renderer switched from the console.
+        if (renderer != nullptr) {
+            if (!renderer->Init(width, height, 16, app.GetWindow(), 0, GetEnvironment())) {
+                app.ConsolePrint("SwitchRenderer: %s did not start", path.c_str());
+                app.SwitchRenderer(nullptr);
+            } else {
+                WindowEvent size{kWindowSurfaceSize, renderer->GetWidth(), renderer->GetHeight(), 0};
+                app.WindowEvents().Dispatch(&size);
+            }
+        }
+        return;
+    }
+    if (line.find("set") != std::string::npos) {
+        for (const auto& variable : app.Variables().Variables())
+            app.ConsolePrint("%s=%s", variable.first.c_str(), variable.second.c_str());
+    }
+}
+
+} // namespace
+
+void VarnekApp::CreateConsole()
+{
+    if (m_console == nullptr)
+        m_console = new Console();
+}
+
+void VarnekApp::DestroyConsole()
+{
+    delete m_console;
+    m_console = nullptr;
+}
 
 IRenderer* VarnekApp::SwitchRenderer(const char* path)
 {
-    ConsolePrint("SwitchRenderer %s", path != nullptr ? path : "(null)");
+    ConsolePrint("SwitchRenderer %s", Printable(path));
     if (m_renderer != nullptr)
         m_renderer->Shutdown();
     m_renderer = nullptr;
     m_consoleFont = nullptr;
     GetEnvironment()->RemoveService("Renderer");
-    if (m_window != nullptr)
-        InvalidateRect(m_window, nullptr, FALSE);
+    if (m_rendererLibrary != nullptr) {
+        FreeLibrary(m_rendererLibrary);
+        m_rendererLibrary = nullptr;
+    }
+    if (path == nullptr) {
+        if (m_window != nullptr)
+            InvalidateRect(m_window, nullptr, FALSE);
+    } else {
+        m_renderer = LoadPlugin<IRenderer>(*this, "SwitchRenderer", path, &m_rendererLibrary);
+        if (m_renderer != nullptr)
+            GetEnvironment()->SetService("Renderer", m_renderer);
+    }
     AppEvent switched{kAppRendererSwitched, 0, 0, std::string()};
     m_appEvents.Dispatch(&switched);
-    return nullptr;
+    return m_renderer;
 }
 
 ISound* VarnekApp::SwitchSound(const char* path)
 {
-    ConsolePrint("SwitchSound %s", path != nullptr ? path : "(null)");
+    ConsolePrint("SwitchSound %s", Printable(path));
     GetEnvironment()->RemoveService("Sound");
     if (m_sound != nullptr)
         m_sound->Shutdown();
-    m_sound = GetSilentSound();
+    m_sound = nullptr;
+    if (m_soundLibrary != nullptr) {
+        FreeLibrary(m_soundLibrary);
+        m_soundLibrary = nullptr;
+    }
+    ISound* loaded = nullptr;
+    if (path != nullptr) {
+        loaded = LoadPlugin<ISound>(*this, "SwitchSound", path, &m_soundLibrary);
+        if (loaded != nullptr)
+            GetEnvironment()->SetService("Sound", loaded->ServicePart());
+    } else if (m_window != nullptr) {
+        InvalidateRect(m_window, nullptr, FALSE);
+    }
+    m_sound = loaded != nullptr ? loaded : GetSilentSound();
     AppEvent switched{kAppSoundSwitched, 0, 0, std::string()};
     m_appEvents.Dispatch(&switched);
-    return nullptr;
+    return loaded;
 }
 
 IInput* VarnekApp::SwitchInput(const char* path)
 {
-    ConsolePrint("SwitchInput %s", path != nullptr ? path : "(null)");
+    ConsolePrint("SwitchInput %s", Printable(path));
     GetEnvironment()->RemoveService("Input");
     if (m_input != nullptr)
         m_input->Shutdown();
     m_input = nullptr;
-    return nullptr;
+    if (m_inputLibrary != nullptr) {
+        FreeLibrary(m_inputLibrary);
+        m_inputLibrary = nullptr;
+    }
+    if (path != nullptr) {
+        m_input = LoadPlugin<IInput>(*this, "SwitchInput", path, &m_inputLibrary);
+        if (m_input != nullptr && !m_input->Init(GetEnvironment(), m_window)) {
+            ConsolePrint("SwitchInput: %s did not start", path);
+            LogWarning("VarnekApp: SwitchInput %s did not start", path);
+            return SwitchInput(nullptr);
+        }
+    }
+    if (m_input == nullptr)
+        return nullptr;
+    GetEnvironment()->SetService("Input", m_input->ServicePart());
+    AppEvent switched{kAppInputSwitched, 0, 0, std::string()};
+    m_appEvents.Dispatch(&switched);
+    return m_input;
 }
 
 void VarnekApp::ConsolePrint(const char* format, ...)
@@ -62,12 +197,15 @@ void VarnekApp::ConsolePrint(const char* format, ...)
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    CreateConsole();
+    m_console->Print(line);
 }
 
 void VarnekApp::ToggleConsole()
 {
     m_consoleOpen = !m_consoleOpen;
     if (m_consoleOpen) {
+        // Keys then reach the window as characters.
         if (m_input != nullptr)
             m_input->Shutdown();
         if (m_renderer == nullptr && m_window != nullptr)
@@ -92,8 +230,7 @@ bool VarnekApp::OnConsoleCommand(const AppEvent* event)
         break;
     }
     case kAppConsoleLine:
-        if (event->text == "quit")
-            RequestQuit(0);
+        HandleConsoleLine(*this, event->text);
         break;
     default:
         break;
@@ -110,18 +247,65 @@ void VarnekApp::OnConsoleChar(WPARAM character)
     } else if (character == '\b') {
         if (!m_consoleInput.empty())
             m_consoleInput.pop_back();
-    } else if (character >= 32) {
+    } else if (character >= 32 && character <= 255 && m_consoleInput.size() < kMaxConsoleInput) {
         m_consoleInput += static_cast<char>(character);
     }
 }
 
-void VarnekApp::DrawConsole(IRenderer* renderer) {}
+void VarnekApp::DrawConsole(IRenderer* renderer)
+{
+    if (renderer == nullptr || !m_consoleOpen)
+        return;
+    if (m_consoleFont == nullptr) {
+        m_consoleFont = renderer->CreateDefaultFont();
+        return;
+    }
+    renderer->SetBlendMode(3);
+    // The drawing surface keeps its size however large the window is.
+    int y = renderer->GetHeight() - 30;
+    if (m_console != nullptr) {
+        const auto& lines = m_console->Lines();
+        for (auto it = lines.rbegin(); it != lines.rend() && y >= -kConsoleLineHeight; ++it) {
+            renderer->DrawText(m_consoleFont, 4, y, &*it, 0xFFFFFFFF, 0);
+            y -= kConsoleLineHeight;
+        }
+    }
+    std::string input = m_consoleInput + "_";
+    renderer->DrawText(m_consoleFont, 4, kConsoleInputY, &input, 0xFFFFFFFF, 0);
+}
 
-void VarnekApp::PaintConsoleWithGdi() {}
+void VarnekApp::PaintConsoleWithGdi()
+{
+    if (m_window == nullptr)
+        return;
+    HDC dc = GetDC(m_window);
+    if (dc == nullptr)
+        return;
+    RECT client;
+    GetClientRect(m_window, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HGDIOBJ previousFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    int top = client.bottom - 30;
+    if (m_console != nullptr) {
+        const auto& lines = m_console->Lines();
+        for (auto it = lines.rbegin(); it != lines.rend() && top >= -kConsoleLineHeight; ++it) {
+            RECT row = {client.left, top, client.right, top + kConsoleLineHeight};
+            DrawTextA(dc, it->c_str(), static_cast<int>(it->size()), &row, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+            top -= kConsoleLineHeight;
+        }
+    }
+    std::string input = m_consoleInput + "_";
+    RECT inputRow = {client.left, kConsoleInputY, client.right, kConsoleInputY + kConsoleLineHeight};
+    DrawTextA(dc, input.c_str(), static_cast<int>(input.size()), &inputRow, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previousFont);
+    ReleaseDC(m_window, dc);
+}
 
 void VarnekApp::TakeScreenshotIfRequested()
 {
-    if (m_renderer == nullptr || m_input == nullptr || !m_input->WasKeyPressed(61))
+    if (m_renderer == nullptr || m_input == nullptr || !m_input->WasKeyPressed(kScreenshotKey))
         return;
     ++m_screenshotCounter;
     m_renderer->SaveScreenshot(DataPath("shot%d.tga", m_screenshotCounter));
@@ -134,6 +318,7 @@ void VarnekApp::ShutDownPlugins()
         m_renderer->Shutdown();
         environment->RemoveService("Renderer");
         m_renderer = nullptr;
+        m_consoleFont = nullptr;
     }
     if (m_sound != nullptr) {
         m_sound->Shutdown();
@@ -145,6 +330,22 @@ void VarnekApp::ShutDownPlugins()
         environment->RemoveService("Input");
         m_input = nullptr;
     }
+    // A plug-in library may have registered the asset loader: release it
+    // while the libraries are still loaded, then free them.
+    if (IService* service = environment->GetService("AssetLoader")) {
+        static_cast<AssetLoader*>(service)->ReleaseAll();
+        environment->RemoveService("AssetLoader");
+    }
+    FreePluginLibraries();
 }
 
-void VarnekApp::FreePluginLibraries() {}
+void VarnekApp::FreePluginLibraries()
+{
+    HMODULE* libraries[] = {&m_rendererLibrary, &m_soundLibrary, &m_inputLibrary};
+    for (HMODULE* library : libraries) {
+        if (*library != nullptr) {
+            FreeLibrary(*library);
+            *library = nullptr;
+        }
+    }
+}

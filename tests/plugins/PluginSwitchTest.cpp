@@ -1,0 +1,337 @@
+// Loading, switching and unloading the plug-in libraries through the real
+// library loader, with small recording plug-ins built for these tests.
+#include "PluginRecorder.h"
+
+#include "framework/AssetLoader.h"
+#include "framework/Console.h"
+#include "framework/IEnvironment.h"
+#include "framework/LogCapture.h"
+#include "framework/VarnekApp.h"
+#include "framework/plugins/IInput.h"
+#include "framework/plugins/IRenderer.h"
+#include "framework/plugins/ISound.h"
+#include "framework/plugins/SilentSound.h"
+#include "imaging/DataPath.h"
+#include "platform/TestClock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+template <class E>
+struct EventLog : IListener<E> {
+    bool OnEvent(const E* event) override
+    {
+        events.push_back(*event);
+        return false;
+    }
+    std::vector<E> events;
+};
+
+class PluginApp : public VarnekApp {
+public:
+    PluginApp() { m_appEvents.AddListener(&m_consoleCommandListener); }
+
+    void Draw(IRenderer*) override {}
+    void Update(float seconds) override
+    {
+        ++passes;
+        deltas.push_back(seconds);
+        if (script)
+            script(*this);
+        else
+            RequestQuit(0);
+    }
+    void Tick() override { ++ticks; }
+
+    void Line(const std::string& text)
+    {
+        AppEvent line{kAppConsoleLine, 0, 0, text};
+        m_appEvents.Dispatch(&line);
+    }
+    void Type(const std::string& text)
+    {
+        for (unsigned char c : text)
+            OnConsoleChar(c);
+    }
+    const std::deque<std::string>& ConsoleLines() const { return m_console->Lines(); }
+    const std::string& ConsoleInput() const { return m_consoleInput; }
+    void DrawConsoleNow() { DrawConsole(m_renderer); }
+    void ShutDown() { ShutDownPlugins(); }
+
+    std::function<void(PluginApp&)> script;
+    int passes = 0;
+    int ticks = 0;
+    std::vector<float> deltas;
+};
+
+struct PluginSwitchTest : ::testing::Test {
+    PluginSwitchTest()
+    {
+        Recorder().Reset();
+        EnableTestClock(true);
+        SetTestClockSeconds(50.0);
+        app.AppEvents().AddListener(&appEvents);
+        app.WindowEvents().AddListener(&windowEvents);
+    }
+    ~PluginSwitchTest() override
+    {
+        app.AppEvents().RemoveListener(&appEvents);
+        app.WindowEvents().RemoveListener(&windowEvents);
+        app.ShutDown();
+        EnableTestClock(false);
+    }
+    void Open() { ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Plug-in test", 0, 106, 0)); }
+    std::vector<int32_t> AppEventKinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const AppEvent& event : appEvents.events)
+            kinds.push_back(event.kind);
+        return kinds;
+    }
+    bool ConsoleSays(const std::string& part) const
+    {
+        for (const std::string& line : app.ConsoleLines())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    PluginApp app;
+    EventLog<AppEvent> appEvents;
+    EventLog<WindowEvent> windowEvents;
+};
+
+} // namespace
+
+TEST_F(PluginSwitchTest, ConsoleLineSwitchesTheRenderer)
+{
+    IRenderer* first = app.SwitchRenderer("testrenderer.dll");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetEnvironment()->GetService("Renderer"), first);
+    Recorder().calls.clear();
+    appEvents.events.clear();
+    windowEvents.events.clear();
+    Recorder().rendererWidth = 800;
+    Recorder().rendererHeight = 600;
+
+    app.Line("SwitchRenderer testrenderer.dll");
+
+    EXPECT_EQ(Recorder().calls, (Calls{"renderer.Shutdown", "renderer.Detach", "renderer.unloaded", "renderer.loaded",
+                                       "renderer.Attach", "renderer.Init 800x600"}));
+    ASSERT_NE(app.GetRenderer(), nullptr);
+    EXPECT_EQ(GetEnvironment()->GetService("Renderer"), app.GetRenderer());
+    // The switch (1) is announced while the console line (6) is still being
+    // dispatched, so this later listener hears it first.
+    EXPECT_EQ(AppEventKinds(), (std::vector<int32_t>{kAppRendererSwitched, kAppConsoleLine}));
+    ASSERT_FALSE(windowEvents.events.empty());
+    EXPECT_EQ(windowEvents.events.front().kind, kWindowSurfaceSize);
+    EXPECT_EQ(windowEvents.events.front().a, 800);
+    EXPECT_EQ(windowEvents.events.front().b, 600);
+    EXPECT_TRUE(ConsoleSays("SwitchRenderer testrenderer.dll"));
+}
+
+TEST_F(PluginSwitchTest, MissingLibraryOrEntryLeavesFallbacks)
+{
+    for (const char* name : {"nosuchplugin.dll", "nointerface.dll"}) {
+        SCOPED_TRACE(name);
+        appEvents.events.clear();
+        EXPECT_EQ(app.SwitchRenderer(name), nullptr);
+        EXPECT_EQ(app.GetRenderer(), nullptr);
+        EXPECT_EQ(GetEnvironment()->GetService("Renderer"), nullptr);
+
+        EXPECT_EQ(app.SwitchSound(name), nullptr);
+        EXPECT_EQ(app.GetSound(), GetSilentSound());
+        EXPECT_EQ(GetEnvironment()->GetService("Sound"), nullptr);
+
+        EXPECT_EQ(app.SwitchInput(name), nullptr);
+        EXPECT_EQ(app.GetInput(), nullptr);
+        EXPECT_EQ(GetEnvironment()->GetService("Input"), nullptr);
+
+        // The renderer and sound switches still announce themselves.
+        EXPECT_EQ(AppEventKinds(), (std::vector<int32_t>{kAppRendererSwitched, kAppSoundSwitched}));
+        EXPECT_TRUE(ConsoleSays(name));
+    }
+    EXPECT_TRUE(ConsoleSays("cannot load nosuchplugin.dll"));
+    EXPECT_TRUE(ConsoleSays("nointerface.dll has no plug-in"));
+
+    // A name too long for a path is refused the same way.
+    std::string longName(4000, 'x');
+    app.Line("SwitchRenderer " + longName);
+    EXPECT_EQ(app.GetRenderer(), nullptr);
+}
+
+TEST_F(PluginSwitchTest, InputThatFailsToStartIsUnloadedAtOnce)
+{
+    Recorder().inputInitFails = true;
+    EXPECT_EQ(app.SwitchInput("testinput.dll"), nullptr);
+    EXPECT_EQ(app.GetInput(), nullptr);
+    EXPECT_EQ(GetEnvironment()->GetService("Input"), nullptr);
+    EXPECT_EQ(Recorder().calls, (Calls{"input.loaded", "input.Init", "input.Shutdown", "input.unloaded"}));
+    EXPECT_TRUE(AppEventKinds().empty());
+
+    Recorder().inputInitFails = false;
+    IInput* input = app.SwitchInput("testinput.dll");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(GetEnvironment()->GetService("Input"), input->ServicePart());
+    EXPECT_EQ(AppEventKinds(), (std::vector<int32_t>{kAppInputSwitched}));
+}
+
+TEST_F(PluginSwitchTest, QuitShutsDownRendererSoundInputThenReleasesAssets)
+{
+    Open();
+    ASSERT_NE(app.SwitchRenderer("testrenderer.dll"), nullptr);
+    ASSERT_NE(app.SwitchSound("testsound.dll"), nullptr);
+    ASSERT_NE(app.SwitchInput("testinput.dll"), nullptr);
+    AssetLoader assets;
+    Asset held;
+    held.name = "held.tga";
+    held.referenceCount = 1;
+    assets.Groups()[1].push_back(held);
+    GetEnvironment()->SetService("AssetLoader", &assets);
+    Recorder().calls.clear();
+
+    ScopedLogCapture log;
+    app.Line("quit");
+    EXPECT_EQ(app.Run(), 0);
+
+    EXPECT_EQ(Recorder().calls, (Calls{"renderer.Shutdown", "renderer.Detach", "sound.Shutdown", "sound.Detach",
+                                       "input.Shutdown", "input.Detach", "renderer.unloaded", "sound.unloaded",
+                                       "input.unloaded"}));
+    EXPECT_EQ(log.Count("[Error]Asset held.tga is still allocated!\n"), 1u);
+    EXPECT_TRUE(assets.Groups().empty());
+    EXPECT_EQ(GetEnvironment()->GetService("AssetLoader"), nullptr);
+}
+
+TEST_F(PluginSwitchTest, F3TakesNumberedScreenshots)
+{
+    Open();
+    ASSERT_NE(app.SwitchRenderer("testrenderer.dll"), nullptr);
+    ASSERT_NE(app.SwitchInput("testinput.dll"), nullptr);
+    Recorder().pressedKeys = {61};
+    app.script = [](PluginApp& a) {
+        if (a.passes == 2) {
+            Recorder().pressedKeys.clear();
+        } else if (a.passes == 3) {
+            a.RequestQuit(0);
+        }
+    };
+    app.Run();
+    Calls shots;
+    for (const std::string& call : Recorder().calls)
+        if (call.rfind("renderer.SaveScreenshot ", 0) == 0)
+            shots.push_back(call.substr(24));
+    // DataPath answers in one static buffer.
+    std::string first = DataPath("shot%d.tga", 1);
+    std::string second = DataPath("shot%d.tga", 2);
+    EXPECT_EQ(shots, (Calls{first, second}));
+}
+
+TEST_F(PluginSwitchTest, ConsoleShutsTheInputDownWhileOpen)
+{
+    ASSERT_NE(app.SwitchInput("testinput.dll"), nullptr);
+    Recorder().calls.clear();
+    app.ToggleConsole();
+    EXPECT_TRUE(app.IsConsoleOpen());
+    EXPECT_EQ(Recorder().calls, (Calls{"input.Shutdown"}));
+    app.ToggleConsole();
+    EXPECT_FALSE(app.IsConsoleOpen());
+    EXPECT_EQ(Recorder().calls, (Calls{"input.Shutdown", "input.Init"}));
+}
+
+TEST_F(PluginSwitchTest, StallWithConsoleOpenRunsNoStepsAndNoJumpAfter)
+{
+    Open();
+    app.script = [](PluginApp& a) {
+        switch (a.passes) {
+        case 1:
+            a.ToggleConsole();
+            AdvanceTestClock(2.0);
+            break;
+        case 2:
+            EXPECT_EQ(a.ticks, 0);
+            a.ToggleConsole();
+            AdvanceTestClock(0.06);
+            break;
+        default:
+            a.RequestQuit(0);
+        }
+    };
+    app.Run();
+    ASSERT_EQ(app.deltas.size(), 3u);
+    EXPECT_EQ(app.deltas[1], 0.0f);
+    EXPECT_NEAR(app.deltas[2], 0.06f, 1e-4);
+    EXPECT_EQ(app.ticks, 1);
+}
+
+TEST_F(PluginSwitchTest, ConsoleLinesSetAndListVariables)
+{
+    struct Case {
+        const char* line;
+        const char* printed; // newest console line afterwards, null: nothing printed
+    };
+    const Case cases[] = {
+        {"volume=10", "volume set to 10"},
+        {"set", "volume=10"},
+        {"=5", nullptr},
+        {"a=b=c", "a set to b=c"},
+        {"reset all", "volume=10"}, // "set" anywhere lists; a comes first
+        {"nothing", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        size_t before = app.ConsoleLines().size();
+        std::string newest = app.ConsoleLines().empty() ? "" : app.ConsoleLines().back();
+        app.Line(c.line);
+        if (c.printed == nullptr) {
+            EXPECT_EQ(app.ConsoleLines().size(), before);
+            EXPECT_EQ(app.ConsoleLines().back(), newest);
+        } else {
+            EXPECT_EQ(app.ConsoleLines().back(), c.printed);
+        }
+    }
+    ASSERT_NE(app.Variables().Get("a"), nullptr);
+    EXPECT_EQ(*app.Variables().Get("a"), "b=c");
+    EXPECT_EQ(app.Variables().Get(""), nullptr);
+    EXPECT_FALSE(app.IsQuitRequested());
+    app.Line("quit");
+    EXPECT_TRUE(app.IsQuitRequested());
+}
+
+TEST_F(PluginSwitchTest, TypedConsoleInputIsEditedAndBounded)
+{
+    app.ToggleConsole();
+    app.Type("ab\bc");
+    EXPECT_EQ(app.ConsoleInput(), "ac");
+    app.Type("=1\r");
+    EXPECT_EQ(app.ConsoleInput(), "");
+    EXPECT_EQ(app.ConsoleLines().back(), "ac set to 1");
+
+    app.Type(std::string(5000, 'x'));
+    EXPECT_LT(app.ConsoleInput().size(), 5000u);
+    EXPECT_GT(app.ConsoleInput().size(), 0u);
+}
+
+TEST_F(PluginSwitchTest, ConsoleDrawsNewestLineLowestWithTheRenderer)
+{
+    ASSERT_NE(app.SwitchRenderer("testrenderer.dll"), nullptr);
+    app.ToggleConsole();
+    app.ConsolePrint("older");
+    app.ConsolePrint("newest");
+    app.Type("cmd");
+    Recorder().calls.clear();
+    app.DrawConsoleNow(); // makes the font, draws nothing yet
+    EXPECT_EQ(Recorder().calls, (Calls{"renderer.CreateDefaultFont"}));
+    Recorder().calls.clear();
+    app.DrawConsoleNow();
+    ASSERT_GE(Recorder().calls.size(), 3u);
+    EXPECT_EQ(Recorder().calls[0], "renderer.DrawText 4,450 newest");
+    EXPECT_EQ(Recorder().calls[1], "renderer.DrawText 4,436 older");
+    EXPECT_EQ(Recorder().calls.back(), "renderer.DrawText 4,465 cmd_");
+}
