@@ -216,9 +216,10 @@ QNCWnd::~QNCWnd()
     QNCWnd** slot = CreatingSlot();
     if (*slot == this)
         *slot = nullptr;
-    // A window that outlives its object must not reach it any more.
-    if (m_window != nullptr)
-        if (QNCWndPair* pair = FindPair(FindPairTable(), m_window))
+    // Windows that outlive their object (also ones it was bound to before)
+    // must not reach it any more.
+    if (knownPairTable != nullptr)
+        for (QNCWndPair* pair = knownPairTable->first; pair != nullptr; pair = pair->next)
             if (pair->object == this)
                 pair->object = nullptr;
 }
