@@ -335,3 +335,28 @@ TEST_F(PluginSwitchTest, ConsoleDrawsNewestLineLowestWithTheRenderer)
     EXPECT_EQ(Recorder().calls[1], "renderer.DrawText 4,436 older");
     EXPECT_EQ(Recorder().calls.back(), "renderer.DrawText 4,465 cmd_");
 }
+
+TEST_F(PluginSwitchTest, FrameworkKeysReachConsoleAndRenderer)
+{
+    Open();
+    ASSERT_NE(app.SwitchRenderer("testrenderer.dll"), nullptr);
+    HWND window = app.GetWindow();
+    Recorder().calls.clear();
+
+    SendMessageA(window, WM_SYSKEYDOWN, VK_RETURN, 0); // Alt+Enter
+    EXPECT_EQ(Recorder().calls, (Calls{"renderer.ToggleFullscreen"}));
+
+    SendMessageA(window, WM_KEYDOWN, VK_F11, 0);
+    ASSERT_TRUE(app.IsConsoleOpen());
+    for (char c : std::string("x=1\r"))
+        SendMessageA(window, WM_CHAR, static_cast<unsigned char>(c), 0);
+    EXPECT_EQ(app.ConsoleLines().back(), "x set to 1");
+    SendMessageA(window, WM_KEYDOWN, VK_F11, 0);
+    EXPECT_FALSE(app.IsConsoleOpen());
+
+    Recorder().calls.clear();
+    SendMessageA(window, WM_SYSKEYDOWN, VK_LEFT, 0); // Alt+Left: renderer off
+    EXPECT_EQ(app.GetRenderer(), nullptr);
+    EXPECT_EQ(GetEnvironment()->GetService("Renderer"), nullptr);
+    EXPECT_EQ(Recorder().calls, (Calls{"renderer.Shutdown", "renderer.Detach", "renderer.unloaded"}));
+}
