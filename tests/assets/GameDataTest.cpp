@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -53,6 +56,12 @@ std::string GameDataFolder::s_folder;
 bool GameDataFolder::s_written = false;
 std::vector<GeneratedFile> GameDataFolder::s_files;
 
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
@@ -72,14 +81,17 @@ TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
     EXPECT_EQ(names, expected);
 }
 
-TEST_F(GameDataFolder, SameBytesOnEveryRun)
+// The build wrote the data folder with the tool in a process of its own; this
+// process makes the same bytes.
+TEST_F(GameDataFolder, SameBytesAsTheBuildWrote)
 {
-    const std::vector<GeneratedFile>& a = s_files;
-    std::vector<GeneratedFile> b = BuildGameData();
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].bytes, b[i].bytes) << a[i].name;
-        EXPECT_EQ(a[i].picture.Pixels(), b[i].picture.Pixels()) << a[i].name;
+    const char* bin = std::getenv("VARNEK_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    for (const GeneratedFile& f : s_files) {
+        SCOPED_TRACE(f.name);
+        std::vector<uint8_t> built = ReadAll(std::string(bin) + "/data/" + f.name);
+        ASSERT_FALSE(built.empty()) << "the build did not write it";
+        EXPECT_TRUE(built == ReadAll(PathOf(f.name.c_str())));
     }
 }
 

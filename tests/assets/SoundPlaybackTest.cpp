@@ -28,8 +28,7 @@ protected:
         std::random_device random;
         folder = ::testing::TempDir() + "quorrel-sound-" + std::to_string(random()) + std::to_string(random());
         std::filesystem::create_directories(folder);
-        for (const GeneratedFile& f : BuildGameData())
-            if (f.name.ends_with(".wav")) files.push_back(f);
+        files = BuildGameSounds();
         ASSERT_TRUE(WriteGameData(folder, files));
         output = folder + "/out.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -52,6 +52,13 @@ std::vector<GeneratedFile> BuildGameData()
     files.push_back(Picture("baveuse 3d40c.igf", FileKind::IgfOpaque, MakeBigFont()));
     files.push_back(Picture("font.tga", FileKind::TgaOpaque, MakeSmallFont()));
 
+    for (GeneratedFile& sound : BuildGameSounds()) files.push_back(std::move(sound));
+    return files;
+}
+
+std::vector<GeneratedFile> BuildGameSounds()
+{
+    std::vector<GeneratedFile> files;
     files.push_back(Bytes("collectcoin.wav", EncodeWav(MakeCoinSound())));
     files.push_back(Bytes("roll.wav", EncodeWav(MakeRollSound())));
     files.push_back(Bytes("eggcrack.wav", EncodeWav(MakeCrackSound())));

@@ -26,6 +26,8 @@ struct GeneratedFile {
 
 // Builds every file in memory, in a fixed order.
 std::vector<GeneratedFile> BuildGameData();
+// Only the sounds, as BuildGameData makes them.
+std::vector<GeneratedFile> BuildGameSounds();
 
 // Writes every file into the folder (created when missing). Pictures go
 // through the project's own TGA and IGF writers. False with a log line for
