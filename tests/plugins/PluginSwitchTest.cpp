@@ -12,6 +12,7 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/SilentSound.h"
 #include "imaging/DataPath.h"
+#include "platform/Presentation.h"
 #include "platform/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -359,4 +360,37 @@ TEST_F(PluginSwitchTest, FrameworkKeysReachConsoleAndRenderer)
     EXPECT_EQ(app.GetRenderer(), nullptr);
     EXPECT_EQ(GetEnvironment()->GetService("Renderer"), nullptr);
     EXPECT_EQ(Recorder().calls, (Calls{"renderer.Shutdown", "renderer.Detach", "renderer.unloaded"}));
+}
+
+namespace {
+
+// Whether any pixel of the rows [top, bottom) is not black.
+bool RowsHaveInk(const std::vector<uint32_t>& pixels, int width, int top, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PluginSwitchTest, ConsoleIsPaintedWithGdiWithoutRenderer)
+{
+    Open();
+    HWND window = app.GetWindow();
+    app.ToggleConsole();
+    app.ConsolePrint("newest line");
+    app.Type("typed");
+    SendMessageA(window, WM_PAINT, 0, 0);
+
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ReadSurfacePixels(window, pixels, width, height));
+    ASSERT_EQ(height, 480);
+    EXPECT_TRUE(RowsHaveInk(pixels, width, 465, 480));  // the input line
+    EXPECT_TRUE(RowsHaveInk(pixels, width, 450, 464));  // the newest line
+    EXPECT_FALSE(RowsHaveInk(pixels, width, 0, 400));   // nothing older
 }
