@@ -208,7 +208,7 @@ void DrawEgg(Raster& out, const EggStyle& e)
             // Light from the upper left, in front.
             float lx = -0.45f, ly = -0.55f, lz = 0.7f;
             float diffuse = std::max(0.0f, nu * lx + nv * ly + nz * lz);
-            float spec = std::pow(std::max(0.0f, nz * 0.85f + (nu * lx + nv * ly) * 0.6f), 24.0f);
+            float shine = std::pow(std::max(0.0f, nz * 0.85f + (nu * lx + nv * ly) * 0.6f), 24.0f);
             Colour shell = e.shell;
             float lu = nu, lv = nv;
             if (e.pattern == 1) {
@@ -221,8 +221,8 @@ void DrawEgg(Raster& out, const EggStyle& e)
                 else if (std::fabs(lv - 0.4f + zig) < 0.05f) shell = Rgb(0.25f, 0.75f, 0.3f);
             }
             float light = 0.38f + 0.7f * diffuse;
-            Colour c{std::min(1.0f, shell.r * light + spec), std::min(1.0f, shell.g * light + spec),
-                     std::min(1.0f, shell.b * light + spec), 1.0f};
+            Colour c{std::min(1.0f, shell.r * light + shine), std::min(1.0f, shell.g * light + shine),
+                     std::min(1.0f, shell.b * light + shine), 1.0f};
             colour[static_cast<size_t>(y) * size + x] = c;
         }
     Mask outline = inner.Dilated(1.6f);
