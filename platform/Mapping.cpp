@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -155,17 +157,45 @@ int OpenExisting(const std::string& systemName, bool writable, MappingHeader* he
     if (fd < 0)
         return -1;
     struct stat info;
-    bool valid = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) >= sizeof(MappingHeader) &&
-                 pread(fd, header, sizeof *header, 0) == static_cast<ssize_t>(sizeof *header) &&
-                 header->magic == kMappingMagic &&
-                 header->size <= static_cast<uint64_t>(info.st_size) - sizeof(MappingHeader) &&
-                 CreatorAlive(*header);
-    if (!valid) {
+    if (fstat(fd, &info) != 0) {
         close(fd);
-        shm_unlink(systemName.c_str());
         return -1;
     }
-    return fd;
+    bool complete = static_cast<size_t>(info.st_size) >= sizeof(MappingHeader) &&
+                    pread(fd, header, sizeof *header, 0) == static_cast<ssize_t>(sizeof *header) &&
+                    header->magic == kMappingMagic &&
+                    header->size <= static_cast<uint64_t>(info.st_size) - sizeof(MappingHeader);
+    if (complete && CreatorAlive(*header))
+        return fd;
+    close(fd);
+    // An object without its header may be one another process is creating
+    // this very moment: only an old one counts as left behind.
+    if (complete || time(nullptr) - info.st_mtime > 10)
+        shm_unlink(systemName.c_str());
+    return -1;
+}
+
+// Removes the objects of this user that processes left behind when they
+// ended without closing their handles (a crash, a signal). Done once per
+// process, before its first named mapping.
+void SweepLeftovers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DIR* folder = opendir("/dev/shm");
+        if (folder == nullptr)
+            return;
+        const std::string prefix = SystemName("").substr(1);
+        while (dirent* entry = readdir(folder)) {
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
+                continue;
+            MappingHeader header;
+            int fd = OpenExisting("/" + std::string(entry->d_name), false, &header);
+            if (fd >= 0)
+                close(fd);
+        }
+        closedir(folder);
+    });
 }
 
 HANDLE Register(FileMapping* mapping)
@@ -188,6 +218,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD m
     auto* mapping = new FileMapping();
     mapping->writable = protect == PAGE_READWRITE;
     if (name != nullptr) {
+        SweepLeftovers();
         mapping->systemName = SystemName(name);
         MappingHeader header;
         int fd = OpenExisting(mapping->systemName, mapping->writable, &header);
