@@ -375,3 +375,24 @@ TEST_F(EditFixture, FieldAndButtonDeletedInsideTheirOwnNotifications)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditFixture, WordWrapMovesTheLastWordToANewLine)
+{
+    // Client 196 wide, minus the 20-pixel bar and one "W": a line wraps once
+    // it is 168 pixels (21 characters) wide.
+    Edit* e = Field(ES_MultiLine | ES_WordWrap, 200, 124);
+    e->SetCaption(std::string("aaaa bbbb cccc dddd eeee ffff"));
+    ASSERT_EQ(e->GetLines().size(), 2u);
+    EXPECT_EQ(e->GetLines()[0], "aaaa bbbb cccc dddd");
+    EXPECT_EQ(e->GetLines()[1], "eeee ffff");
+    // A word with no space to break at is cut where it overflows.
+    e->SetCaption(std::string(30, 'x'));
+    ASSERT_EQ(e->GetLines().size(), 2u);
+    EXPECT_EQ(e->GetLines()[0].size(), 21u);
+    EXPECT_EQ(e->GetLines()[1].size(), 9u);
+    EXPECT_EQ(e->GetCaret().line, 1);
+}
+
+} // namespace

@@ -397,3 +397,42 @@ TEST_F(SliderFixture, ScrollbarStepsByArrowsKeysAndWheel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Frame, SkinPiecesReplaceTheDrawnFrame)
+{
+    ProbeWidget w(0, 0, 100, 40, 0);
+    ProbeWidget* inner = new ProbeWidget(0, 0, 10, 10, 1);
+    w.AddChild(inner);
+    w.SetEdge(WE_Raised, ~0u);
+    SkinRegion piece;
+    piece.region.width = 3;
+    piece.region.height = 4;
+    for (int i = 0; i < 16; ++i)
+        w.SetSkinRegion(i, piece);
+    EXPECT_TRUE(w.HasSkin());
+    EXPECT_TRUE(inner->HasSkin()); // spread to the children
+    POINT o;
+    w.GetClientOrigin(o);
+    RECT c;
+    w.GetClientRect(c);
+    EXPECT_EQ(o.x, 3);
+    EXPECT_EQ(o.y, 4);
+    EXPECT_EQ(c.right, 100 - 6);
+    EXPECT_EQ(c.bottom, 40 - 8);
+
+    renderer.Reset();
+    w.DrawEdge(&renderer, WE_Raised, {0, 0, 100, 40});
+    auto sprites = renderer.Of(Op::Sprite);
+    ASSERT_EQ(sprites.size(), 8u);
+    EXPECT_TRUE(renderer.Of(Op::FillRect).empty());
+    EXPECT_EQ(sprites[1].x, 3);  // top edge after the corner
+    EXPECT_EQ(sprites[1].w, 94); // between both corners
+    EXPECT_EQ(sprites[3].h, 32); // left edge: height minus two edge heights
+    EXPECT_EQ(sprites[7].x, 97);
+    EXPECT_EQ(sprites[7].y, 36);
+    EXPECT_EQ(sprites[0].colour, w.GetColour(WC_SkinTint));
+}
+
+} // namespace
