@@ -198,6 +198,7 @@ struct SpanContext {
     // as the source of untextured ones.
     __m128i flatScale = _mm_setzero_si128();
     __m128i flatSource = _mm_setzero_si128();
+    bool flatWhite = false;  // modulating would change nothing
     float dx[kAttributes] = {};
     uint64_t* drawn = nullptr;
 };
@@ -229,7 +230,7 @@ inline void SpanRun(const SpanContext& c, uint32_t* dst, float* zbuf, int x, int
                     __m128i lanes = ColourLanes(colour);
                     src = ModulateLanes(texel, _mm_add_epi16(lanes, _mm_srli_epi16(lanes, 7)));
                 } else {
-                    src = ModulateLanes(texel, c.flatScale);
+                    src = c.flatWhite ? texel : ModulateLanes(texel, c.flatScale);
                 }
             } else if constexpr (G) {
                 src = ColourLanes(colour);
@@ -544,6 +545,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         uint32_t b = ColorChannel(flatColor->b), a = ColorChannel(flatColor->a);
         ctx.flatSource = _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r),
                                         static_cast<short>(a), 0, 0, 0, 0);
+        ctx.flatWhite = (r & g & b & a) == 255;
         ctx.flatScale = _mm_setr_epi16(static_cast<short>(Scale256(b)), static_cast<short>(Scale256(g)),
                                        static_cast<short>(Scale256(r)), static_cast<short>(Scale256(a)), 0, 0, 0, 0);
     }
