@@ -244,3 +244,62 @@ TEST(CommandLine, SplitsAtBlanksOutsideQuotes)
     for (const Case& c : cases)
         EXPECT_EQ(VarnekApp::SplitCommandLine(c.line), c.arguments) << c.line;
 }
+
+// With a renderer in place: the size announcements and the frame's order.
+
+#include "support/RecordingRenderer.h"
+
+namespace {
+
+struct NotingRenderer : RecordingRenderer {
+    void Shutdown() override { Note("renderer shutdown"); }
+    void ResetDevice() override { Note("reset"); }
+    bool BeginFrame() override
+    {
+        Note("begin");
+        return true;
+    }
+    void EndFrame() override { Note("end"); }
+    void Present(int, int) override { Note("present"); }
+};
+
+struct WindowEventNotes : IListener<WindowEvent> {
+    bool OnEvent(const WindowEvent* e) override
+    {
+        Note("window event " + std::to_string(e->kind) + " " + std::to_string(e->a) + "x" + std::to_string(e->b));
+        return false;
+    }
+};
+
+struct RenderedApp : ScriptedApp {
+    void UseRenderer(IRenderer* renderer) { m_renderer = renderer; }
+    void Draw(IRenderer* renderer) override { Note(renderer == GetRenderer() ? "draw" : "draw elsewhere"); }
+};
+
+} // namespace
+
+TEST_F(AppTest, RendererGetsTheSizeAnnouncedAndFramesInOrder)
+{
+    NotingRenderer renderer;
+    WindowEventNotes sizes;
+    RenderedApp app;
+    ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel test", 0, 106, 0));
+    app.UseRenderer(&renderer);
+    app.WindowEvents().AddListener(&sizes);
+    app.script = [&](ScriptedApp& a) {
+        if (a.passes == 1) {
+            Note("update");
+            // A resize: the device is reset and the new size announced.
+            renderer.width = 320;
+            renderer.height = 240;
+            a.WindowProc(WM_SIZE, 0, 0);
+        } else {
+            a.RequestQuit(0);
+        }
+    };
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(journal, (Journal{"window event 1 640x480", "update", "reset", "window event 1 320x240",
+                                "window event 3 0x0", "begin", "draw", "end", "present", "begin", "draw", "end",
+                                "present", "renderer shutdown", "OnDestroy with 0 states, window alive"}));
+    EXPECT_EQ(app.GetRenderer(), nullptr);
+}
