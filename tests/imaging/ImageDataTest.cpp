@@ -217,7 +217,8 @@ TEST(ImageData, PairsWithoutARuleFailAndLeaveTheBufferAlone)
         SCOPED_TRACE(testing::Message() << from << " -> " << to);
         CImageData image;
         ASSERT_TRUE(image.Create(2, 2, from));
-        memset(image.GetData(), 0x5A, image.GetDataSize());
+        if (image.GetData())
+            memset(image.GetData(), 0x5A, image.GetDataSize());
         BYTE* before = image.GetData();
         EXPECT_FALSE(image.ConvertSelfTo(to));
         EXPECT_EQ(image.GetFormat(), from);
