@@ -1,19 +1,38 @@
-// The program entry: the main window, then the application's loop.
-#include "game/BootApp.h"
-#include "platform/DisplayCheck.h"
+// The program entry: the game's options, the main window, the loop.
+#include "game/GameApp.h"
+#include "game/GameOptions.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
-BootApp g_app;
+GameApp g_app;
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    GameOptions options;
+    std::string error;
+    if (!ParseGameOptions(args, options, error)) {
+        std::fprintf(stderr, "quorrel: %s (try --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(GameUsage(), stdout);
+        return 0;
+    }
+    if (options.dumpRoad) {
+        DumpRoad(options.dumpRoadNumber, options.dumpRows);
+        return 0;
+    }
+
+    g_app.Configure(options);
     // WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME; 640 x 480 client area, icon 106.
-    if (!g_app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel", 0, 106, 0) || !IsDisplayAvailable()) {
+    if (!g_app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel", 0, 106, 0)) {
         std::fprintf(stderr, "quorrel: cannot open a window (no display?)\n");
         return 1;
     }
