@@ -11,6 +11,9 @@
 #include "game/MoaiShot.h"
 #include "game/Rock.h"
 #include "game/Splat.h"
+#include "framework/plugins/MeshData.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -364,4 +367,31 @@ TEST_F(PlayTest, WithoutScoreFileEveryAttemptHasTenEmptyEntries)
     EXPECT_EQ(game.Scores().Entries().size(), 10u);
     game.StartAttempt();
     EXPECT_EQ(game.Scores().Entries().size(), 10u);
+}
+
+TEST_F(PlayTest, LeavingThePlayStateSilencesAndClears)
+{
+    StartPlaying();
+    fakes.sound.calls.clear();
+    game.Exit();
+    EXPECT_EQ(fakes.sound.Count("StopAll"), 1);
+    EXPECT_TRUE(game.Objects().empty());
+}
+
+TEST(CoinMesh, DiscOfRadiusPointThreeAndThicknessPointOne)
+{
+    std::unique_ptr<MeshData> coin(BuildCoinMesh());
+    EXPECT_EQ(coin->vertices.size(), 26u);
+    ASSERT_EQ(coin->faces.size(), 48u);
+    EXPECT_NEAR(coin->bounds.max[0], 0.3f, 1e-5);
+    EXPECT_NEAR(coin->bounds.min[1], -0.05f, 1e-6);
+    EXPECT_NEAR(coin->bounds.max[1], 0.05f, 1e-6);
+    EXPECT_NEAR(coin->bounds.max[2], 0.3f, 1e-5);
+    for (const MeshFace& face : coin->faces)
+        for (uint32_t index : face.index)
+            EXPECT_LT(index, 26u);
+    EXPECT_EQ(coin->faces[0].color[0], 0xFFFFFF00u);
+    EXPECT_EQ(coin->faces[2].color[2], 0xFFFFA000u);
+    // The top face's normals point along +y or -y (the disc's axis).
+    EXPECT_NEAR(std::fabs(coin->faces[0].normal[0][1]), 1.0f, 1e-4);
 }

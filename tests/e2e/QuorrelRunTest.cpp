@@ -1,0 +1,184 @@
+// The real program, run headless with scripted keys: each run happens in a
+// folder of its own holding a copy of the program, its plug-ins and its data,
+// so screenshots of parallel runs never meet. Frames are compared with
+// reference pictures under tests/data/e2e (exact: the renderer is
+// deterministic and the runs are seeded with a fixed clock step).
+#include "imaging/CFormat.h"
+#include "imaging/CImageData.h"
+#include "imaging/CImageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BinDir()
+{
+    const char* dir = std::getenv("VARNEK_BIN_DIR");
+    return dir ? dir : "../../bin";
+}
+
+std::string ReferencePath(const std::string& name)
+{
+    const char* root = std::getenv("VARNEK_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/e2e/" + name + ".tga";
+}
+
+class GameRun {
+public:
+    GameRun()
+    {
+        char pattern[] = "/tmp/quorrel-run-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            return;
+        m_dir = made;
+        const fs::path bin = BinDir();
+        for (const char* file : {"quorrel", "libvarnek.so", "gfxdrv.so", "audiodrv.so", "ctrldrv.so"})
+            fs::copy_file(bin / file, m_dir / file);
+        fs::copy(bin / "data", m_dir / "data", fs::copy_options::recursive);
+    }
+    ~GameRun()
+    {
+        std::error_code ignored;
+        if (!m_dir.empty())
+            fs::remove_all(m_dir, ignored);
+    }
+
+    // Runs quorrel with a fixed clock step and seed; returns its exit code.
+    int Run(int frames, const std::string& input, const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {(m_dir / "quorrel").string(), "--frames", std::to_string(frames),
+                                         "--fixed-delta", "0.05", "--seed", "1", "--input", input};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // No diagnostic viewer of another run is found from here.
+            setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            // A run that hangs is ended instead of holding the test up.
+            alarm(120);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
+
+    // Compares screenshot number with the named reference; writes a missing
+    // reference from the shot (look at it, then commit it) and fails.
+    ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
+    {
+        CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
+        if (tga == nullptr)
+            return ::testing::AssertionFailure() << "no TGA handler";
+        std::unique_ptr<CImageData> shot(tga->Load(ShotPath(number).c_str()));
+        if (!shot || !shot->ConvertSelfTo(A8R8G8B8))
+            return ::testing::AssertionFailure() << "no screenshot " << number;
+        const std::string path = ReferencePath(reference);
+        if (!fs::exists(path)) {
+            fs::create_directories(fs::path(path).parent_path());
+            fs::copy_file(ShotPath(number), path);
+            return ::testing::AssertionFailure() << "no reference " << path << "; written it now, look at it";
+        }
+        std::unique_ptr<CImageData> expected(tga->Load(path.c_str()));
+        if (!expected || !expected->ConvertSelfTo(A8R8G8B8))
+            return ::testing::AssertionFailure() << "cannot read " << path;
+        if (expected->GetWidth() != shot->GetWidth() || expected->GetHeight() != shot->GetHeight())
+            return ::testing::AssertionFailure() << "size differs from " << path;
+        int differing = 0;
+        for (int y = 0; y < shot->GetHeight(); ++y) {
+            const uint32_t* a = reinterpret_cast<const uint32_t*>(shot->GetRow(y));
+            const uint32_t* b = reinterpret_cast<const uint32_t*>(expected->GetRow(y));
+            for (int x = 0; x < shot->GetWidth(); ++x)
+                differing += ((a[x] ^ b[x]) & 0x00FFFFFFu) != 0;
+        }
+        if (differing != 0)
+            return ::testing::AssertionFailure() << reference << ": " << differing << " pixels differ";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+// The menu after its title has settled.
+TEST(QuorrelRun, MenuFrame)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(50, "45:tap:F3"), 0);
+    EXPECT_TRUE(run.ShotMatches(1, "menu"));
+}
+
+// P plays road 1; after GET READY, a short turn right sends the egg into a
+// tree; Space skips the failure and the same road starts again.
+TEST(QuorrelRun, PlayBreakTheEggAndRetry)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(275, "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;"
+                           "250:tap:F3;255:tap:Space;270:tap:F3"),
+              0);
+    EXPECT_TRUE(run.ShotMatches(1, "get_ready"));
+    EXPECT_TRUE(run.ShotMatches(2, "play"));
+    EXPECT_TRUE(run.ShotMatches(3, "broke_the_egg"));
+    EXPECT_TRUE(run.ShotMatches(4, "retry_road_1"));
+}
+
+// Steering left and holding it runs the egg off the road.
+TEST(QuorrelRun, LeaveTheRoad)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(160, "45:tap:P;50:tap:Space;55:down:Left;150:tap:F3"), 0);
+    EXPECT_TRUE(run.ShotMatches(1, "left_the_road"));
+}
+
+// N opens the chooser with the caret before the preset "1": Delete removes
+// it, 12 and Enter start road 12.
+TEST(QuorrelRun, ChooseRoadTwelve)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(80, "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:F3"), 0);
+    EXPECT_TRUE(run.ShotMatches(1, "chooser"));
+    EXPECT_TRUE(run.ShotMatches(2, "road_12"));
+}
+
+// Escape leaves the game for good at the next fixed step: the shot asked
+// for later is never taken, and the program ends with exit code 0.
+TEST(QuorrelRun, EscapeQuits)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(400, "45:tap:P;50:tap:F3;60:tap:Escape;80:tap:F3"), 0);
+    EXPECT_TRUE(run.HasShot(1));
+    EXPECT_FALSE(run.HasShot(2));
+}
+
+TEST(QuorrelRun, BadOptionsAndHelp)
+{
+    GameRun run;
+    EXPECT_EQ(run.Run(10, "x"), 2);
+    EXPECT_EQ(run.Run(10, "1:tap:P", {"--help"}), 0);
+}
