@@ -55,13 +55,16 @@ bool GameApp::InitInstance()
     if (!VarnekApp::InitInstance())
         return false;
     m_iconId = 106;
+    // Without a renderer there is no game: say why and end with a failure code.
     if (!SwitchRenderer("gfxdrv.dll")) {
         std::fprintf(stderr, "quorrel: cannot load the renderer plug-in gfxdrv.dll\n");
+        m_exitCode = 1;
         return false;
     }
     IRenderer* renderer = GetRenderer();
     if (!renderer->Init(640, 480, 16, GetWindow(), 0, GetEnvironment())) {
         std::fprintf(stderr, "quorrel: the renderer plug-in could not start\n");
+        m_exitCode = 1;
         return false;
     }
     renderer->SetRenderState(22, 26, 0);

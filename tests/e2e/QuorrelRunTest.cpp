@@ -86,7 +86,9 @@ public:
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
 
     // Compares screenshot number with the named reference; writes a missing
-    // reference from the shot (look at it, then commit it) and fails.
+    // reference from the shot (look at it, then commit it) and fails. With
+    // VARNEK_UPDATE_REFERENCES=1 in the environment every reference is
+    // rewritten that way, after a deliberate change of the game's look.
     ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
     {
         CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
@@ -96,9 +98,10 @@ public:
         if (!shot || !shot->ConvertSelfTo(A8R8G8B8))
             return ::testing::AssertionFailure() << "no screenshot " << number;
         const std::string path = ReferencePath(reference);
-        if (!fs::exists(path)) {
+        const char* update = std::getenv("VARNEK_UPDATE_REFERENCES");
+        if (!fs::exists(path) || (update && std::string(update) == "1")) {
             fs::create_directories(fs::path(path).parent_path());
-            fs::copy_file(ShotPath(number), path);
+            fs::copy_file(ShotPath(number), path, fs::copy_options::overwrite_existing);
             return ::testing::AssertionFailure() << "no reference " << path << "; written it now, look at it";
         }
         std::unique_ptr<CImageData> expected(tga->Load(path.c_str()));
