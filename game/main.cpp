@@ -1,6 +1,7 @@
 // The program entry: the game's options, the main window, the loop.
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
+#include "platform/DisplayCheck.h"
 
 #include <cstdio>
 #include <string>
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 
     g_app.Configure(options);
     // WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME; 640 x 480 client area, icon 106.
-    if (!g_app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel", 0, 106, 0)) {
+    if (!g_app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel", 0, 106, 0) || !IsDisplayAvailable()) {
         std::fprintf(stderr, "quorrel: cannot open a window (no display?)\n");
         return 1;
     }
