@@ -409,7 +409,9 @@ bool CImageData::Create(int32_t width, int32_t height, int32_t format, int32_t p
     FreeData();
     int64_t rowLength = FormatRowLength(format, width);
     int64_t usedPitch = pitch ? pitch : rowLength;
-    if (width < 0 || height < 0 || pitch < 0 || usedPitch < rowLength || usedPitch * height > kMaxDataSize) {
+    // Compared by division: the product of two large sizes overflows.
+    if (width < 0 || height < 0 || pitch < 0 || usedPitch < rowLength || usedPitch > kMaxDataSize ||
+        (height > 0 && usedPitch > kMaxDataSize / height)) {
         Log("CImageData::Create refused %d x %d, format %d, pitch %d.", width, height, format, pitch);
         m_width = m_height = m_pitch = m_rowLength = 0;
         m_format = ImageFormatNone;

@@ -80,6 +80,8 @@ TEST(ImageData, CreateRefusesSizesNoBufferMayHave)
     EXPECT_FALSE(image.Create(4, -1, R8G8B8));
     EXPECT_FALSE(image.Create(4, 4, R8G8B8, 5));      // pitch shorter than a row
     EXPECT_FALSE(image.Create(65535, 65535, A8R8G8B8)); // 16 GiB
+    EXPECT_FALSE(image.Create(INT32_MAX, INT32_MAX, A8R8G8B8)); // a product past 64 bits
+    EXPECT_FALSE(image.Create(INT32_MAX, 1, A8R8G8B8));
     EXPECT_EQ(image.GetData(), nullptr);
     EXPECT_EQ(image.GetWidth(), 0);
     EXPECT_TRUE(image.Create(8192, 8192, A8R8G8B8));    // exactly 256 MiB
