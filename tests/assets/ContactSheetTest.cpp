@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "../drivers/ReferenceImage.h"
+#include "support/ReferenceImage.h"
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RenderStates.h"
 #include "framework/IEnvironment.h"
@@ -157,5 +157,5 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
     Text(small, 240, 424, "Every road needs you to get one coin more.");
     Text(small, 240, 444, "Road No. 1234  @#$%&*()[]{}<>+-=/");
 
-    EXPECT_TRUE(MatchesReference(driver.BackBuffer().Pixels(), kWidth, kHeight, "../assets/contact_sheet"));
+    EXPECT_TRUE(MatchesReference(driver.BackBuffer().Pixels(), kWidth, kHeight, "assets/contact_sheet"));
 }

@@ -1,6 +1,6 @@
 #include "drivers/gfxdrv/GfxDriver.h"
 
-#include "ReferenceImage.h"
+#include "support/ReferenceImage.h"
 #include "files/ScratchDir.h"
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
@@ -96,7 +96,7 @@ protected:
     void TearDown() override { driver.Shutdown(); }
 
     ::testing::AssertionResult Matches(const std::string& name) {
-        return MatchesReference(driver.BackBuffer().Pixels(), kW, kH, name);
+        return MatchesReference(driver.BackBuffer().Pixels(), kW, kH, "drivers/" + std::string(name));
     }
     void Background(uint32_t colour) {
         driver.SetRenderState(kStateBackground, colour, 0);

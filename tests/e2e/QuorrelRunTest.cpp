@@ -2,10 +2,12 @@
 // folder of its own holding a copy of the program, its plug-ins and its data,
 // so screenshots of parallel runs never meet. Frames are compared with
 // reference pictures under tests/data/e2e (exact: the renderer is
-// deterministic and the runs are seeded with a fixed clock step).
+// deterministic and the runs are seeded with a fixed clock step; see
+// support/ReferenceImage.h for redrawing them).
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +29,6 @@ std::string BinDir()
 {
     const char* dir = std::getenv("VARNEK_BIN_DIR");
     return dir ? dir : "../../bin";
-}
-
-std::string ReferencePath(const std::string& name)
-{
-    const char* root = std::getenv("VARNEK_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/e2e/" + name + ".tga";
 }
 
 class GameRun {
@@ -85,10 +81,7 @@ public:
 
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
 
-    // Compares screenshot number with the named reference; writes a missing
-    // reference from the shot (look at it, then commit it) and fails. With
-    // VARNEK_UPDATE_REFERENCES=1 in the environment every reference is
-    // rewritten that way, after a deliberate change of the game's look.
+    // Compares screenshot number with the reference tests/data/e2e/NAME.tga.
     ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
     {
         CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
@@ -97,28 +90,11 @@ public:
         std::unique_ptr<CImageData> shot(tga->Load(ShotPath(number).c_str()));
         if (!shot || !shot->ConvertSelfTo(A8R8G8B8))
             return ::testing::AssertionFailure() << "no screenshot " << number;
-        const std::string path = ReferencePath(reference);
-        const char* update = std::getenv("VARNEK_UPDATE_REFERENCES");
-        if (!fs::exists(path) || (update && std::string(update) == "1")) {
-            fs::create_directories(fs::path(path).parent_path());
-            fs::copy_file(ShotPath(number), path, fs::copy_options::overwrite_existing);
-            return ::testing::AssertionFailure() << "no reference " << path << "; written it now, look at it";
-        }
-        std::unique_ptr<CImageData> expected(tga->Load(path.c_str()));
-        if (!expected || !expected->ConvertSelfTo(A8R8G8B8))
-            return ::testing::AssertionFailure() << "cannot read " << path;
-        if (expected->GetWidth() != shot->GetWidth() || expected->GetHeight() != shot->GetHeight())
-            return ::testing::AssertionFailure() << "size differs from " << path;
-        int differing = 0;
-        for (int y = 0; y < shot->GetHeight(); ++y) {
-            const uint32_t* a = reinterpret_cast<const uint32_t*>(shot->GetRow(y));
-            const uint32_t* b = reinterpret_cast<const uint32_t*>(expected->GetRow(y));
-            for (int x = 0; x < shot->GetWidth(); ++x)
-                differing += ((a[x] ^ b[x]) & 0x00FFFFFFu) != 0;
-        }
-        if (differing != 0)
-            return ::testing::AssertionFailure() << reference << ": " << differing << " pixels differ";
-        return ::testing::AssertionSuccess();
+        std::vector<uint32_t> pixels(static_cast<size_t>(shot->GetWidth()) * shot->GetHeight());
+        for (int y = 0; y < shot->GetHeight(); ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * shot->GetWidth()], shot->GetRow(y),
+                        static_cast<size_t>(shot->GetWidth()) * 4);
+        return MatchesReference(pixels.data(), shot->GetWidth(), shot->GetHeight(), "e2e/" + reference);
     }
 
 private:

@@ -1,5 +1,5 @@
 #include "GuiFixture.h"
-#include "drivers/ReferenceImage.h"
+#include "support/ReferenceImage.h"
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "gui/Button.h"
 #include "gui/Edit.h"
@@ -80,7 +80,7 @@ TEST(GuiRender, PanelOfEveryWidgetMatchesTheReference)
         driver.Clear(1, 1);
         root.Render();
     }
-    EXPECT_TRUE(MatchesReference(driver.BackBuffer().Pixels(), kWidth, kHeight, "../gui/widget-panel"));
+    EXPECT_TRUE(MatchesReference(driver.BackBuffer().Pixels(), kWidth, kHeight, "gui/widget-panel"));
 
     root.SetActive(nullptr);
     root.DeleteChildren(false);
