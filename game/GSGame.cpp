@@ -103,12 +103,7 @@ void GSGame::ClearObjects()
 
 void GSGame::KeepOnlyEgg()
 {
-    for (size_t i = 0; i < m_objects.size();) {
-        if (m_objects[i].get() != m_egg)
-            m_objects.erase(m_objects.begin() + static_cast<ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    std::erase_if(m_objects, [this](const std::unique_ptr<GameObject>& object) { return object.get() != m_egg; });
 }
 
 void GSGame::AddObject(GameObject* object)

@@ -43,9 +43,6 @@ int LoadMesh(IRenderer* renderer, const char* name)
 void GameApp::Configure(const GameOptions& options)
 {
     m_options = options;
-    m_script.clear();
-    std::string error;
-    ParseInputScript(options.inputScript, m_script, error);
     if (m_options.fixedDelta > 0)
         EnableTestClock(true);
 }
@@ -192,7 +189,7 @@ void GameApp::RunInputScript()
     for (const std::string& key : m_keysToRelease)
         InjectKey(GetWindow(), key.c_str(), false);
     m_keysToRelease.clear();
-    for (const ScriptedAction& action : m_script) {
+    for (const ScriptedAction& action : m_options.input) {
         if (action.pass != m_passes)
             continue;
         switch (action.kind) {

@@ -29,7 +29,6 @@ private:
     void RunInputScript();
 
     GameOptions m_options;
-    std::vector<ScriptedAction> m_script;
     std::vector<std::string> m_keysToRelease;
     int64_t m_passes = 0;
 };

@@ -91,9 +91,8 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options
         } else if (arg == "--input") {
             if (!need(1))
                 return false;
-            options.inputScript = args[++i];
-            std::vector<ScriptedAction> actions;
-            if (!ParseInputScript(options.inputScript, actions, error))
+            options.input.clear();
+            if (!ParseInputScript(args[++i], options.input, error))
                 return false;
         } else {
             error = "unknown option " + arg;

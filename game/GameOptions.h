@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// One scripted input action: at pass `pass`, press, release, tap a key or
+// type text.
+struct ScriptedAction {
+    int64_t pass = 0;
+    enum Kind { kDown, kUp, kTap, kText } kind = kTap;
+    std::string value; // key name (SDL spelling) or text
+};
+
 struct GameOptions {
     bool help = false;
     // Quit in order after this many passes of the main loop (0 = never).
@@ -19,7 +27,7 @@ struct GameOptions {
     int dumpRoadNumber = 0;
     int dumpRows = 0;
     // --input SCRIPT: keys typed by the program itself at given passes.
-    std::string inputScript;
+    std::vector<ScriptedAction> input;
 };
 
 // Parses argv (without the program name). On a bad argument returns false
@@ -27,14 +35,6 @@ struct GameOptions {
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options, std::string& error);
 
 const char* GameUsage();
-
-// One scripted input action: at pass `pass`, press, release, tap a key or
-// type text.
-struct ScriptedAction {
-    int64_t pass = 0;
-    enum Kind { kDown, kUp, kTap, kText } kind = kTap;
-    std::string value; // key name (SDL spelling) or text
-};
 
 // Parses "PASS:ACTION:VALUE;..." with ACTION down, up, tap or text.
 bool ParseInputScript(const std::string& script, std::vector<ScriptedAction>& actions, std::string& error);

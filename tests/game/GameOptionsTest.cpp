@@ -14,8 +14,7 @@ TEST(GameOptions, ParsesEveryOption)
     EXPECT_DOUBLE_EQ(options.fixedDelta, 0.02);
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 7u);
-    std::vector<ScriptedAction> actions;
-    ASSERT_TRUE(ParseInputScript(options.inputScript, actions, error));
+    const std::vector<ScriptedAction>& actions = options.input;
     ASSERT_EQ(actions.size(), 4u);
     EXPECT_EQ(actions[0].pass, 3);
     EXPECT_EQ(actions[0].kind, ScriptedAction::kTap);
