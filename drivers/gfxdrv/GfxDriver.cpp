@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -306,7 +308,9 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
     if (!initialised_ || !mesh) return 0;
     Mesh out;
     out.format = vertexFormat;
-    out.corners.reserve(mesh->faces.size() * 3);
+    out.indices.reserve(mesh->faces.size() * 3);
+    // Corners that agree in every field are lit and projected once.
+    std::unordered_map<std::string, uint32_t> seen;
     size_t skipped = 0;
     for (const MeshFace& face : mesh->faces) {
         bool valid = true;
@@ -325,7 +329,12 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
             c.color = (vertexFormat & kVertexColor) ? face.color[k] : 0xFFFFFFFFu;
             c.u = face.u[k];
             c.v = face.v[k];
-            out.corners.push_back(c);
+            for (int j = 0; j < 4; ++j) c.rgba[j] = static_cast<float>((c.color >> (16 - 8 * j)) & 0xFF);
+            c.rgba[3] = static_cast<float>(c.color >> 24);
+            std::string key(reinterpret_cast<const char*>(&c), sizeof(c));
+            auto found = seen.emplace(std::move(key), static_cast<uint32_t>(out.corners.size()));
+            if (found.second) out.corners.push_back(c);
+            out.indices.push_back(found.first->second);
         }
     }
     if (skipped) LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
@@ -370,44 +379,52 @@ void GfxDriver::DrawMesh(int handle, int, int) {
             for (int i = 0; i < 3; ++i) h[i] /= hl;
     }
 
-    RasterVertex v[3];
-    for (size_t i = 0; i + 2 < mesh.corners.size(); i += 3) {
-        for (int k = 0; k < 3; ++k) {
-            const Corner& c = mesh.corners[i + k];
-            v[k] = Transform(m, c.position);
-            v[k].u = c.u;
-            v[k].v = c.v;
-            if (!lit) {
-                SetColor(v[k], c.color);
-                continue;
-            }
-            const float* n0 = c.normal;
-            float n[3];
-            for (int j = 0; j < 3; ++j) n[j] = n0[0] * world_[j] + n0[1] * world_[4 + j] + n0[2] * world_[8 + j];
-            float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            float ndotl = 0, ndoth = 0;
-            if (nl > 0) {
-                ndotl = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / nl);
-                ndoth = std::max(0.0f, (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / nl);
-            }
-            float s = 0;
-            if (specular && ndotl > 0) {
-                float p2 = ndoth * ndoth, p4 = p2 * p2, p8 = p4 * p4;
-                s = p8 * p8;
-            }
-            float rgb[3];
-            for (int j = 0; j < 3; ++j) {
-                float base = Channel(c.color, 16 - 8 * j) * 255.0f;
-                float value = base * (amb[j] + dif[j] * ndotl) + 255.0f * spe[j] * s;
-                rgb[j] = value > 255.0f ? 255.0f : value;
-            }
-            v[k].r = rgb[0];
-            v[k].g = rgb[1];
-            v[k].b = rgb[2];
-            v[k].a = static_cast<float>(c.color >> 24);
+    // The normal matrix is the world matrix's upper 3 x 3 (row vectors).
+    const float r00 = world_[0], r01 = world_[1], r02 = world_[2];
+    const float r10 = world_[4], r11 = world_[5], r12 = world_[6];
+    const float r20 = world_[8], r21 = world_[9], r22 = world_[10];
+    float highlight[3];
+    for (int j = 0; j < 3; ++j) highlight[j] = 255.0f * spe[j];
+    meshVertices_.resize(mesh.corners.size());
+    for (size_t i = 0; i < mesh.corners.size(); ++i) {
+        const Corner& c = mesh.corners[i];
+        RasterVertex& out = meshVertices_[i];
+        out = Transform(m, c.position);
+        out.u = c.u;
+        out.v = c.v;
+        out.a = c.rgba[3];
+        if (!lit) {
+            out.r = c.rgba[0];
+            out.g = c.rgba[1];
+            out.b = c.rgba[2];
+            continue;
         }
-        raster_.DrawTriangle(v[0], v[1], v[2], state);
+        const float* n0 = c.normal;
+        const float nx = n0[0] * r00 + n0[1] * r10 + n0[2] * r20;
+        const float ny = n0[0] * r01 + n0[1] * r11 + n0[2] * r21;
+        const float nz = n0[0] * r02 + n0[1] * r12 + n0[2] * r22;
+        const float nn = nx * nx + ny * ny + nz * nz;
+        float ndotl = 0, ndoth = 0;
+        if (nn > 0) {
+            const float inv = 1.0f / std::sqrt(nn);
+            ndotl = std::max(0.0f, (nx * l[0] + ny * l[1] + nz * l[2]) * inv);
+            ndoth = std::max(0.0f, (nx * h[0] + ny * h[1] + nz * h[2]) * inv);
+        }
+        float s = 0;
+        if (specular && ndotl > 0) {
+            float p2 = ndoth * ndoth, p4 = p2 * p2, p8 = p4 * p4;
+            s = p8 * p8;
+        }
+        float rgb[3];
+        for (int j = 0; j < 3; ++j) {
+            float value = c.rgba[j] * (amb[j] + dif[j] * ndotl) + highlight[j] * s;
+            rgb[j] = value > 255.0f ? 255.0f : value;
+        }
+        out.r = rgb[0];
+        out.g = rgb[1];
+        out.b = rgb[2];
     }
+    raster_.DrawTriangles(meshVertices_.data(), meshVertices_.size(), mesh.indices.data(), mesh.indices.size(), state);
 }
 
 // ---- quads, sprites, rectangles ---------------------------------------------

@@ -80,10 +80,12 @@ private:
         float normal[3];
         uint32_t color;
         float u, v;
+        float rgba[4];  // the colour's channels, 0..255
     };
     struct Mesh {
         uint32_t format = 0;
-        std::vector<Corner> corners;  // three per triangle
+        std::vector<Corner> corners;    // each distinct corner once
+        std::vector<uint32_t> indices;  // three per triangle
     };
 
     GfxTexture* FindTexture(const Texture* texture) const;
@@ -118,4 +120,5 @@ private:
     std::vector<std::unique_ptr<GfxTexture>> textures_;
     std::vector<std::unique_ptr<GfxFont>> fonts_;
     std::vector<Mesh> meshes_;  // handle = index + 1
+    std::vector<RasterVertex> meshVertices_;  // DrawMesh's scratch
 };

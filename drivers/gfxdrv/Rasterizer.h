@@ -6,9 +6,11 @@
 // centre; clip space is x, y in [-w, w] (y up), z in [0, w]; depth passes when
 // it is less than or equal to the stored depth. Colours are 0xAARRGGBB.
 // Everything is single-threaded and deterministic: the same calls give the
-// same pixels.
+// same pixels, whether the eight-pixel kernels (on processors with AVX2) or
+// the one-pixel kernels draw them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +80,11 @@ public:
 
     void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                       const RasterState& state);
+    // Triangles sharing corners: every index triple names three of the
+    // vertexCount vertices (triples with an index out of range are skipped).
+    // Each vertex is projected once; the pixels are those DrawTriangle gives.
+    void DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
+                       const RasterState& state);
     void FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend,
                   uint8_t alphaReference = 0);
     // Depth is neither tested nor written. Filtering follows the state's
@@ -88,15 +95,31 @@ public:
     uint64_t PixelsDrawn() const { return pixelsDrawn_; }
     void ResetCounters() { pixelsDrawn_ = 0; }
 
+    // Whether the eight-pixel kernels are used (the default where the
+    // processor has them). Turning them on where it lacks them does nothing.
+    // Returns the previous choice.
+    static bool UseWideKernels(bool on);
+    static bool WideKernelsAvailable();
+
+    // A corner after projection: pixel position and the attributes z/w, 1/w,
+    // u and v in texels, r, g, b, a (not yet divided by w).
+    struct alignas(16) ScreenVertex {
+        float x = 0, y = 0;
+        float pad[2] = {};
+        float attr[8] = {};
+    };
+
 private:
-    struct ScreenVertex;
+    void Project(const RasterVertex& v, float textureWidth, float textureHeight, ScreenVertex* out) const;
     void RasterizeTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                           const RasterState& state, const RasterVertex* flatColor);
+                           const RasterState& state, bool perspective, const RasterVertex* flatColor);
 
     int width_ = 0;
     int height_ = 0;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // half-open
     std::vector<uint32_t> color_;
     std::vector<float> depth_;
+    std::vector<ScreenVertex> projected_;  // DrawTriangles' scratch
+    std::vector<uint8_t> unclipped_;
     uint64_t pixelsDrawn_ = 0;
 };

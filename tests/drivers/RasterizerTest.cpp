@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -297,6 +298,107 @@ TEST(Rasterizer, DegenerateAndHugeInputStaysSafe) {
     EXPECT_EQ(Pixel(r, 15, 15), 0xFFFFFFFFu);
     EXPECT_FALSE(r.Resize(0, 10));
     EXPECT_EQ(r.Width(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// A busy scene: every blend mode with and without depth, flat and Gouraud
+// colour, nearest and bilinear textures with and without perspective, some
+// crossing the texture's edge, sprites mirrored, scaled and tinted, all under
+// a clip rectangle and at sizes that leave partial groups of eight pixels.
+struct SceneResult {
+    std::vector<uint32_t> colour;
+    std::vector<float> depth;
+    uint64_t drawn = 0;
+};
+
+SceneResult DrawBusyScene() {
+    Rasterizer r(97, 83);
+    r.Clear(true, 0xFF336699, true);
+    r.SetClipRect(3, 2, 90, 78);
+    RasterTexture tex;
+    tex.width = 13;
+    tex.height = 9;
+    for (int y = 0; y < tex.height; ++y)
+        for (int x = 0; x < tex.width; ++x) {
+            uint32_t alpha = (x + y) % 4 == 0 ? 0u : ((x * 37 + y * 11) % 3 == 0 ? 0x80u : 0xFFu);
+            tex.pixels.push_back((alpha << 24) | static_cast<uint32_t>(x * 19 % 256) << 16 |
+                                 static_cast<uint32_t>(y * 29 % 256) << 8 | static_cast<uint32_t>((x * y * 7) % 256));
+        }
+    srand(11);
+    auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
+    const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
+                                  RasterBlend::Additive};
+    for (int i = 0; i < 160; ++i) {
+        RasterState s;
+        s.blend = blends[i % 4];
+        s.depthTest = (i / 4) % 2 == 0;
+        s.depthWrite = (i / 8) % 3 != 0;
+        s.texture = (i / 24) % 3 == 0 ? nullptr : &tex;
+        s.bilinearMagnify = s.bilinearMinify = (i / 72) % 2 == 0;
+        s.alphaReference = static_cast<uint8_t>(i % 3 == 0 ? 0x80 : 0);
+        bool gouraud = i % 5 < 2;
+        RasterVertex v[3];
+        for (RasterVertex& c : v) {
+            float w = i % 2 ? random(0.5f, 4.0f) : 1.0f;  // perspective on every other one
+            c.x = random(-1.3f, 1.3f) * w;
+            c.y = random(-1.3f, 1.3f) * w;
+            c.z = random(0.05f, 0.95f) * w;
+            c.w = w;
+            c.u = random(-0.4f, 1.4f);
+            c.v = random(-0.4f, 1.4f);
+            c.r = gouraud ? random(0, 255) : 200;
+            c.g = gouraud ? random(0, 255) : 120;
+            c.b = gouraud ? random(0, 255) : 255;
+            c.a = gouraud ? random(0, 255) : (i % 3 ? 255.0f : 150.0f);
+        }
+        r.DrawTriangle(v[0], v[1], v[2], s);
+    }
+    for (int i = 0; i < 24; ++i) {
+        RasterState s;
+        s.texture = &tex;
+        s.blend = blends[i % 4];
+        s.bilinearMagnify = s.bilinearMinify = i % 2 == 0;
+        RasterSprite sp;
+        sp.x = static_cast<int>(random(-10, 80));
+        sp.y = static_cast<int>(random(-10, 70));
+        sp.width = static_cast<int>(random(1, 40));
+        sp.height = static_cast<int>(random(1, 30));
+        float u0 = random(0, 6), u1 = random(7, 13), v0 = random(0, 4), v1 = random(5, 9);
+        sp.u0 = i % 3 == 1 ? u1 : u0;
+        sp.u1 = i % 3 == 1 ? u0 : u1;
+        sp.v0 = i % 4 == 2 ? v1 : v0;
+        sp.v1 = i % 4 == 2 ? v0 : v1;
+        sp.tint = i % 2 ? 0xFFFFFFFFu : 0xC080FF40u;
+        r.DrawSprite(sp, s);
+    }
+    SceneResult out;
+    out.colour.assign(r.Pixels(), r.Pixels() + r.Width() * r.Height());
+    out.depth.assign(r.Depth(), r.Depth() + r.Width() * r.Height());
+    out.drawn = r.PixelsDrawn();
+    return out;
+}
+
+TEST(Rasterizer, EightPixelKernelsDrawWhatOnePixelKernelsDraw) {
+    if (!Rasterizer::WideKernelsAvailable()) GTEST_SKIP() << "the processor has no AVX2";
+    bool previous = Rasterizer::UseWideKernels(false);
+    SceneResult narrow = DrawBusyScene();
+    Rasterizer::UseWideKernels(true);
+    SceneResult wide = DrawBusyScene();
+    Rasterizer::UseWideKernels(previous);
+    EXPECT_GT(narrow.drawn, 5000u);
+    EXPECT_EQ(narrow.drawn, wide.drawn);
+    int colourDiffers = 0, depthDiffers = 0, first = -1;
+    for (size_t i = 0; i < narrow.colour.size(); ++i) {
+        bool differs = narrow.colour[i] != wide.colour[i];
+        colourDiffers += differs;
+        depthDiffers += narrow.depth[i] != wide.depth[i];
+        if (differs && first < 0) first = static_cast<int>(i);
+    }
+    EXPECT_EQ(colourDiffers, 0) << "first at " << first % 97 << ", " << first / 97;
+    EXPECT_EQ(depthDiffers, 0);
 }
 
 }  // namespace

@@ -1,0 +1,739 @@
+// The rasteriser's pixel kernels. This header is compiled twice: by
+// Rasterizer.cpp for every processor, and by RasterizerWide.cpp with AVX2,
+// where runs are drawn eight pixels at a time. Both compute every pixel with
+// the same arithmetic in the same order, so they draw the same pictures. The
+// functions have internal linkage, so each file keeps its own copies.
+#pragma once
+
+#include "drivers/gfxdrv/Rasterizer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <immintrin.h>
+
+#define RK_INLINE __attribute__((always_inline)) inline
+
+namespace rasterkernel {
+
+enum TexMode { kNoTexture = 0, kNearest = 1, kBilinear = 2 };
+enum DepthMode { kDepthOff = 0, kDepthTestWrite = 1, kDepthTest = 2, kDepthWrite = 3 };
+
+// Sampling window: texels outside [x0, x1] x [y0, y1] are clamped to its edge.
+struct Sampler {
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// What stays the same over a triangle or a sprite.
+struct SpanContext {
+    uint32_t* color = nullptr;
+    float* depth = nullptr;
+    int pitch = 0;
+    Sampler sampler;
+    uint32_t alphaReference = 0;
+    // Constant colour of flat triangles and sprites: lanes 0..256 for
+    // modulating, 0..255 as the source of untextured ones.
+    __m128i flatScale = _mm_setzero_si128();
+    __m128i flatSource = _mm_setzero_si128();
+    bool flatWhite = false;  // modulating would change nothing
+};
+
+// A run of n pixels along a row whose texture coordinates are linear:
+// pixel i has depth z0 + i * dz and coordinates (u + i * du, v + i * dv).
+// Both kernels compute every value by these formulas, so they agree exactly.
+struct Run {
+    uint32_t* dst = nullptr;
+    float* zbuf = nullptr;
+    int n = 0;
+    float z0 = 0, dz = 0;
+    int32_t u = 0, v = 0, du = 0, dv = 0;
+};
+
+// Attribute order: z, 1/w, u, v, r, g, b, a (u..a divided by w when the
+// triangle is drawn with perspective).
+
+// A triangle ready for filling: corners sorted top to bottom, attribute
+// planes (values at the top corner and their steps per pixel).
+struct TriangleSetup {
+    float xt, yt, xm, ym;
+    float slopeLong, slopeTop, slopeBottom;  // x per row of t->b, t->m, m->b
+    bool longLeft;
+    int rowFirst, rowLast, colFirst, colLast;
+    __m128 a03, a47, dx03, dx47, dy03, dy47;
+    int32_t du, dv;  // texture steps per pixel (16.16) without perspective
+};
+
+// A sprite's rows y0..y1-1 and columns x0..x1-1 (clipped), its top left
+// corner (x, y) and its texel coordinates: u0 + (column - x + 0.5) * du.
+struct SpriteSetup {
+    int x = 0, y = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, du = 0, dv = 0;
+};
+
+using FillFn = uint64_t (*)(const SpanContext&, const TriangleSetup&);
+using SpriteFn = uint64_t (*)(const SpanContext&, const SpriteSetup&);
+
+// The AVX2 build's kernels (RasterizerWide.cpp); null where that file was
+// built without AVX2.
+FillFn PickFillWide(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
+SpriteFn PickSpriteWide(bool bilinear, RasterBlend blend);
+
+namespace {
+
+constexpr bool Tests(int d) { return d == kDepthTestWrite || d == kDepthTest; }
+constexpr bool Writes(int d) { return d == kDepthTestWrite || d == kDepthWrite; }
+
+// ---- pixel arithmetic -------------------------------------------------------
+
+// Channel scale 0..256 from 0..255 so that 255 multiplies by exactly one.
+RK_INLINE uint32_t Scale256(uint32_t c) { return c + (c >> 7); }
+
+RK_INLINE uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {  // f in 0..256
+    uint32_t nf = 256 - f;
+    uint32_t rb = (((p & 0xFF00FF) * nf + (q & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+    uint32_t ag = (((p >> 8) & 0xFF00FF) * nf + ((q >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// Returns whether the pixel was written.
+template <RasterBlend B>
+RK_INLINE bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference) {
+    uint32_t a = src >> 24;
+    if constexpr (B == RasterBlend::Opaque) {
+        if (a <= alphaReference) return false;
+        *dst = src | 0xFF000000u;
+        return true;
+    } else if constexpr (B == RasterBlend::AlphaTest) {
+        if (a < 128) return false;
+        *dst = src | 0xFF000000u;
+        return true;
+    } else if constexpr (B == RasterBlend::Alpha) {
+        if (a == 0) return false;
+        uint32_t f = Scale256(a);
+        *dst = Lerp(*dst, src, f) | 0xFF000000u;
+        return true;
+    } else {
+        if (a == 0) return false;
+        uint32_t f = Scale256(a);
+        uint32_t d = *dst;
+        uint32_t r = ((d >> 16) & 0xFF) + (((src >> 16) & 0xFF) * f >> 8);
+        uint32_t g = ((d >> 8) & 0xFF) + (((src >> 8) & 0xFF) * f >> 8);
+        uint32_t b = (d & 0xFF) + ((src & 0xFF) * f >> 8);
+        r = r > 255 ? 255 : r;
+        g = g > 255 ? 255 : g;
+        b = b > 255 ? 255 : b;
+        *dst = 0xFF000000u | (r << 16) | (g << 8) | b;
+        return true;
+    }
+}
+
+// ---- texture sampling -------------------------------------------------------
+// Pixels travel as four 16-bit lanes (blue, green, red, alpha) in SSE2
+// registers; texture coordinates are 16.16 fixed point in texels.
+
+
+
+RK_INLINE int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Smallest integer >= t, for pixel bounds; t is clamped far outside any
+// surface first so that the conversion is always defined (NaN gives the low
+// bound).
+constexpr float kBoundLimit = 1.0e7f;
+RK_INLINE int CeilPixel(float t) {
+    if (!(t > -kBoundLimit)) t = -kBoundLimit;
+    if (t > kBoundLimit) t = kBoundLimit;
+    int i = static_cast<int>(t);
+    return i + (static_cast<float>(i) < t);
+}
+
+// Truncation toward minus infinity for the magnitudes a texture coordinate has.
+RK_INLINE int FloorToInt(float f) {
+    int i = static_cast<int>(f);
+    return i - (static_cast<float>(i) > f);
+}
+
+// Texel coordinates are kept within this range so that 16.16 values, and the
+// difference of two of them, never overflow.
+constexpr float kCoordinateLimit = 16000.0f;
+RK_INLINE int32_t ToFixed(float f) {
+    if (!(f > -kCoordinateLimit)) f = -kCoordinateLimit;  // also catches NaN
+    if (f > kCoordinateLimit) f = kCoordinateLimit;
+    return static_cast<int32_t>(f * 65536.0f);
+}
+RK_INLINE float ClampCoordinate(float f) {
+    constexpr float kLimit = kCoordinateLimit / 2;
+    if (!(f > -kLimit)) return -kLimit;
+    return f > kLimit ? kLimit : f;
+}
+
+// Bilinear weights: six bits of the texel fraction, so that 64 - weight
+// fits a signed byte for the eight-pixel kernel's byte multiplies.
+constexpr int kWeightBits = 6;
+// Textures this wide or high are drawn one pixel at a time.
+constexpr int kWideTextureLimit = 32768;
+constexpr int kWeightOne = 1 << kWeightBits;
+constexpr int kWeightMask = kWeightOne - 1;
+constexpr int kWeightShift = 16 - kWeightBits;
+
+RK_INLINE __m128i Unpack(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128()); }
+RK_INLINE uint32_t Pack(__m128i v) { return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+
+template <int T, bool Clamp>
+RK_INLINE __m128i Fetch(const Sampler& s, int32_t u, int32_t v) {
+    if constexpr (T == kNearest) {
+        int x = u >> 16, y = v >> 16;
+        if constexpr (Clamp) {
+            x = ClampInt(x, s.x0, s.x1);
+            y = ClampInt(y, s.y0, s.y1);
+        }
+        return Unpack(s.pixels[y * s.pitch + x]);
+    } else {
+        int32_t fu = u - 0x8000, fv = v - 0x8000;
+        int xa = fu >> 16, ya = fv >> 16, xb = xa + 1, yb = ya + 1;
+        int fx = (fu >> kWeightShift) & kWeightMask, fy = (fv >> kWeightShift) & kWeightMask;
+        if constexpr (Clamp) {
+            xa = ClampInt(xa, s.x0, s.x1);
+            xb = ClampInt(xb, s.x0, s.x1);
+            ya = ClampInt(ya, s.y0, s.y1);
+            yb = ClampInt(yb, s.y0, s.y1);
+        }
+        const uint32_t* ra = s.pixels + ya * s.pitch;
+        const uint32_t* rb = s.pixels + yb * s.pitch;
+        // Four transparent texels blend to nothing in every mode.
+        if (((ra[xa] | ra[xb] | rb[xa] | rb[xb]) >> 24) == 0) return _mm_setzero_si128();
+        // Along the row first: (left * (64 - fx) + right * fx) >> 6, then
+        // down the column: top + ((bottom - top) * fy) >> 6.
+        const __m128i wl = _mm_set1_epi16(static_cast<short>(kWeightOne - fx)), wr = _mm_set1_epi16(static_cast<short>(fx));
+        __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Unpack(ra[xa]), wl), _mm_mullo_epi16(Unpack(ra[xb]), wr)),
+                                     kWeightBits);
+        __m128i bottom = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(Unpack(rb[xa]), wl), _mm_mullo_epi16(Unpack(rb[xb]), wr)), kWeightBits);
+        return _mm_add_epi16(
+            top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), _mm_set1_epi16(static_cast<short>(fy))),
+                                kWeightBits));
+    }
+}
+
+// Whether every coordinate between a and b (16.16) samples inside the window
+// without clamping.
+template <int T>
+RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi) {
+    int32_t mn = a < b ? a : b, mx = a < b ? b : a;
+    if constexpr (T == kNearest) return (mn >> 16) >= lo && (mx >> 16) <= hi;
+    return ((mn - 0x8000) >> 16) >= lo && ((mx - 0x8000) >> 16) + 1 <= hi;
+}
+
+// texel x colour, colour lanes scaled 0..256.
+RK_INLINE __m128i ModulateLanes(__m128i texel, __m128i colour) { return _mm_srli_epi16(_mm_mullo_epi16(texel, colour), 8); }
+
+// Returns whether the pixel was written (and so whether depth may be).
+template <RasterBlend B>
+RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference) {
+    uint32_t a = static_cast<uint32_t>(_mm_extract_epi16(src, 3));
+    if constexpr (B == RasterBlend::Opaque) {
+        if (a <= alphaReference) return false;
+        *dst = Pack(src) | 0xFF000000u;
+        return true;
+    } else if constexpr (B == RasterBlend::AlphaTest) {
+        if (a < 128) return false;
+        *dst = Pack(src) | 0xFF000000u;
+        return true;
+    } else if constexpr (B == RasterBlend::Alpha) {
+        if (a == 0) return false;
+        short f = static_cast<short>(Scale256(a));
+        __m128i d = Unpack(*dst);
+        __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(f)),
+                                      _mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(256 - f))));
+        *dst = Pack(_mm_srli_epi16(mixed, 8)) | 0xFF000000u;
+        return true;
+    } else {
+        if (a == 0) return false;
+        short f = static_cast<short>(Scale256(a));
+        __m128i added = _mm_adds_epu16(Unpack(*dst), _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(f)), 8));
+        *dst = Pack(added) | 0xFF000000u;
+        return true;
+    }
+}
+
+// ---- runs of pixels ---------------------------------------------------------
+
+
+
+
+RK_INLINE uint32_t ColorChannel(float c) {
+    int i = static_cast<int>(c + 0.5f);
+    return static_cast<uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
+}
+
+// Colour lanes (b, g, r, a) of four floats, rounded and clamped to 0..255.
+RK_INLINE __m128i ColourLanes(__m128 c) {
+    __m128i i = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+    i = _mm_packs_epi32(i, i);
+    return _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Pixels first..n-1 of a run, one at a time. Gouraud colour (lanes b, g, r,
+// a) at pixel i is colour + i * dcolour.
+template <int T, RasterBlend B, int D, bool G, bool Clamp>
+RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m128 colour, __m128 dcolour) {
+    uint64_t drawn = 0;
+    for (int i = first; i < r.n; ++i) {
+        const float z = r.z0 + static_cast<float>(i) * r.dz;
+        if constexpr (Tests(D)) {
+            if (!(z <= r.zbuf[i])) continue;
+        }
+        __m128i src;
+        if constexpr (T != kNoTexture) {
+            __m128i texel = Fetch<T, Clamp>(c.sampler, r.u + i * r.du, r.v + i * r.dv);
+            if constexpr (G) {
+                __m128i lanes = ColourLanes(_mm_add_ps(colour, _mm_mul_ps(_mm_set1_ps(static_cast<float>(i)), dcolour)));
+                src = ModulateLanes(texel, _mm_add_epi16(lanes, _mm_srli_epi16(lanes, 7)));
+            } else {
+                src = c.flatWhite ? texel : ModulateLanes(texel, c.flatScale);
+            }
+        } else if constexpr (G) {
+            src = ColourLanes(_mm_add_ps(colour, _mm_mul_ps(_mm_set1_ps(static_cast<float>(i)), dcolour)));
+        } else {
+            src = c.flatSource;
+        }
+        if (BlendLanes<B>(r.dst + i, src, c.alphaReference)) {
+            ++drawn;
+            if constexpr (Writes(D)) r.zbuf[i] = z;
+        }
+    }
+    return drawn;
+}
+
+// A run, one pixel at a time, clamping texture coordinates only where the
+// run leaves the sampling window.
+template <int T, RasterBlend B, int D, bool G>
+RK_INLINE uint64_t NarrowRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+    if constexpr (T != kNoTexture) {
+        int32_t lastU = r.u + (r.n - 1) * r.du, lastV = r.v + (r.n - 1) * r.dv;
+        if (!InsideWindow<T>(r.u, lastU, c.sampler.x0, c.sampler.x1) ||
+            !InsideWindow<T>(r.v, lastV, c.sampler.y0, c.sampler.y1))
+            return RunPixels<T, B, D, G, true>(c, r, 0, colour, dcolour);
+    }
+    return RunPixels<T, B, D, G, false>(c, r, 0, colour, dcolour);
+}
+
+#ifdef __AVX2__
+
+// Four 16-bit lanes per pixel, eight pixels in two registers: `lo` holds
+// pixels 0, 1, 4, 5 and `hi` pixels 2, 3, 6, 7 (the order unpacking and
+// packing within 128-bit halves gives).
+struct Wide16 {
+    __m256i lo, hi;
+};
+
+RK_INLINE Wide16 Widen(__m256i p) {
+    __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero)};
+}
+
+// A per-pixel 32-bit value (0..32767) spread over that pixel's four lanes.
+RK_INLINE Wide16 Spread(__m256i w) {
+    __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    return {_mm256_unpacklo_epi32(both, both), _mm256_unpackhi_epi32(both, both)};
+}
+
+// Eight texels (or bilinear mixes) for the coordinates u, v; false when all
+// of them are transparent, so nothing would be drawn. The texture's width and
+// height are below kWideTextureLimit.
+template <int T>
+RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
+    const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
+    const __m256i y0 = _mm256_set1_epi32(s.y0), y1 = _mm256_set1_epi32(s.y1);
+    const __m256i pitch = _mm256_set1_epi32(s.pitch);
+    const int* base = reinterpret_cast<const int*>(s.pixels);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if constexpr (T == kNearest) {
+        __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
+        __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
+        __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x), 4);
+        if (_mm256_testz_si256(t, alphaMask)) return false;
+        out = Widen(t);
+        return true;
+    } else {
+        const __m256i half = _mm256_set1_epi32(0x8000), one = _mm256_set1_epi32(1);
+        const __m256i weightMask = _mm256_set1_epi32(kWeightMask);
+        __m256i fu = _mm256_sub_epi32(u, half), fv = _mm256_sub_epi32(v, half);
+        __m256i xa = _mm256_srai_epi32(fu, 16), ya = _mm256_srai_epi32(fv, 16);
+        __m256i xb = _mm256_add_epi32(xa, one), yb = _mm256_add_epi32(ya, one);
+        ya = _mm256_min_epi32(_mm256_max_epi32(ya, y0), y1);
+        yb = _mm256_min_epi32(_mm256_max_epi32(yb, y0), y1);
+        // Row offsets by 16-bit multiplies: rows and pitch stay below 32768.
+        __m256i ra = _mm256_madd_epi16(ya, pitch), rb = _mm256_madd_epi16(yb, pitch);
+        // Texel pairs (left, right) of pixels 0, 1, 4, 5 (A) and 2, 3, 6, 7
+        // (B), each pixel's two texels in one 64-bit element.
+        __m256i topA, topB, botA, botB;
+        __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(x0, xa), _mm256_cmpgt_epi32(xb, x1));
+        if (_mm256_testz_si256(outside, outside)) {
+            // Both columns inside the window: neighbours in memory, one
+            // 64-bit load per row and pixel.
+            const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+            __m256i ia = _mm256_permutevar8x32_epi32(_mm256_add_epi32(ra, xa), order);
+            __m256i ib = _mm256_permutevar8x32_epi32(_mm256_add_epi32(rb, xa), order);
+            const long long* pairs = reinterpret_cast<const long long*>(base);
+            topA = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(ia), 4);
+            topB = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(ia, 1), 4);
+            botA = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(ib), 4);
+            botB = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(ib, 1), 4);
+        } else {
+            xa = _mm256_min_epi32(_mm256_max_epi32(xa, x0), x1);
+            xb = _mm256_min_epi32(_mm256_max_epi32(xb, x0), x1);
+            __m256i t00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(ra, xa), 4);
+            __m256i t01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(ra, xb), 4);
+            __m256i t10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rb, xa), 4);
+            __m256i t11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rb, xb), 4);
+            topA = _mm256_unpacklo_epi32(t00, t01);
+            topB = _mm256_unpackhi_epi32(t00, t01);
+            botA = _mm256_unpacklo_epi32(t10, t11);
+            botB = _mm256_unpackhi_epi32(t10, t11);
+        }
+        __m256i any = _mm256_or_si256(_mm256_or_si256(topA, topB), _mm256_or_si256(botA, botB));
+        if (_mm256_testz_si256(any, alphaMask)) return false;
+        // Interleave each pair's channels (b b g g r r a a) and weigh them
+        // with (64 - fx, fx) bytes: one multiply-add per channel.
+        const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
+                                                    6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+        __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fu, kWeightShift), weightMask);
+        __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fv, kWeightShift), weightMask);
+        __m256i pairWeight = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), wx), _mm256_slli_epi32(wx, 8));
+        pairWeight = _mm256_or_si256(pairWeight, _mm256_slli_epi32(pairWeight, 16));
+        const __m256i wA = _mm256_unpacklo_epi32(pairWeight, pairWeight), wB = _mm256_unpackhi_epi32(pairWeight, pairWeight);
+        __m256i hTopA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topA, interleave), wA), kWeightBits);
+        __m256i hTopB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topB, interleave), wB), kWeightBits);
+        __m256i hBotA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botA, interleave), wA), kWeightBits);
+        __m256i hBotB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botB, interleave), wB), kWeightBits);
+        Wide16 fy = Spread(wy);
+        out.lo = _mm256_add_epi16(hTopA, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotA, hTopA), fy.lo), kWeightBits));
+        out.hi = _mm256_add_epi16(hTopB, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotB, hTopB), fy.hi), kWeightBits));
+        return true;
+    }
+}
+
+// Alpha of each pixel (lane 3) copied to its four lanes, scaled 0..256.
+RK_INLINE __m256i AlphaFactor(__m256i lanes) {
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
+    return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+}
+
+// Colour channel values c + i * dc of the eight pixels, rounded and clamped
+// to 0..255 as ColourLanes does.
+RK_INLINE __m256i ChannelWide(float c, float dc, __m256 index) {
+    __m256 value = _mm256_add_ps(_mm256_set1_ps(c), _mm256_mul_ps(index, _mm256_set1_ps(dc)));
+    __m256i i = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+// A run eight pixels at a time, the last group masked. Gouraud colour only
+// without a texture.
+template <int T, RasterBlend B, int D, bool G>
+RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+    static_assert(!G || T == kNoTexture, "textured Gouraud runs are drawn one pixel at a time");
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 laneF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneDu = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du));
+    const __m256i laneDv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv));
+    const __m256i scale = _mm256_broadcastq_epi64(c.flatScale);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    __m256i threshold;
+    if constexpr (B == RasterBlend::Opaque) threshold = _mm256_set1_epi32(static_cast<int>(c.alphaReference));
+    else if constexpr (B == RasterBlend::AlphaTest) threshold = _mm256_set1_epi32(127);
+    else threshold = zero;
+    __m256i flat = zero;
+    if constexpr (T == kNoTexture && !G) flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
+    alignas(16) float c0[4], dc[4];
+    if constexpr (G) {
+        _mm_store_ps(c0, colour);
+        _mm_store_ps(dc, dcolour);
+    }
+    uint64_t count = 0;
+    for (int g = 0; g < r.n; g += 8) {
+        const int left = r.n - g;
+        const bool whole = left >= 8;
+        const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+        const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(g)), laneF);
+        __m256 z = _mm256_setzero_ps(), oldZ = _mm256_setzero_ps();
+        __m256i pass = inRun;
+        if constexpr (D != kDepthOff) z = _mm256_add_ps(_mm256_set1_ps(r.z0), _mm256_mul_ps(index, _mm256_set1_ps(r.dz)));
+        if constexpr (D != kDepthOff) oldZ = whole ? _mm256_loadu_ps(r.zbuf + g) : _mm256_maskload_ps(r.zbuf + g, inRun);
+        if constexpr (Tests(D)) {
+            pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
+            if (_mm256_testz_si256(pass, pass)) continue;
+        }
+        Wide16 src{zero, zero};
+        __m256i packed;
+        if constexpr (T != kNoTexture) {
+            __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u + g * r.du), laneDu);
+            __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v + g * r.dv), laneDv);
+            if (!FetchWide<T>(c.sampler, u, v, src)) continue;
+            if (!c.flatWhite) {
+                src.lo = _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, scale), 8);
+                src.hi = _mm256_srli_epi16(_mm256_mullo_epi16(src.hi, scale), 8);
+            }
+            packed = _mm256_packus_epi16(src.lo, src.hi);
+        } else if constexpr (G) {
+            __m256i b = ChannelWide(c0[0], dc[0], index), gr = ChannelWide(c0[1], dc[1], index);
+            __m256i rd = ChannelWide(c0[2], dc[2], index), a = ChannelWide(c0[3], dc[3], index);
+            packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(rd, 16)),
+                                     _mm256_or_si256(_mm256_slli_epi32(gr, 8), b));
+            if constexpr (B == RasterBlend::Alpha || B == RasterBlend::Additive) src = Widen(packed);
+        } else {
+            packed = flat;
+            if constexpr (B == RasterBlend::Alpha || B == RasterBlend::Additive) src = Widen(packed);
+        }
+        __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
+        if (_mm256_testz_si256(write, write)) continue;
+        __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
+        __m256i result;
+        if constexpr (B == RasterBlend::Opaque || B == RasterBlend::AlphaTest) {
+            result = _mm256_or_si256(packed, opaque);
+        } else {
+            __m256i old = whole ? _mm256_loadu_si256(dst) : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), inRun);
+            Wide16 d = Widen(old);
+            __m256i fLo = AlphaFactor(src.lo), fHi = AlphaFactor(src.hi);
+            __m256i lo, hi;
+            if constexpr (B == RasterBlend::Alpha) {
+                lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, fLo),
+                                                        _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(full, fLo))),
+                                       8);
+                hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, fHi),
+                                                        _mm256_mullo_epi16(d.hi, _mm256_sub_epi16(full, fHi))),
+                                       8);
+            } else {
+                lo = _mm256_adds_epu16(d.lo, _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, fLo), 8));
+                hi = _mm256_adds_epu16(d.hi, _mm256_srli_epi16(_mm256_mullo_epi16(src.hi, fHi), 8));
+            }
+            result = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), write, result);
+        if constexpr (Writes(D)) _mm256_maskstore_ps(r.zbuf + g, write, z);
+        count += static_cast<uint64_t>(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(write))));
+    }
+    return count;
+}
+
+#endif
+
+// A run, eight pixels at a time where W allows (textured Gouraud runs are
+// always drawn one pixel at a time).
+template <int T, RasterBlend B, int D, bool G, bool W>
+RK_INLINE uint64_t AnyRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+#ifdef __AVX2__
+    if constexpr (W && (T == kNoTexture || !G)) return RunWide<T, B, D, G>(c, r, colour, dcolour);
+#endif
+    return NarrowRun<T, B, D, G>(c, r, colour, dcolour);
+}
+
+// ---- triangles --------------------------------------------------------------
+
+// With perspective, exact texture coordinates and colours are computed every
+// this many pixels and interpolated linearly in between.
+constexpr int kSegmentShift = 4;
+constexpr int kSegment = 1 << kSegmentShift;
+
+RK_INLINE float Lane(__m128 v, int i) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[i];
+}
+
+// Texture coordinates of a run from its first and last pixel's (texels).
+RK_INLINE void CoordinateRun(float ua, float va, float ue, float ve, int n, Run& r) {
+    r.u = ToFixed(ua);
+    r.v = ToFixed(va);
+    r.du = r.dv = 0;
+    if (n > 1) {
+        // Both ends lie within +-kCoordinateLimit, so the difference fits.
+        r.du = (ToFixed(ue) - r.u) / (n - 1);
+        r.dv = (ToFixed(ve) - r.v) / (n - 1);
+    }
+}
+
+// One row x0..x1 with attributes a03 = (z, 1/w, u, v), a47 = (r, g, b, a)
+// at pixel x0.
+template <int T, RasterBlend B, int D, bool P, bool G, bool W>
+RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int x0, int x1, __m128 a03, __m128 a47) {
+    Run r;
+    r.dst = c.color + static_cast<size_t>(y) * c.pitch + x0;
+    r.zbuf = c.depth + static_cast<size_t>(y) * c.pitch + x0;
+    r.dz = Lane(s.dx03, 0);
+    const int count = x1 - x0 + 1;
+    const __m128 colourStep = _mm_shuffle_ps(s.dx47, s.dx47, _MM_SHUFFLE(3, 0, 1, 2));  // b, g, r, a
+    if constexpr (!P) {
+        r.n = count;
+        r.z0 = Lane(a03, 0);
+        if constexpr (T != kNoTexture) {
+            const float ua = Lane(a03, 2), va = Lane(a03, 3);
+            r.u = ToFixed(ua);
+            r.v = ToFixed(va);
+            r.du = s.du;
+            r.dv = s.dv;
+            // Steep steps on a long row could leave 16.16; then the ends are
+            // computed and the steps derived from them.
+            const int64_t last = count - 1, limit = static_cast<int64_t>(kCoordinateLimit) << 16;
+            const int64_t uEnd = r.u + last * r.du, vEnd = r.v + last * r.dv;
+            if (uEnd > limit || uEnd < -limit || vEnd > limit || vEnd < -limit) {
+                const float reach = static_cast<float>(last);
+                CoordinateRun(ua, va, ua + Lane(s.dx03, 2) * reach, va + Lane(s.dx03, 3) * reach, count, r);
+            }
+        }
+        return AnyRun<T, B, D, G, W>(c, r, _mm_shuffle_ps(a47, a47, _MM_SHUFFLE(3, 0, 1, 2)), colourStep);
+    } else {
+        // Perspective: exact values every kSegment pixels, linear between.
+        // A full segment ends where the next begins (a power of two apart,
+        // so the steps are shifts); the last one ends at the span's last
+        // pixel, which keeps every reciprocal inside the triangle.
+        uint64_t drawn = 0;
+        __m128 colourW = _mm_shuffle_ps(a47, a47, _MM_SHUFFLE(3, 0, 1, 2));  // divided by w
+        float z = Lane(a03, 0), iw = Lane(a03, 1), ua = Lane(a03, 2), va = Lane(a03, 3);
+        const float diw = Lane(s.dx03, 1), dua = Lane(s.dx03, 2), dva = Lane(s.dx03, 3);
+        float w = 1.0f / iw;
+        int32_t u = ToFixed(ua * w), v = ToFixed(va * w);
+        __m128 colour = _mm_mul_ps(colourW, _mm_set1_ps(w));
+        for (int done = 0; done < count;) {
+            const int remaining = count - done;
+            const bool full = remaining > kSegment;
+            const int n = full ? kSegment : remaining;
+            const float reach = static_cast<float>(full ? kSegment : n - 1);
+            const float iwEnd = iw + diw * reach, uaEnd = ua + dua * reach, vaEnd = va + dva * reach;
+            const float wEnd = 1.0f / iwEnd;
+            const int32_t uEnd = ToFixed(uaEnd * wEnd), vEnd = ToFixed(vaEnd * wEnd);
+            Run seg;
+            seg.dst = r.dst + done;
+            seg.zbuf = r.zbuf + done;
+            seg.n = n;
+            seg.z0 = z;
+            seg.dz = r.dz;
+            seg.u = u;
+            seg.v = v;
+            if (full) {
+                seg.du = (uEnd - u) >> kSegmentShift;
+                seg.dv = (vEnd - v) >> kSegmentShift;
+            } else if (n > 1) {
+                seg.du = (uEnd - u) / (n - 1);
+                seg.dv = (vEnd - v) / (n - 1);
+            }
+            __m128 dcolour = _mm_setzero_ps(), colourEnd = colour;
+            if constexpr (G) {
+                const __m128 colourWEnd = _mm_add_ps(colourW, _mm_mul_ps(colourStep, _mm_set1_ps(reach)));
+                colourEnd = _mm_mul_ps(colourWEnd, _mm_set1_ps(wEnd));
+                if (reach > 0) dcolour = _mm_mul_ps(_mm_sub_ps(colourEnd, colour), _mm_set1_ps(1.0f / reach));
+                colourW = colourWEnd;
+            }
+            drawn += AnyRun<T, B, D, G, W>(c, seg, colour, dcolour);
+            z += r.dz * static_cast<float>(n);
+            iw = iwEnd;
+            ua = uaEnd;
+            va = vaEnd;
+            u = uEnd;
+            v = vEnd;
+            colour = colourEnd;
+            done += n;
+        }
+        return drawn;
+    }
+}
+
+template <int T, RasterBlend B, int D, bool P, bool G, bool W>
+uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+    uint64_t drawn = 0;
+    for (int y = s.rowFirst; y <= s.rowLast; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        const float dy = yc - s.yt;
+        const float onLong = s.xt + dy * s.slopeLong;
+        const float onShort = yc < s.ym ? s.xt + dy * s.slopeTop : s.xm + (yc - s.ym) * s.slopeBottom;
+        const float left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
+        // Left edges own the pixel centres on them, right edges do not.
+        const int x0 = std::max(s.colFirst, CeilPixel(left - 0.5f));
+        const int x1 = std::min(s.colLast, CeilPixel(right - 0.5f) - 1);
+        if (x0 > x1) continue;
+        const __m128 fx = _mm_set1_ps(static_cast<float>(x0) + 0.5f - s.xt), fy = _mm_set1_ps(dy);
+        __m128 a03 = _mm_add_ps(s.a03, _mm_add_ps(_mm_mul_ps(s.dx03, fx), _mm_mul_ps(s.dy03, fy)));
+        __m128 a47 = s.a47;
+        if constexpr (G) a47 = _mm_add_ps(s.a47, _mm_add_ps(_mm_mul_ps(s.dx47, fx), _mm_mul_ps(s.dy47, fy)));
+        drawn += Span<T, B, D, P, G, W>(c, s, y, x0, x1, a03, a47);
+    }
+    return drawn;
+}
+
+template <bool W, int T, RasterBlend B, int D, bool P>
+FillFn PickGouraud(bool g) {
+    return g ? &FillTriangle<T, B, D, P, true, W> : &FillTriangle<T, B, D, P, false, W>;
+}
+template <bool W, int T, RasterBlend B, int D>
+FillFn PickPerspective(bool p, bool g) {
+    if constexpr (T != kNoTexture) {
+        if (p) return PickGouraud<W, T, B, D, true>(g);
+    }
+    return PickGouraud<W, T, B, D, false>(g);
+}
+template <bool W, int T, RasterBlend B>
+FillFn PickDepth(int d, bool p, bool g) {
+    switch (d) {
+    case kDepthTestWrite: return PickPerspective<W, T, B, kDepthTestWrite>(p, g);
+    case kDepthTest: return PickPerspective<W, T, B, kDepthTest>(p, g);
+    case kDepthWrite: return PickPerspective<W, T, B, kDepthWrite>(p, g);
+    default: return PickPerspective<W, T, B, kDepthOff>(p, g);
+    }
+}
+template <bool W, int T>
+FillFn PickBlend(RasterBlend b, int d, bool p, bool g) {
+    switch (b) {
+    case RasterBlend::AlphaTest: return PickDepth<W, T, RasterBlend::AlphaTest>(d, p, g);
+    case RasterBlend::Alpha: return PickDepth<W, T, RasterBlend::Alpha>(d, p, g);
+    case RasterBlend::Additive: return PickDepth<W, T, RasterBlend::Additive>(d, p, g);
+    default: return PickDepth<W, T, RasterBlend::Opaque>(d, p, g);
+    }
+}
+// The fill function for a texture mode, blend, depth mode, perspective and
+// Gouraud choice.
+template <bool W>
+FillFn PickFill(int t, RasterBlend b, int d, bool p, bool g) {
+    switch (t) {
+    case kNearest: return PickBlend<W, kNearest>(b, d, p, g);
+    case kBilinear: return PickBlend<W, kBilinear>(b, d, p, g);
+    default: return PickBlend<W, kNoTexture>(b, d, p, g);
+    }
+}
+
+// ---- sprites ----------------------------------------------------------------
+
+template <int T, RasterBlend B, bool W>
+uint64_t SpriteRows(const SpanContext& c, const SpriteSetup& s) {
+    Run r;
+    r.n = s.x1 - s.x0;
+    r.u = ToFixed(s.u0 + (static_cast<float>(s.x0 - s.x) + 0.5f) * s.du);
+    r.du = ToFixed(s.du);
+    const __m128 none = _mm_setzero_ps();
+    uint64_t drawn = 0;
+    for (int y = s.y0; y < s.y1; ++y) {
+        r.v = ToFixed(s.v0 + (static_cast<float>(y - s.y) + 0.5f) * s.dv);
+        r.dst = c.color + static_cast<size_t>(y) * c.pitch + s.x0;
+        drawn += AnyRun<T, B, kDepthOff, false, W>(c, r, none, none);
+    }
+    return drawn;
+}
+
+template <bool W, int T>
+SpriteFn PickSpriteBlend(RasterBlend b) {
+    switch (b) {
+    case RasterBlend::AlphaTest: return &SpriteRows<T, RasterBlend::AlphaTest, W>;
+    case RasterBlend::Alpha: return &SpriteRows<T, RasterBlend::Alpha, W>;
+    case RasterBlend::Additive: return &SpriteRows<T, RasterBlend::Additive, W>;
+    default: return &SpriteRows<T, RasterBlend::Opaque, W>;
+    }
+}
+template <bool W>
+SpriteFn PickSprite(bool bilinear, RasterBlend b) {
+    return bilinear ? PickSpriteBlend<W, kBilinear>(b) : PickSpriteBlend<W, kNearest>(b);
+}
+
+}  // namespace
+}  // namespace rasterkernel
