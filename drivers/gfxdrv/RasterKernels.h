@@ -142,10 +142,11 @@ RK_INLINE int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? h
 // bound).
 constexpr float kBoundLimit = 1.0e7f;
 RK_INLINE int CeilPixel(float t) {
-    if (!(t > -kBoundLimit)) t = -kBoundLimit;
-    if (t > kBoundLimit) t = kBoundLimit;
-    int i = static_cast<int>(t);
-    return i + (static_cast<float>(i) < t);
+    // maxss returns its second operand when the first is NaN.
+    const float c = _mm_cvtss_f32(
+        _mm_min_ss(_mm_max_ss(_mm_set_ss(t), _mm_set_ss(-kBoundLimit)), _mm_set_ss(kBoundLimit)));
+    int i = static_cast<int>(c);
+    return i + (static_cast<float>(i) < c);
 }
 
 // Truncation toward minus infinity for the magnitudes a texture coordinate has.
@@ -465,7 +466,10 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
         if constexpr (D != kDepthOff) oldZ = whole ? _mm256_loadu_ps(r.zbuf + g) : _mm256_maskload_ps(r.zbuf + g, inRun);
         if constexpr (Tests(D)) {
             pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
-            if (_mm256_testz_si256(pass, pass)) continue;
+            // Untextured groups cost less than a mispredicted skip.
+            if constexpr (T != kNoTexture) {
+                if (_mm256_testz_si256(pass, pass)) continue;
+            }
         }
         Wide16 src{zero, zero};
         __m256i packed;
@@ -489,7 +493,9 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
             if constexpr (B == RasterBlend::Alpha || B == RasterBlend::Additive) src = Widen(packed);
         }
         __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
-        if (_mm256_testz_si256(write, write)) continue;
+        if constexpr (T != kNoTexture) {
+            if (_mm256_testz_si256(write, write)) continue;
+        }
         __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
         __m256i result;
         if constexpr (B == RasterBlend::Opaque || B == RasterBlend::AlphaTest) {

@@ -248,9 +248,15 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     const ScreenVertex* t = &v0;
     const ScreenVertex* m = &v1;
     const ScreenVertex* b = &v2;
-    if (m->y < t->y) std::swap(t, m);
-    if (b->y < m->y) std::swap(m, b);
-    if (m->y < t->y) std::swap(t, m);
+    auto order = [](const ScreenVertex*& upper, const ScreenVertex*& lower) {
+        const bool swap = lower->y < upper->y;
+        const ScreenVertex* first = swap ? lower : upper;
+        lower = swap ? upper : lower;
+        upper = first;
+    };
+    order(t, m);
+    order(m, b);
+    order(t, m);
 
     TriangleSetup s;
     const int rowFirst = std::max(clipY0_, CeilPixel(t->y - 0.5f));
