@@ -207,11 +207,14 @@ public:
         driver.EndFrame();
     }
 
-    void Play(float angle) {
+    // The parts of the play frame, for measuring them one by one.
+    enum Part { kBackground = 1, kRoad = 2, kMeshes = 4, kAll = 7 };
+
+    void Play(float angle, int parts = kAll) {
         driver.BeginFrame();
         driver.SetRenderState(21, 0xFF5A8A96, 0);
         driver.Clear(1, 1);
-        Background(angle);
+        if (parts & kBackground) Background(angle);
         driver.SetRenderState(2, 0, 0);
         driver.SetRenderState(25, 0, 0);
         driver.SetRenderState(0, 0, 0);
@@ -235,7 +238,7 @@ public:
         g.texture = grass;
         g.width = g.height = 64;
         g.UpdateCoordinates();
-        for (int x = 0; x < 9; ++x)
+        for (int x = 0; x < ((parts & kRoad) ? 9 : 0); ++x)
             for (int y = 1; y <= 21; ++y) {
                 float x0 = x - 4.5f, x1 = x0 + 1;
                 float a[3] = {x0, float(y), 0}, b[3] = {x1, float(y), 0}, c[3] = {x0, float(y + 1), 0},
@@ -257,7 +260,7 @@ public:
         Light light{3, 0xFFA0A0A0, 0xFFFFFFFF, 0xFF303030, {0, 0, 0}, {0.8f, -1, -3}};
         driver.SetLight(0, &light);
         driver.SetBlendMode(2);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < ((parts & kMeshes) ? 40 : 0); ++i) {
             world[12] = objects[i].x;
             world[13] = objects[i].y;
             world[14] = 0.4f;
@@ -293,13 +296,24 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAg
 void BM_PlayFrame(benchmark::State& state) {
     Scenes& s = SharedScenes();
     float angle = 0;
+    const int parts = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        s.Play(angle);
+        s.Play(angle, parts);
         angle += 1.0f;
         benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
     }
 }
-BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+// The whole frame, then what each part adds to the rest (clear, shadows,
+// text): 0 = none, 1 = background, 2 = road, 4 = meshes.
+BENCHMARK(BM_PlayFrame)
+    ->Arg(Scenes::kAll)
+    ->Arg(0)
+    ->Arg(Scenes::kBackground)
+    ->Arg(Scenes::kRoad)
+    ->Arg(Scenes::kMeshes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
