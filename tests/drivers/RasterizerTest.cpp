@@ -402,3 +402,42 @@ TEST(Rasterizer, EightPixelKernelsDrawWhatOnePixelKernelsDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw) {
+    // A fan of Gouraud triangles, one corner behind the eye (so clipped), one
+    // triple naming a vertex that does not exist (skipped).
+    std::vector<RasterVertex> v(7);
+    for (int i = 0; i < 6; ++i) {
+        float a = 6.2831853f * static_cast<float>(i) / 6.0f, w = 1.0f + 0.3f * static_cast<float>(i);
+        v[i].x = 0.8f * std::cos(a) * w;
+        v[i].y = 0.8f * std::sin(a) * w;
+        v[i].z = 0.4f * w;
+        v[i].w = w;
+        v[i].r = static_cast<float>(40 * i);
+        v[i].g = 255.0f - static_cast<float>(30 * i);
+    }
+    v[6].z = 0.2f;  // the centre
+    v[6].w = 1.0f;
+    v[3].z = -0.5f;  // behind the eye
+    v[3].w = -0.2f;
+    const std::vector<uint32_t> indices = {6, 0, 1, 6, 1, 2, 6, 2, 3, 6, 3, 4, 6, 4, 5, 6, 5, 0, 6, 0, 99};
+    RasterState s = Flat(RasterBlend::Opaque, true);
+    Rasterizer shared(64, 48), separate(64, 48);
+    shared.Clear(true, 0xFF000000, true);
+    separate.Clear(true, 0xFF000000, true);
+    shared.DrawTriangles(v.data(), v.size(), indices.data(), indices.size(), s);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (indices[t + 2] >= v.size()) continue;
+        separate.DrawTriangle(v[indices[t]], v[indices[t + 1]], v[indices[t + 2]], s);
+    }
+    EXPECT_GT(shared.PixelsDrawn(), 500u);
+    EXPECT_EQ(shared.PixelsDrawn(), separate.PixelsDrawn());
+    int differs = 0;
+    for (int i = 0; i < 64 * 48; ++i)
+        differs += shared.Pixels()[i] != separate.Pixels()[i] || shared.Depth()[i] != separate.Depth()[i];
+    EXPECT_EQ(differs, 0);
+}
+
+}  // namespace
