@@ -13,6 +13,7 @@ public:
     enum class Op { FillRect, FillRectEx, Text, TextEx, Sprite, Clip, Blend, State, Texture };
 
     struct Call {
+        explicit Call(Op kind) : op(kind) {}
         Op op;
         int x = 0, y = 0, w = 0, h = 0;
         uint32_t colour = 0;
