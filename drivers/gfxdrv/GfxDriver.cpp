@@ -329,7 +329,7 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
             c.color = (vertexFormat & kVertexColor) ? face.color[k] : 0xFFFFFFFFu;
             c.u = face.u[k];
             c.v = face.v[k];
-            for (int j = 0; j < 4; ++j) c.rgba[j] = static_cast<float>((c.color >> (16 - 8 * j)) & 0xFF);
+            for (int j = 0; j < 3; ++j) c.rgba[j] = static_cast<float>((c.color >> (16 - 8 * j)) & 0xFF);
             c.rgba[3] = static_cast<float>(c.color >> 24);
             std::string key(reinterpret_cast<const char*>(&c), sizeof(c));
             auto found = seen.emplace(std::move(key), static_cast<uint32_t>(out.corners.size()));
