@@ -647,8 +647,78 @@ RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int
     }
 }
 
+#ifdef __AVX2__
+// CeilPixel of eight values.
+RK_INLINE __m256i CeilPixelWide(__m256 t) {
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-kBoundLimit)), _mm256_set1_ps(kBoundLimit));
+    const __m256i i = _mm256_cvttps_epi32(c);
+    const __m256i below = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), c, _CMP_LT_OQ));
+    return _mm256_sub_epi32(i, below);
+}
+
+// FillTriangle with the rows' bounds and starting attributes computed eight
+// rows at a time, lane by lane with the one-row formulas.
+template <int T, RasterBlend B, int D, bool P, bool G, bool W>
+uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
+    constexpr bool kCoordinates = T != kNoTexture;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
+    _mm_store_ps(base03, s.a03);
+    _mm_store_ps(base47, s.a47);
+    _mm_store_ps(dx03, s.dx03);
+    _mm_store_ps(dx47, s.dx47);
+    _mm_store_ps(dy03, s.dy03);
+    _mm_store_ps(dy47, s.dy47);
+    auto attribute = [](float a, float dxa, float dya, __m256 fx, __m256 fy) {
+        return _mm256_add_ps(_mm256_set1_ps(a),
+                             _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), fx), _mm256_mul_ps(_mm256_set1_ps(dya), fy)));
+    };
+    alignas(32) int first[8], last[8];
+    alignas(32) float start[8][8];
+    uint64_t drawn = 0;
+    for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 8) {
+        const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y0), lane)), half);
+        const __m256 dy = _mm256_sub_ps(yc, _mm256_set1_ps(s.yt));
+        const __m256 onLong = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeLong)));
+        const __m256 onTop = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeTop)));
+        const __m256 onBottom = _mm256_add_ps(
+            _mm256_set1_ps(s.xm), _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(s.ym)), _mm256_set1_ps(s.slopeBottom)));
+        const __m256 onShort = _mm256_blendv_ps(onBottom, onTop, _mm256_cmp_ps(yc, _mm256_set1_ps(s.ym), _CMP_LT_OQ));
+        const __m256 left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
+        const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(s.colFirst), CeilPixelWide(_mm256_sub_ps(left, half)));
+        const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(s.colLast),
+                                            _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(right, half)), _mm256_set1_epi32(1)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(last), x1);
+        const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), half), _mm256_set1_ps(s.xt));
+        _mm256_store_ps(start[0], attribute(base03[0], dx03[0], dy03[0], fx, dy));
+        if constexpr (P) _mm256_store_ps(start[1], attribute(base03[1], dx03[1], dy03[1], fx, dy));
+        if constexpr (kCoordinates) {
+            _mm256_store_ps(start[2], attribute(base03[2], dx03[2], dy03[2], fx, dy));
+            _mm256_store_ps(start[3], attribute(base03[3], dx03[3], dy03[3], fx, dy));
+        }
+        if constexpr (G) {
+            for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], attribute(base47[k], dx47[k], dy47[k], fx, dy));
+        }
+        const int rows = std::min(8, s.rowLast - y0 + 1);
+        for (int k = 0; k < rows; ++k) {
+            if (first[k] > last[k]) continue;
+            const __m128 a03 = _mm_setr_ps(start[0][k], P ? start[1][k] : 0.0f, kCoordinates ? start[2][k] : 0.0f,
+                                           kCoordinates ? start[3][k] : 0.0f);
+            const __m128 a47 = G ? _mm_setr_ps(start[4][k], start[5][k], start[6][k], start[7][k]) : s.a47;
+            drawn += Span<T, B, D, P, G, W>(c, s, y0 + k, first[k], last[k], a03, a47);
+        }
+    }
+    return drawn;
+}
+#endif
+
 template <int T, RasterBlend B, int D, bool P, bool G, bool W>
 uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+#ifdef __AVX2__
+    if constexpr (W) return FillTriangleRows8<T, B, D, P, G, W>(c, s);
+#endif
     uint64_t drawn = 0;
     for (int y = s.rowFirst; y <= s.rowLast; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
