@@ -259,22 +259,42 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     order(t, m);
 
     TriangleSetup s;
-    const int rowFirst = std::max(clipY0_, CeilPixel(t->y - 0.5f));
-    const int rowLast = std::min(clipY1_ - 1, CeilPixel(b->y - 0.5f) - 1);
-    const float minX = std::min({t->x, m->x, b->x}), maxX = std::max({t->x, m->x, b->x});
-    s.colFirst = std::max(clipX0_, CeilPixel(minX - 0.5f));
-    s.colLast = std::min(clipX1_ - 1, CeilPixel(maxX - 0.5f) - 1);
-    if (rowFirst > rowLast || s.colFirst > s.colLast) return;
-    s.rowFirst = rowFirst;
-    s.rowLast = rowLast;
+    // Rows and columns whose pixel centres the bounding box holds, four
+    // CeilPixel at once.
+    {
+        const float minX = std::min({t->x, m->x, b->x}), maxX = std::max({t->x, m->x, b->x});
+        const __m128 edges = _mm_sub_ps(_mm_setr_ps(t->y, b->y, minX, maxX), _mm_set1_ps(0.5f));
+        const __m128 c = _mm_min_ps(_mm_max_ps(edges, _mm_set1_ps(-kBoundLimit)), _mm_set1_ps(kBoundLimit));
+        const __m128i i = _mm_cvttps_epi32(c);
+        alignas(16) int bound[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bound),
+                        _mm_sub_epi32(i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(i), c))));
+        s.rowFirst = std::max(clipY0_, bound[0]);
+        s.rowLast = std::min(clipY1_ - 1, bound[1] - 1);
+        s.colFirst = std::max(clipX0_, bound[2]);
+        s.colLast = std::min(clipX1_ - 1, bound[3] - 1);
+        if (s.rowFirst > s.rowLast || s.colFirst > s.colLast) return;
+    }
     s.xt = t->x;
     s.yt = t->y;
     s.xm = m->x;
     s.ym = m->y;
     const float dyLong = b->y - t->y, dyTop = m->y - t->y, dyBottom = b->y - m->y;
-    s.slopeLong = dyLong > 0 ? (b->x - t->x) / dyLong : 0.0f;
-    s.slopeTop = dyTop > 0 ? (m->x - t->x) / dyTop : 0.0f;
-    s.slopeBottom = dyBottom > 0 ? (b->x - m->x) / dyBottom : 0.0f;
+    const float x10 = m->x - t->x, y10 = dyTop, x20 = b->x - t->x, y20 = dyLong;
+    const float planeArea = x10 * y20 - x20 * y10;
+    if (planeArea == 0 || !std::isfinite(planeArea)) return;
+    // The three edge slopes and the area's reciprocal in one division.
+    {
+        const __m128 dy = _mm_setr_ps(dyLong, dyTop, dyBottom, planeArea);
+        const __m128 ok = _mm_cmpgt_ps(dy, _mm_setzero_ps());
+        const __m128 quotient = _mm_div_ps(_mm_setr_ps(b->x - t->x, m->x - t->x, b->x - m->x, 1.0f),
+                                           _mm_or_ps(_mm_and_ps(ok, dy), _mm_andnot_ps(ok, _mm_set1_ps(1.0f))));
+        alignas(16) float q[4];
+        _mm_store_ps(q, _mm_and_ps(ok, quotient));
+        s.slopeLong = q[0];
+        s.slopeTop = q[1];
+        s.slopeBottom = q[2];
+    }
     // The middle corner lies right of the long edge: the long edge is left.
     s.longLeft = (m->x - t->x) * dyLong - dyTop * (b->x - t->x) > 0;
 
@@ -290,9 +310,6 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
             a47[i] = _mm_mul_ps(a47[i], iw);
         }
     }
-    const float x10 = m->x - t->x, y10 = m->y - t->y, x20 = b->x - t->x, y20 = b->y - t->y;
-    const float planeArea = x10 * y20 - x20 * y10;
-    if (planeArea == 0 || !std::isfinite(planeArea)) return;
     const __m128 inv = _mm_set1_ps(1.0f / planeArea);
     const __m128 vy20 = _mm_set1_ps(y20), vy10 = _mm_set1_ps(y10), vx10 = _mm_set1_ps(x10), vx20 = _mm_set1_ps(x20);
     {
