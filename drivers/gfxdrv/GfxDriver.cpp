@@ -10,10 +10,14 @@
 #include "platform/Presentation.h"
 
 #include <algorithm>
+
+#include <xmmintrin.h>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+
+#include <xmmintrin.h>
 
 namespace {
 
@@ -338,6 +342,15 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
         }
     }
     if (skipped) LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
+    out.stride = (out.corners.size() + 3) & ~static_cast<size_t>(3);
+    out.columns.assign(out.stride * Mesh::kColumns, 0.0f);
+    for (size_t i = 0; i < out.corners.size(); ++i) {
+        const Corner& c = out.corners[i];
+        const float fields[Mesh::kColumns] = {c.position[0], c.position[1], c.position[2], c.normal[0],
+                                              c.normal[1],   c.normal[2],   c.rgba[0],     c.rgba[1],
+                                              c.rgba[2],     c.rgba[3],     c.u,           c.v};
+        for (int k = 0; k < Mesh::kColumns; ++k) out.columns[k * out.stride + i] = fields[k];
+    }
     meshes_.push_back(std::move(out));
     return static_cast<int>(meshes_.size());
 }
@@ -353,7 +366,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     RasterState state = TriangleState(texture, 0);
 
     // Light terms in world space.
-    float amb[3], dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0}, l[3] = {0, 0, -1}, h[3] = {0, 0, 1};
+    float amb[3], dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0}, l[3] = {0, 0, -1}, h[3] = {0, 0, 1}, highlight[3];
     for (int i = 0; i < 3; ++i) {
         int shift = 16 - 8 * i;
         amb[i] = Channel(ambient_, shift) + (hasLight_ ? Channel(light_.ambient, shift) : 0.0f);
@@ -378,51 +391,65 @@ void GfxDriver::DrawMesh(int handle, int, int) {
         if (hl > 0)
             for (int i = 0; i < 3; ++i) h[i] /= hl;
     }
-
-    // The normal matrix is the world matrix's upper 3 x 3 (row vectors).
-    const float r00 = world_[0], r01 = world_[1], r02 = world_[2];
-    const float r10 = world_[4], r11 = world_[5], r12 = world_[6];
-    const float r20 = world_[8], r21 = world_[9], r22 = world_[10];
-    float highlight[3];
     for (int j = 0; j < 3; ++j) highlight[j] = 255.0f * spe[j];
-    meshVertices_.resize(mesh.corners.size());
-    for (size_t i = 0; i < mesh.corners.size(); ++i) {
-        const Corner& c = mesh.corners[i];
-        RasterVertex& out = meshVertices_[i];
-        out = Transform(m, c.position);
-        out.u = c.u;
-        out.v = c.v;
-        out.a = c.rgba[3];
-        if (!lit) {
-            out.r = c.rgba[0];
-            out.g = c.rgba[1];
-            out.b = c.rgba[2];
-            continue;
+
+    // Four corners at a time; every lane computes what the one-corner
+    // formulas would: position = p x M, colour = c x (ambient + diffuse x
+    // N.L) + specular x (N.H)^16, clamped to 255.
+    auto splat = [](float f) { return _mm_set1_ps(f); };
+    const __m128 zero = _mm_setzero_ps(), limit = splat(255.0f);
+    const __m128 r00 = splat(world_[0]), r01 = splat(world_[1]), r02 = splat(world_[2]);
+    const __m128 r10 = splat(world_[4]), r11 = splat(world_[5]), r12 = splat(world_[6]);
+    const __m128 r20 = splat(world_[8]), r21 = splat(world_[9]), r22 = splat(world_[10]);
+    const __m128 l0 = splat(l[0]), l1 = splat(l[1]), l2 = splat(l[2]);
+    const __m128 h0 = splat(h[0]), h1 = splat(h[1]), h2 = splat(h[2]);
+    const size_t count = mesh.corners.size();
+    meshVertices_.resize(mesh.stride);
+    for (size_t i = 0; i < count; i += 4) {
+        const __m128 px = _mm_loadu_ps(mesh.Column(Mesh::kX) + i), py = _mm_loadu_ps(mesh.Column(Mesh::kY) + i);
+        const __m128 pz = _mm_loadu_ps(mesh.Column(Mesh::kZ) + i);
+        __m128 position[4];
+        for (int k = 0; k < 4; ++k)
+            position[k] = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, splat(m[k])), _mm_mul_ps(py, splat(m[4 + k]))),
+                           _mm_mul_ps(pz, splat(m[8 + k]))),
+                splat(m[12 + k]));
+        __m128 colour[4] = {_mm_loadu_ps(mesh.Column(Mesh::kRed) + i), _mm_loadu_ps(mesh.Column(Mesh::kGreen) + i),
+                            _mm_loadu_ps(mesh.Column(Mesh::kBlue) + i), _mm_loadu_ps(mesh.Column(Mesh::kAlpha) + i)};
+        if (lit) {
+            const __m128 n0 = _mm_loadu_ps(mesh.Column(Mesh::kNormalX) + i);
+            const __m128 n1 = _mm_loadu_ps(mesh.Column(Mesh::kNormalY) + i);
+            const __m128 n2 = _mm_loadu_ps(mesh.Column(Mesh::kNormalZ) + i);
+            const __m128 nx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r00), _mm_mul_ps(n1, r10)), _mm_mul_ps(n2, r20));
+            const __m128 ny = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r01), _mm_mul_ps(n1, r11)), _mm_mul_ps(n2, r21));
+            const __m128 nz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r02), _mm_mul_ps(n1, r12)), _mm_mul_ps(n2, r22));
+            const __m128 nn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+            const __m128 has = _mm_cmpgt_ps(nn, zero);
+            const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(has, nn), _mm_andnot_ps(has, splat(1.0f)))));
+            const __m128 dl = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, l0), _mm_mul_ps(ny, l1)), _mm_mul_ps(nz, l2));
+            const __m128 dh = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, h0), _mm_mul_ps(ny, h1)), _mm_mul_ps(nz, h2));
+            const __m128 ndotl = _mm_and_ps(has, _mm_max_ps(_mm_mul_ps(dl, inv), zero));
+            __m128 s = zero;
+            if (specular) {
+                const __m128 ndoth = _mm_and_ps(has, _mm_max_ps(_mm_mul_ps(dh, inv), zero));
+                const __m128 p2 = _mm_mul_ps(ndoth, ndoth), p4 = _mm_mul_ps(p2, p2), p8 = _mm_mul_ps(p4, p4);
+                s = _mm_and_ps(_mm_cmpgt_ps(ndotl, zero), _mm_mul_ps(p8, p8));
+            }
+            for (int j = 0; j < 3; ++j) {
+                const __m128 value = _mm_add_ps(_mm_mul_ps(colour[j], _mm_add_ps(splat(amb[j]), _mm_mul_ps(splat(dif[j]), ndotl))),
+                                                _mm_mul_ps(splat(highlight[j]), s));
+                colour[j] = _mm_min_ps(value, limit);
+            }
         }
-        const float* n0 = c.normal;
-        const float nx = n0[0] * r00 + n0[1] * r10 + n0[2] * r20;
-        const float ny = n0[0] * r01 + n0[1] * r11 + n0[2] * r21;
-        const float nz = n0[0] * r02 + n0[1] * r12 + n0[2] * r22;
-        const float nn = nx * nx + ny * ny + nz * nz;
-        float ndotl = 0, ndoth = 0;
-        if (nn > 0) {
-            const float inv = 1.0f / std::sqrt(nn);
-            ndotl = std::max(0.0f, (nx * l[0] + ny * l[1] + nz * l[2]) * inv);
-            ndoth = std::max(0.0f, (nx * h[0] + ny * h[1] + nz * h[2]) * inv);
+        _MM_TRANSPOSE4_PS(position[0], position[1], position[2], position[3]);
+        _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
+        for (int k = 0; k < 4; ++k) {
+            RasterVertex& out = meshVertices_[i + k];
+            _mm_storeu_ps(&out.x, position[k]);
+            _mm_storeu_ps(&out.r, colour[k]);
+            out.u = mesh.Column(Mesh::kU)[i + k];
+            out.v = mesh.Column(Mesh::kV)[i + k];
         }
-        float s = 0;
-        if (specular && ndotl > 0) {
-            float p2 = ndoth * ndoth, p4 = p2 * p2, p8 = p4 * p4;
-            s = p8 * p8;
-        }
-        float rgb[3];
-        for (int j = 0; j < 3; ++j) {
-            float value = c.rgba[j] * (amb[j] + dif[j] * ndotl) + highlight[j] * s;
-            rgb[j] = value > 255.0f ? 255.0f : value;
-        }
-        out.r = rgb[0];
-        out.g = rgb[1];
-        out.b = rgb[2];
     }
     raster_.DrawTriangles(meshVertices_.data(), meshVertices_.size(), mesh.indices.data(), mesh.indices.size(), state);
 }

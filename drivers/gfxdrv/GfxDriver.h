@@ -86,6 +86,13 @@ private:
         uint32_t format = 0;
         std::vector<Corner> corners;    // each distinct corner once
         std::vector<uint32_t> indices;  // three per triangle
+        // The corners' fields column by column, for lighting four at a time:
+        // x, y, z, normal x, y, z, r, g, b, a, u, v; each column `stride`
+        // long, a multiple of four.
+        enum Column { kX, kY, kZ, kNormalX, kNormalY, kNormalZ, kRed, kGreen, kBlue, kAlpha, kU, kV, kColumns };
+        size_t stride = 0;
+        std::vector<float> columns;
+        const float* Column(int c) const { return columns.data() + c * stride; }
     };
 
     GfxTexture* FindTexture(const Texture* texture) const;
