@@ -1,8 +1,10 @@
-// The rasteriser's pixel kernels. This header is compiled twice: by
-// Rasterizer.cpp for every processor, and by RasterizerWide.cpp with AVX2,
-// where runs are drawn eight pixels at a time. Both compute every pixel with
-// the same arithmetic in the same order, so they draw the same pictures. The
-// functions have internal linkage, so each file keeps its own copies.
+// The rasteriser's pixel kernels. This header is compiled three times: by
+// Rasterizer.cpp for every processor, by RasterizerWide.cpp with AVX2, where
+// runs are drawn eight pixels at a time, and by RasterizerWide16.cpp with
+// AVX-512, where textured runs are drawn sixteen at a time. All compute every
+// pixel with the same arithmetic in the same order, so they draw the same
+// pictures. The functions have internal linkage, so each file keeps its own
+// copies.
 #pragma once
 
 #include "drivers/gfxdrv/Rasterizer.h"
@@ -79,6 +81,10 @@ using SpriteFn = uint64_t (*)(const SpanContext&, const SpriteSetup&);
 // built without AVX2.
 FillFn PickFillWide(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
 SpriteFn PickSpriteWide(bool bilinear, RasterBlend blend);
+// The AVX-512 build's (RasterizerWide16.cpp): sixteen pixels at a time for
+// textured runs; null where that file was built without AVX-512.
+FillFn PickFillWide16(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
+SpriteFn PickSpriteWide16(bool bilinear, RasterBlend blend);
 
 namespace {
 
@@ -527,10 +533,165 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
 
 #endif
 
+#ifdef __AVX512BW__
+
+// The sixteen-pixel kernel for textured runs with a flat colour: the eight-
+// pixel kernel's arithmetic on 512-bit registers. `lo` holds pixels 0, 1,
+// 4, 5, 8, 9, 12, 13 and `hi` the others, two per 128-bit quarter.
+struct Wide16x2 {
+    __m512i lo, hi;
+};
+
+RK_INLINE Wide16x2 Widen16(__m512i p) {
+    const __m512i zero = _mm512_setzero_si512();
+    return {_mm512_unpacklo_epi8(p, zero), _mm512_unpackhi_epi8(p, zero)};
+}
+
+template <int T>
+RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out) {
+    const __m512i x0 = _mm512_set1_epi32(s.x0), x1 = _mm512_set1_epi32(s.x1);
+    const __m512i y0 = _mm512_set1_epi32(s.y0), y1 = _mm512_set1_epi32(s.y1);
+    const __m512i pitch = _mm512_set1_epi32(s.pitch);
+    const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const void* base = s.pixels;
+    if constexpr (T == kNearest) {
+        __m512i x = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), x0), x1);
+        __m512i y = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), y0), y1);
+        __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_madd_epi16(y, pitch), x), base, 4);
+        if (_mm512_test_epi32_mask(t, alphaMask) == 0) return false;
+        out = Widen16(t);
+        return true;
+    } else {
+        const __m512i half = _mm512_set1_epi32(0x8000), one = _mm512_set1_epi32(1);
+        const __m512i weightMask = _mm512_set1_epi32(kWeightMask);
+        __m512i fu = _mm512_sub_epi32(u, half), fv = _mm512_sub_epi32(v, half);
+        __m512i xa = _mm512_srai_epi32(fu, 16), ya = _mm512_srai_epi32(fv, 16);
+        __m512i xb = _mm512_add_epi32(xa, one), yb = _mm512_add_epi32(ya, one);
+        ya = _mm512_min_epi32(_mm512_max_epi32(ya, y0), y1);
+        yb = _mm512_min_epi32(_mm512_max_epi32(yb, y0), y1);
+        __m512i ra = _mm512_madd_epi16(ya, pitch), rb = _mm512_madd_epi16(yb, pitch);
+        __m512i topA, topB, botA, botB;
+        if ((_mm512_cmpgt_epi32_mask(x0, xa) | _mm512_cmpgt_epi32_mask(xb, x1)) == 0) {
+            const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+            __m512i ia = _mm512_permutexvar_epi32(order, _mm512_add_epi32(ra, xa));
+            __m512i ib = _mm512_permutexvar_epi32(order, _mm512_add_epi32(rb, xa));
+            topA = _mm512_i32gather_epi64(_mm512_castsi512_si256(ia), base, 4);
+            topB = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(ia, 1), base, 4);
+            botA = _mm512_i32gather_epi64(_mm512_castsi512_si256(ib), base, 4);
+            botB = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(ib, 1), base, 4);
+        } else {
+            xa = _mm512_min_epi32(_mm512_max_epi32(xa, x0), x1);
+            xb = _mm512_min_epi32(_mm512_max_epi32(xb, x0), x1);
+            __m512i t00 = _mm512_i32gather_epi32(_mm512_add_epi32(ra, xa), base, 4);
+            __m512i t01 = _mm512_i32gather_epi32(_mm512_add_epi32(ra, xb), base, 4);
+            __m512i t10 = _mm512_i32gather_epi32(_mm512_add_epi32(rb, xa), base, 4);
+            __m512i t11 = _mm512_i32gather_epi32(_mm512_add_epi32(rb, xb), base, 4);
+            topA = _mm512_unpacklo_epi32(t00, t01);
+            topB = _mm512_unpackhi_epi32(t00, t01);
+            botA = _mm512_unpacklo_epi32(t10, t11);
+            botB = _mm512_unpackhi_epi32(t10, t11);
+        }
+        __m512i any = _mm512_or_si512(_mm512_or_si512(topA, topB), _mm512_or_si512(botA, botB));
+        if (_mm512_test_epi32_mask(any, alphaMask) == 0) return false;
+        const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+        __m512i wx = _mm512_and_si512(_mm512_srai_epi32(fu, kWeightShift), weightMask);
+        __m512i wy = _mm512_and_si512(_mm512_srai_epi32(fv, kWeightShift), weightMask);
+        __m512i pairWeight = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kWeightOne), wx), _mm512_slli_epi32(wx, 8));
+        pairWeight = _mm512_or_si512(pairWeight, _mm512_slli_epi32(pairWeight, 16));
+        const __m512i wA = _mm512_unpacklo_epi32(pairWeight, pairWeight), wB = _mm512_unpackhi_epi32(pairWeight, pairWeight);
+        __m512i hTopA = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(topA, interleave), wA), kWeightBits);
+        __m512i hTopB = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(topB, interleave), wB), kWeightBits);
+        __m512i hBotA = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(botA, interleave), wA), kWeightBits);
+        __m512i hBotB = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(botB, interleave), wB), kWeightBits);
+        const __m512i fy = _mm512_or_si512(wy, _mm512_slli_epi32(wy, 16));
+        const __m512i fyLo = _mm512_unpacklo_epi32(fy, fy), fyHi = _mm512_unpackhi_epi32(fy, fy);
+        out.lo = _mm512_add_epi16(hTopA, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(hBotA, hTopA), fyLo), kWeightBits));
+        out.hi = _mm512_add_epi16(hTopB, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(hBotB, hTopB), fyHi), kWeightBits));
+        return true;
+    }
+}
+
+RK_INLINE __m512i AlphaFactor16(__m512i lanes) {
+    __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(lanes, 0xFF), 0xFF);
+    return _mm512_add_epi16(a, _mm512_srli_epi16(a, 7));
+}
+
+template <int T, RasterBlend B, int D>
+RK_INLINE uint64_t RunWide16(const SpanContext& c, const Run& r) {
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 laneF = _mm512_cvtepi32_ps(lane);
+    const __m512i laneDu = _mm512_mullo_epi32(lane, _mm512_set1_epi32(r.du));
+    const __m512i laneDv = _mm512_mullo_epi32(lane, _mm512_set1_epi32(r.dv));
+    const __m512i scale = _mm512_broadcastq_epi64(c.flatScale);
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m512i full = _mm512_set1_epi16(256);
+    __m512i threshold;
+    if constexpr (B == RasterBlend::Opaque) threshold = _mm512_set1_epi32(static_cast<int>(c.alphaReference));
+    else if constexpr (B == RasterBlend::AlphaTest) threshold = _mm512_set1_epi32(127);
+    else threshold = _mm512_setzero_si512();
+    uint64_t count = 0;
+    for (int g = 0; g < r.n; g += 16) {
+        const int left = r.n - g;
+        const __mmask16 inRun = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+        __m512 z = _mm512_setzero_ps();
+        __mmask16 pass = inRun;
+        if constexpr (D != kDepthOff) {
+            const __m512 index = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(g)), laneF);
+            z = _mm512_add_ps(_mm512_set1_ps(r.z0), _mm512_mul_ps(index, _mm512_set1_ps(r.dz)));
+        }
+        if constexpr (Tests(D)) {
+            const __m512 oldZ = _mm512_maskz_loadu_ps(inRun, r.zbuf + g);
+            pass = _mm512_mask_cmp_ps_mask(inRun, z, oldZ, _CMP_LE_OQ);
+            if (pass == 0) continue;
+        }
+        __m512i u = _mm512_add_epi32(_mm512_set1_epi32(r.u + g * r.du), laneDu);
+        __m512i v = _mm512_add_epi32(_mm512_set1_epi32(r.v + g * r.dv), laneDv);
+        Wide16x2 src;
+        if (!FetchWide16<T>(c.sampler, u, v, src)) continue;
+        if (!c.flatWhite) {
+            src.lo = _mm512_srli_epi16(_mm512_mullo_epi16(src.lo, scale), 8);
+            src.hi = _mm512_srli_epi16(_mm512_mullo_epi16(src.hi, scale), 8);
+        }
+        const __m512i packed = _mm512_packus_epi16(src.lo, src.hi);
+        const __mmask16 write = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(packed, 24), threshold);
+        if (write == 0) continue;
+        uint32_t* dst = r.dst + g;
+        __m512i result;
+        if constexpr (B == RasterBlend::Opaque || B == RasterBlend::AlphaTest) {
+            result = _mm512_or_si512(packed, opaque);
+        } else {
+            const Wide16x2 d = Widen16(_mm512_maskz_loadu_epi32(inRun, dst));
+            const __m512i fLo = AlphaFactor16(src.lo), fHi = AlphaFactor16(src.hi);
+            __m512i lo, hi;
+            if constexpr (B == RasterBlend::Alpha) {
+                lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(src.lo, fLo),
+                                                        _mm512_mullo_epi16(d.lo, _mm512_sub_epi16(full, fLo))),
+                                       8);
+                hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(src.hi, fHi),
+                                                        _mm512_mullo_epi16(d.hi, _mm512_sub_epi16(full, fHi))),
+                                       8);
+            } else {
+                lo = _mm512_adds_epu16(d.lo, _mm512_srli_epi16(_mm512_mullo_epi16(src.lo, fLo), 8));
+                hi = _mm512_adds_epu16(d.hi, _mm512_srli_epi16(_mm512_mullo_epi16(src.hi, fHi), 8));
+            }
+            result = _mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque);
+        }
+        _mm512_mask_storeu_epi32(dst, write, result);
+        if constexpr (Writes(D)) _mm512_mask_storeu_ps(r.zbuf + g, write, z);
+        count += static_cast<uint64_t>(__builtin_popcount(write));
+    }
+    return count;
+}
+
+#endif
+
 // A run, eight pixels at a time where W allows (textured Gouraud runs are
 // always drawn one pixel at a time).
 template <int T, RasterBlend B, int D, bool G, bool W>
 RK_INLINE uint64_t AnyRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+#ifdef __AVX512BW__
+    if constexpr (W && T != kNoTexture && !G) return RunWide16<T, B, D>(c, r);
+#endif
 #ifdef __AVX2__
     if constexpr (W && (T == kNoTexture || !G)) return RunWide<T, B, D, G>(c, r, colour, dcolour);
 #endif

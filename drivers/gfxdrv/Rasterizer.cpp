@@ -10,16 +10,19 @@ using namespace rasterkernel;
 
 namespace {
 
-bool DetectWide() {
+int DetectWidest() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    return __builtin_cpu_supports("avx2") && PickFillWide(kNoTexture, RasterBlend::Opaque, kDepthOff, false, false);
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        PickFillWide16(kNoTexture, RasterBlend::Opaque, kDepthOff, false, false))
+        return 16;
+    if (__builtin_cpu_supports("avx2") && PickFillWide(kNoTexture, RasterBlend::Opaque, kDepthOff, false, false))
+        return 8;
 #endif
+    return 1;
 }
 
-const bool kWideAvailable = DetectWide();
-bool wideEnabled = kWideAvailable;
+const int kWidest = DetectWidest();
+int kernelWidth = kWidest;
 
 int DepthModeOf(const RasterState& state) {
     if (state.depthTest) return state.depthWrite ? kDepthTestWrite : kDepthTest;
@@ -91,13 +94,13 @@ bool SameColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex
 
 }  // namespace
 
-bool Rasterizer::UseWideKernels(bool on) {
-    bool previous = wideEnabled;
-    wideEnabled = on && kWideAvailable;
+int Rasterizer::SetKernelWidth(int pixels) {
+    const int previous = kernelWidth;
+    kernelWidth = pixels >= 16 ? kWidest : (pixels >= 8 ? std::min(8, kWidest) : 1);
     return previous;
 }
 
-bool Rasterizer::WideKernelsAvailable() { return kWideAvailable; }
+int Rasterizer::WidestKernel() { return kWidest; }
 
 bool Rasterizer::Resize(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
@@ -363,9 +366,10 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     ctx.alphaReference = state.alphaReference;
     const int depthMode = DepthModeOf(state);
     const bool divided = perspective && texMode != kNoTexture;
-    const bool wide = wideEnabled && (texMode == kNoTexture || (tex->width < kWideTextureLimit && tex->height < kWideTextureLimit));
-    FillFn fill = wide ? PickFillWide(texMode, state.blend, depthMode, divided, gouraud)
-                              : PickFill<false>(texMode, state.blend, depthMode, divided, gouraud);
+    const bool wide = texMode == kNoTexture || (tex->width < kWideTextureLimit && tex->height < kWideTextureLimit);
+    FillFn fill = !wide || kernelWidth == 1 ? PickFill<false>(texMode, state.blend, depthMode, divided, gouraud)
+                  : kernelWidth == 16       ? PickFillWide16(texMode, state.blend, depthMode, divided, gouraud)
+                                            : PickFillWide(texMode, state.blend, depthMode, divided, gouraud);
     pixelsDrawn_ += fill(ctx, s);
 }
 
@@ -441,7 +445,9 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     setup.v0 = v0;
     setup.du = du;
     setup.dv = dv;
-    const bool wide = wideEnabled && tex->width < kWideTextureLimit && tex->height < kWideTextureLimit;
-    SpriteFn fn = wide ? PickSpriteWide(bilinear, state.blend) : PickSprite<false>(bilinear, state.blend);
+    const bool wide = tex->width < kWideTextureLimit && tex->height < kWideTextureLimit;
+    SpriteFn fn = !wide || kernelWidth == 1 ? PickSprite<false>(bilinear, state.blend)
+                  : kernelWidth == 16       ? PickSpriteWide16(bilinear, state.blend)
+                                            : PickSpriteWide(bilinear, state.blend);
     pixelsDrawn_ += fn(ctx, setup);
 }

@@ -6,8 +6,8 @@
 // centre; clip space is x, y in [-w, w] (y up), z in [0, w]; depth passes when
 // it is less than or equal to the stored depth. Colours are 0xAARRGGBB.
 // Everything is single-threaded and deterministic: the same calls give the
-// same pixels, whether the eight-pixel kernels (on processors with AVX2) or
-// the one-pixel kernels draw them.
+// same pixels, whether the one-pixel kernels or the eight- and sixteen-pixel
+// ones (on processors with AVX2 or AVX-512) draw them.
 #pragma once
 
 #include <cstddef>
@@ -95,11 +95,12 @@ public:
     uint64_t PixelsDrawn() const { return pixelsDrawn_; }
     void ResetCounters() { pixelsDrawn_ = 0; }
 
-    // Whether the eight-pixel kernels are used (the default where the
-    // processor has them). Turning them on where it lacks them does nothing.
-    // Returns the previous choice.
-    static bool UseWideKernels(bool on);
-    static bool WideKernelsAvailable();
+    // How many pixels the kernels draw at a time: 1, 8 (with AVX2) or 16
+    // (textured runs with AVX-512); the widest the processor has by default.
+    // Asking for more than it has gives the widest it has. Returns the
+    // previous width.
+    static int SetKernelWidth(int pixels);
+    static int WidestKernel();
 
     // A corner after projection: pixel position and the attributes z/w, 1/w,
     // u and v in texels, r, g, b, a (not yet divided by w).

@@ -381,24 +381,28 @@ SceneResult DrawBusyScene() {
     return out;
 }
 
-TEST(Rasterizer, EightPixelKernelsDrawWhatOnePixelKernelsDraw) {
-    if (!Rasterizer::WideKernelsAvailable()) GTEST_SKIP() << "the processor has no AVX2";
-    bool previous = Rasterizer::UseWideKernels(false);
-    SceneResult narrow = DrawBusyScene();
-    Rasterizer::UseWideKernels(true);
-    SceneResult wide = DrawBusyScene();
-    Rasterizer::UseWideKernels(previous);
+TEST(Rasterizer, WideKernelsDrawWhatOnePixelKernelsDraw) {
+    const int widest = Rasterizer::WidestKernel();
+    if (widest == 1) GTEST_SKIP() << "the processor has neither AVX2 nor AVX-512";
+    const int previous = Rasterizer::SetKernelWidth(1);
+    const SceneResult narrow = DrawBusyScene();
     EXPECT_GT(narrow.drawn, 5000u);
-    EXPECT_EQ(narrow.drawn, wide.drawn);
-    int colourDiffers = 0, depthDiffers = 0, first = -1;
-    for (size_t i = 0; i < narrow.colour.size(); ++i) {
-        bool differs = narrow.colour[i] != wide.colour[i];
-        colourDiffers += differs;
-        depthDiffers += narrow.depth[i] != wide.depth[i];
-        if (differs && first < 0) first = static_cast<int>(i);
+    for (int width : {8, 16}) {
+        if (width > widest) continue;
+        Rasterizer::SetKernelWidth(width);
+        const SceneResult wide = DrawBusyScene();
+        EXPECT_EQ(narrow.drawn, wide.drawn) << width;
+        int colourDiffers = 0, depthDiffers = 0, first = -1;
+        for (size_t i = 0; i < narrow.colour.size(); ++i) {
+            bool differs = narrow.colour[i] != wide.colour[i];
+            colourDiffers += differs;
+            depthDiffers += narrow.depth[i] != wide.depth[i];
+            if (differs && first < 0) first = static_cast<int>(i);
+        }
+        EXPECT_EQ(colourDiffers, 0) << width << " pixels at a time, first at " << first % 97 << ", " << first / 97;
+        EXPECT_EQ(depthDiffers, 0) << width;
     }
-    EXPECT_EQ(colourDiffers, 0) << "first at " << first % 97 << ", " << first / 97;
-    EXPECT_EQ(depthDiffers, 0);
+    Rasterizer::SetKernelWidth(previous);
 }
 
 }  // namespace
