@@ -26,6 +26,9 @@ struct Sampler {
     const uint32_t* pixels = nullptr;
     int pitch = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Columns this far outside the window may be read unclamped: they repeat
+    // its edge (a bordered texture).
+    int reach = 0;
 };
 
 // What stays the same over a triangle or a sprite.
@@ -376,7 +379,9 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
         // Texel pairs (left, right) of pixels 0, 1, 4, 5 (A) and 2, 3, 6, 7
         // (B), each pixel's two texels in one 64-bit element.
         __m256i topA, topB, botA, botB;
-        __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(x0, xa), _mm256_cmpgt_epi32(xb, x1));
+        const __m256i reach = _mm256_set1_epi32(s.reach);
+        __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(x0, reach), xa),
+                                          _mm256_cmpgt_epi32(xb, _mm256_add_epi32(x1, reach)));
         if (_mm256_testz_si256(outside, outside)) {
             // Both columns inside the window: neighbours in memory, one
             // 64-bit load per row and pixel.
@@ -571,7 +576,9 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
         yb = _mm512_min_epi32(_mm512_max_epi32(yb, y0), y1);
         __m512i ra = _mm512_madd_epi16(ya, pitch), rb = _mm512_madd_epi16(yb, pitch);
         __m512i topA, topB, botA, botB;
-        if ((_mm512_cmpgt_epi32_mask(x0, xa) | _mm512_cmpgt_epi32_mask(xb, x1)) == 0) {
+        const __m512i reach = _mm512_set1_epi32(s.reach);
+        if ((_mm512_cmpgt_epi32_mask(_mm512_sub_epi32(x0, reach), xa) |
+             _mm512_cmpgt_epi32_mask(xb, _mm512_add_epi32(x1, reach))) == 0) {
             const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
             __m512i ia = _mm512_permutexvar_epi32(order, _mm512_add_epi32(ra, xa));
             __m512i ib = _mm512_permutexvar_epi32(order, _mm512_add_epi32(rb, xa));

@@ -94,6 +94,44 @@ bool SameColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex
 
 }  // namespace
 
+void RasterTexture::AddBorder() {
+    bordered.clear();
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return;
+    const size_t pitch = static_cast<size_t>(width) + 2;
+    bordered.resize(pitch * (static_cast<size_t>(height) + 2));
+    for (int y = -1; y <= height; ++y) {
+        const uint32_t* source = pixels.data() + static_cast<size_t>(std::clamp(y, 0, height - 1)) * width;
+        uint32_t* row = bordered.data() + static_cast<size_t>(y + 1) * pitch;
+        row[0] = source[0];
+        std::memcpy(row + 1, source, static_cast<size_t>(width) * sizeof(uint32_t));
+        row[pitch - 1] = source[width - 1];
+    }
+}
+
+namespace {
+
+// Points the sampler at the texture, bordered where it can be: then texels
+// one outside a window that is the whole texture may be read unclamped.
+void Attach(const RasterTexture& tex, Sampler& sampler) {
+    const bool border = tex.bordered.size() == (static_cast<size_t>(tex.width) + 2) * (static_cast<size_t>(tex.height) + 2);
+    if (!border) {
+        sampler.pixels = tex.pixels.data();
+        sampler.pitch = tex.width;
+        return;
+    }
+    sampler.pitch = tex.width + 2;
+    sampler.pixels = tex.bordered.data() + sampler.pitch + 1;
+    const bool whole = sampler.x0 == 0 && sampler.y0 == 0 && sampler.x1 == tex.width - 1 && sampler.y1 == tex.height - 1;
+    sampler.reach = whole ? 1 : 0;
+}
+
+// Textures the eight- and sixteen-pixel kernels can address.
+bool WideAddressable(const RasterTexture& tex) {
+    return tex.width + 2 < kWideTextureLimit && tex.height + 2 < kWideTextureLimit;
+}
+
+}  // namespace
+
 int Rasterizer::SetKernelWidth(int pixels) {
     const int previous = kernelWidth;
     kernelWidth = pixels >= 16 ? kWidest : (pixels >= 8 ? std::min(8, kWidest) : 1);
@@ -355,10 +393,9 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         }
         bool minify = texelArea > 1.0;
         texMode = (minify ? state.bilinearMinify : state.bilinearMagnify) ? kBilinear : kNearest;
-        ctx.sampler.pixels = tex->pixels.data();
-        ctx.sampler.pitch = tex->width;
         ctx.sampler.x1 = tex->width - 1;
         ctx.sampler.y1 = tex->height - 1;
+        Attach(*tex, ctx.sampler);
     }
     ctx.color = color_.data();
     ctx.depth = depth_.data();
@@ -366,7 +403,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     ctx.alphaReference = state.alphaReference;
     const int depthMode = DepthModeOf(state);
     const bool divided = perspective && texMode != kNoTexture;
-    const bool wide = texMode == kNoTexture || (tex->width < kWideTextureLimit && tex->height < kWideTextureLimit);
+    const bool wide = texMode == kNoTexture || WideAddressable(*tex);
     FillFn fill = !wide || kernelWidth == 1 ? PickFill<false>(texMode, state.blend, depthMode, divided, gouraud)
                   : kernelWidth == 16       ? PickFillWide16(texMode, state.blend, depthMode, divided, gouraud)
                                             : PickFillWide(texMode, state.blend, depthMode, divided, gouraud);
@@ -416,12 +453,11 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     ctx.alphaReference = state.alphaReference;
     // Clamp sampling to the texel rectangle so neighbouring pictures of the
     // same texture never bleed in.
-    ctx.sampler.pixels = tex->pixels.data();
-    ctx.sampler.pitch = tex->width;
     ctx.sampler.x0 = std::clamp(FloorToInt(std::min(u0, u1)), 0, tex->width - 1);
     ctx.sampler.x1 = std::clamp(static_cast<int>(std::ceil(std::max(u0, u1))) - 1, ctx.sampler.x0, tex->width - 1);
     ctx.sampler.y0 = std::clamp(FloorToInt(std::min(v0, v1)), 0, tex->height - 1);
     ctx.sampler.y1 = std::clamp(static_cast<int>(std::ceil(std::max(v0, v1))) - 1, ctx.sampler.y0, tex->height - 1);
+    Attach(*tex, ctx.sampler);
     const uint32_t tint = s.tint;
     uint32_t ta = tint >> 24, tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
     ctx.flatScale = _mm_setr_epi16(static_cast<short>(Scale256(tb)), static_cast<short>(Scale256(tg)),
@@ -445,7 +481,7 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     setup.v0 = v0;
     setup.du = du;
     setup.dv = dv;
-    const bool wide = tex->width < kWideTextureLimit && tex->height < kWideTextureLimit;
+    const bool wide = WideAddressable(*tex);
     SpriteFn fn = !wide || kernelWidth == 1 ? PickSprite<false>(bilinear, state.blend)
                   : kernelWidth == 16       ? PickSpriteWide16(bilinear, state.blend)
                                             : PickSpriteWide(bilinear, state.blend);

@@ -19,6 +19,12 @@ struct RasterTexture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // The picture with its edge texels repeated one texel around it,
+    // (width + 2) x (height + 2). Where it is present and fits, filtering
+    // reads it and spares the clamping at the edges; the pixels drawn are the
+    // same. AddBorder makes it (again, after the pixels change).
+    std::vector<uint32_t> bordered;
+    void AddBorder();
 };
 
 enum class RasterBlend {

@@ -314,7 +314,9 @@ struct SceneResult {
     uint64_t drawn = 0;
 };
 
-SceneResult DrawBusyScene() {
+// With `border`, the texture carries its repeated edge (RasterTexture::
+// AddBorder), which changes how it is read but not what is drawn.
+SceneResult DrawBusyScene(bool border) {
     Rasterizer r(97, 83);
     r.Clear(true, 0xFF336699, true);
     r.SetClipRect(3, 2, 90, 78);
@@ -327,6 +329,7 @@ SceneResult DrawBusyScene() {
             tex.pixels.push_back((alpha << 24) | static_cast<uint32_t>(x * 19 % 256) << 16 |
                                  static_cast<uint32_t>(y * 29 % 256) << 8 | static_cast<uint32_t>((x * y * 7) % 256));
         }
+    if (border) tex.AddBorder();
     srand(11);
     auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
     const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
@@ -381,26 +384,27 @@ SceneResult DrawBusyScene() {
     return out;
 }
 
-TEST(Rasterizer, WideKernelsDrawWhatOnePixelKernelsDraw) {
-    const int widest = Rasterizer::WidestKernel();
-    if (widest == 1) GTEST_SKIP() << "the processor has neither AVX2 nor AVX-512";
+TEST(Rasterizer, EveryKernelWidthAndTextureLayoutDrawsTheSame) {
     const int previous = Rasterizer::SetKernelWidth(1);
-    const SceneResult narrow = DrawBusyScene();
-    EXPECT_GT(narrow.drawn, 5000u);
-    for (int width : {8, 16}) {
-        if (width > widest) continue;
+    const SceneResult reference = DrawBusyScene(false);
+    EXPECT_GT(reference.drawn, 5000u);
+    for (int width : {1, 8, 16}) {
+        if (width > Rasterizer::WidestKernel()) continue;
         Rasterizer::SetKernelWidth(width);
-        const SceneResult wide = DrawBusyScene();
-        EXPECT_EQ(narrow.drawn, wide.drawn) << width;
-        int colourDiffers = 0, depthDiffers = 0, first = -1;
-        for (size_t i = 0; i < narrow.colour.size(); ++i) {
-            bool differs = narrow.colour[i] != wide.colour[i];
-            colourDiffers += differs;
-            depthDiffers += narrow.depth[i] != wide.depth[i];
-            if (differs && first < 0) first = static_cast<int>(i);
+        for (bool border : {false, true}) {
+            const SceneResult other = DrawBusyScene(border);
+            EXPECT_EQ(reference.drawn, other.drawn) << width;
+            int colourDiffers = 0, depthDiffers = 0, first = -1;
+            for (size_t i = 0; i < reference.colour.size(); ++i) {
+                bool differs = reference.colour[i] != other.colour[i];
+                colourDiffers += differs;
+                depthDiffers += reference.depth[i] != other.depth[i];
+                if (differs && first < 0) first = static_cast<int>(i);
+            }
+            EXPECT_EQ(colourDiffers, 0) << width << " pixels at a time, border " << border << ", first at "
+                                        << first % 97 << ", " << first / 97;
+            EXPECT_EQ(depthDiffers, 0) << width << " pixels at a time, border " << border;
         }
-        EXPECT_EQ(colourDiffers, 0) << width << " pixels at a time, first at " << first % 97 << ", " << first / 97;
-        EXPECT_EQ(depthDiffers, 0) << width;
     }
     Rasterizer::SetKernelWidth(previous);
 }
