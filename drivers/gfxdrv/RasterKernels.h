@@ -435,8 +435,8 @@ RK_INLINE __m256i AlphaFactor(__m256i lanes) {
 
 // Colour channel values c + i * dc of the eight pixels, rounded and clamped
 // to 0..255 as ColourLanes does.
-RK_INLINE __m256i ChannelWide(float c, float dc, __m256 index) {
-    __m256 value = _mm256_add_ps(_mm256_set1_ps(c), _mm256_mul_ps(index, _mm256_set1_ps(dc)));
+RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index) {
+    __m256 value = _mm256_add_ps(c, _mm256_mul_ps(index, dc));
     __m256i i = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
     return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
@@ -448,8 +448,11 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
     static_assert(!G || T == kNoTexture, "textured Gouraud runs are drawn one pixel at a time");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 laneF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i laneDu = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du));
-    const __m256i laneDv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv));
+    __m256i laneDu = _mm256_setzero_si256(), laneDv = _mm256_setzero_si256();
+    if constexpr (T != kNoTexture) {
+        laneDu = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du));
+        laneDv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv));
+    }
     const __m256i scale = _mm256_broadcastq_epi64(c.flatScale);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
@@ -460,10 +463,17 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
     else threshold = zero;
     __m256i flat = zero;
     if constexpr (T == kNoTexture && !G) flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
-    alignas(16) float c0[4], dc[4];
+    // Gouraud channels b, g, r, a: start and step, each in all eight lanes.
+    __m256 c0[4], dc[4];
     if constexpr (G) {
-        _mm_store_ps(c0, colour);
-        _mm_store_ps(dc, dcolour);
+        c0[0] = _mm256_broadcastss_ps(colour);
+        c0[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(colour, colour, 0x55));
+        c0[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(colour, colour, 0xAA));
+        c0[3] = _mm256_broadcastss_ps(_mm_shuffle_ps(colour, colour, 0xFF));
+        dc[0] = _mm256_broadcastss_ps(dcolour);
+        dc[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0x55));
+        dc[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xAA));
+        dc[3] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xFF));
     }
     uint64_t count = 0;
     for (int g = 0; g < r.n; g += 8) {
