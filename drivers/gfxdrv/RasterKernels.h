@@ -719,7 +719,7 @@ RK_INLINE uint64_t AnyRun(const SpanContext& c, const Run& r, __m128 colour, __m
 
 // With perspective, exact texture coordinates and colours are computed every
 // this many pixels and interpolated linearly in between.
-constexpr int kSegmentShift = 4;
+constexpr int kSegmentShift = 5;
 constexpr int kSegment = 1 << kSegmentShift;
 
 RK_INLINE float Lane(__m128 v, int i) {
