@@ -495,8 +495,12 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
         Wide16 src{zero, zero};
         __m256i packed;
         if constexpr (T != kNoTexture) {
-            __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u + g * r.du), laneDu);
-            __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v + g * r.dv), laneDv);
+            // Lanes past the run's end take its last pixel's coordinates, so
+            // that they never push the group off the texel-pair path.
+            const __m256i uLast = _mm256_set1_epi32(r.u + (r.n - 1) * r.du);
+            const __m256i vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
+            __m256i u = _mm256_blendv_epi8(uLast, _mm256_add_epi32(_mm256_set1_epi32(r.u + g * r.du), laneDu), inRun);
+            __m256i v = _mm256_blendv_epi8(vLast, _mm256_add_epi32(_mm256_set1_epi32(r.v + g * r.dv), laneDv), inRun);
             if (!FetchWide<T>(c.sampler, u, v, src)) continue;
             if (!c.flatWhite) {
                 src.lo = _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, scale), 8);
@@ -661,8 +665,11 @@ RK_INLINE uint64_t RunWide16(const SpanContext& c, const Run& r) {
             pass = _mm512_mask_cmp_ps_mask(inRun, z, oldZ, _CMP_LE_OQ);
             if (pass == 0) continue;
         }
-        __m512i u = _mm512_add_epi32(_mm512_set1_epi32(r.u + g * r.du), laneDu);
-        __m512i v = _mm512_add_epi32(_mm512_set1_epi32(r.v + g * r.dv), laneDv);
+        // Lanes past the run's end take its last pixel's coordinates, so that
+        // they never push the group off the texel-pair path.
+        const __m512i uLast = _mm512_set1_epi32(r.u + (r.n - 1) * r.du), vLast = _mm512_set1_epi32(r.v + (r.n - 1) * r.dv);
+        __m512i u = _mm512_mask_blend_epi32(inRun, uLast, _mm512_add_epi32(_mm512_set1_epi32(r.u + g * r.du), laneDu));
+        __m512i v = _mm512_mask_blend_epi32(inRun, vLast, _mm512_add_epi32(_mm512_set1_epi32(r.v + g * r.dv), laneDv));
         Wide16x2 src;
         if (!FetchWide16<T>(c.sampler, u, v, src)) continue;
         if (!c.flatWhite) {
