@@ -266,7 +266,7 @@ Texture* GfxDriver::AddTexture(RasterTexture raster, bool hasAlpha) {
     texture->width = raster.width;
     texture->height = raster.height;
     texture->raster = std::move(raster);
-    texture->raster.AddBorder();
+    texture->raster.Prepare();
     textures_.push_back(std::move(texture));
     return textures_.back().get();
 }

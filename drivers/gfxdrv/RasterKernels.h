@@ -29,6 +29,9 @@ struct Sampler {
     // Columns this far outside the window may be read unclamped: they repeat
     // its edge (a bordered texture).
     int reach = 0;
+    // False when no texel is wholly transparent: then groups are not checked
+    // for being so.
+    bool anyTransparent = true;
 };
 
 // What stays the same over a triangle or a sprite.
@@ -363,7 +366,7 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
         __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
         __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
         __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x), 4);
-        if (_mm256_testz_si256(t, alphaMask)) return false;
+        if (s.anyTransparent && _mm256_testz_si256(t, alphaMask)) return false;
         out = Widen(t);
         return true;
     } else {
@@ -405,8 +408,9 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
             botA = _mm256_unpacklo_epi32(t10, t11);
             botB = _mm256_unpackhi_epi32(t10, t11);
         }
-        __m256i any = _mm256_or_si256(_mm256_or_si256(topA, topB), _mm256_or_si256(botA, botB));
-        if (_mm256_testz_si256(any, alphaMask)) return false;
+        if (s.anyTransparent &&
+            _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(topA, topB), _mm256_or_si256(botA, botB)), alphaMask))
+            return false;
         // Interleave each pair's channels (b b g g r r a a) and weigh them
         // with (64 - fx, fx) bytes: one multiply-add per channel.
         const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
@@ -577,7 +581,7 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
         __m512i x = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), x0), x1);
         __m512i y = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), y0), y1);
         __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_madd_epi16(y, pitch), x), base, 4);
-        if (_mm512_test_epi32_mask(t, alphaMask) == 0) return false;
+        if (s.anyTransparent && _mm512_test_epi32_mask(t, alphaMask) == 0) return false;
         out = Widen16(t);
         return true;
     } else {
@@ -612,8 +616,9 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
             botA = _mm512_unpacklo_epi32(t10, t11);
             botB = _mm512_unpackhi_epi32(t10, t11);
         }
-        __m512i any = _mm512_or_si512(_mm512_or_si512(topA, topB), _mm512_or_si512(botA, botB));
-        if (_mm512_test_epi32_mask(any, alphaMask) == 0) return false;
+        if (s.anyTransparent &&
+            _mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(topA, topB), _mm512_or_si512(botA, botB)), alphaMask) == 0)
+            return false;
         const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
         __m512i wx = _mm512_and_si512(_mm512_srai_epi32(fu, kWeightShift), weightMask);
         __m512i wy = _mm512_and_si512(_mm512_srai_epi32(fv, kWeightShift), weightMask);

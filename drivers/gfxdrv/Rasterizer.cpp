@@ -94,9 +94,11 @@ bool SameColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex
 
 }  // namespace
 
-void RasterTexture::AddBorder() {
+void RasterTexture::Prepare() {
     bordered.clear();
+    anyTransparent = true;
     if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return;
+    anyTransparent = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
     const size_t pitch = static_cast<size_t>(width) + 2;
     bordered.resize(pitch * (static_cast<size_t>(height) + 2));
     for (int y = -1; y <= height; ++y) {
@@ -113,6 +115,7 @@ namespace {
 // Points the sampler at the texture, bordered where it can be: then texels
 // one outside a window that is the whole texture may be read unclamped.
 void Attach(const RasterTexture& tex, Sampler& sampler) {
+    sampler.anyTransparent = tex.anyTransparent;
     const bool border = tex.bordered.size() == (static_cast<size_t>(tex.width) + 2) * (static_cast<size_t>(tex.height) + 2);
     if (!border) {
         sampler.pixels = tex.pixels.data();

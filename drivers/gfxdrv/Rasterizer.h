@@ -19,12 +19,14 @@ struct RasterTexture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
-    // The picture with its edge texels repeated one texel around it,
-    // (width + 2) x (height + 2). Where it is present and fits, filtering
-    // reads it and spares the clamping at the edges; the pixels drawn are the
-    // same. AddBorder makes it (again, after the pixels change).
+    // Aids for drawing faster; the pixels drawn are the same without them.
+    // Prepare makes them (again, after the pixels change): the picture with
+    // its edge texels repeated one texel around it, (width + 2) x
+    // (height + 2), which spares clamping at the edges; and whether any texel
+    // is wholly transparent (when none is, nothing looks for them).
     std::vector<uint32_t> bordered;
-    void AddBorder();
+    bool anyTransparent = true;
+    void Prepare();
 };
 
 enum class RasterBlend {

@@ -315,7 +315,7 @@ struct SceneResult {
 };
 
 // With `border`, the texture carries its repeated edge (RasterTexture::
-// AddBorder), which changes how it is read but not what is drawn.
+// Prepare), which changes how it is read but not what is drawn.
 SceneResult DrawBusyScene(bool border) {
     Rasterizer r(97, 83);
     r.Clear(true, 0xFF336699, true);
@@ -329,7 +329,7 @@ SceneResult DrawBusyScene(bool border) {
             tex.pixels.push_back((alpha << 24) | static_cast<uint32_t>(x * 19 % 256) << 16 |
                                  static_cast<uint32_t>(y * 29 % 256) << 8 | static_cast<uint32_t>((x * y * 7) % 256));
         }
-    if (border) tex.AddBorder();
+    if (border) tex.Prepare();
     srand(11);
     auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
     const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
