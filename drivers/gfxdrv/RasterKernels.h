@@ -437,12 +437,20 @@ RK_INLINE __m256i AlphaFactor(__m256i lanes) {
     return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
 }
 
-// Colour channel values c + i * dc of the eight pixels, rounded and clamped
-// to 0..255 as ColourLanes does.
+// Colour channel values c + i * dc of the eight pixels, rounded (not yet
+// clamped).
 RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index) {
     __m256 value = _mm256_add_ps(c, _mm256_mul_ps(index, dc));
-    __m256i i = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
-    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    return _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+}
+
+// Eight pixels from their channels, each clamped to 0..255 as ColourLanes
+// does (saturating to 16 bits first changes nothing there).
+RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, order);
 }
 
 // A run eight pixels at a time, the last group masked. Gouraud colour only
@@ -512,10 +520,8 @@ RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __
             }
             packed = _mm256_packus_epi16(src.lo, src.hi);
         } else if constexpr (G) {
-            __m256i b = ChannelWide(c0[0], dc[0], index), gr = ChannelWide(c0[1], dc[1], index);
-            __m256i rd = ChannelWide(c0[2], dc[2], index), a = ChannelWide(c0[3], dc[3], index);
-            packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(rd, 16)),
-                                     _mm256_or_si256(_mm256_slli_epi32(gr, 8), b));
+            packed = PixelsFromChannels(ChannelWide(c0[0], dc[0], index), ChannelWide(c0[1], dc[1], index),
+                                        ChannelWide(c0[2], dc[2], index), ChannelWide(c0[3], dc[3], index));
             if constexpr (B == RasterBlend::Alpha || B == RasterBlend::Additive) src = Widen(packed);
         } else {
             packed = flat;
