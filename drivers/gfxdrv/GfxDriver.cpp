@@ -10,6 +10,7 @@
 #include "platform/Presentation.h"
 
 #include <algorithm>
+#include <array>
 
 #include <xmmintrin.h>
 #include <cmath>
@@ -315,6 +316,8 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
     out.format = vertexFormat;
     out.indices.reserve(mesh->faces.size() * 3);
     // Corners that agree in every field are lit and projected once.
+    using Corner = std::array<float, Mesh::kColumns>;
+    std::vector<Corner> corners;
     std::unordered_map<std::string, uint32_t> seen;
     size_t skipped = 0;
     for (const MeshFace& face : mesh->faces) {
@@ -326,32 +329,31 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
         }
         for (int k = 0; k < 3; ++k) {
             const MeshVertex& v = mesh->vertices[face.index[k]];
-            Corner c;
-            c.position[0] = v.x;
-            c.position[1] = v.y;
-            c.position[2] = v.z;
-            std::memcpy(c.normal, face.normal[k], sizeof(c.normal));
-            c.color = (vertexFormat & kVertexColor) ? face.color[k] : 0xFFFFFFFFu;
-            c.u = face.u[k];
-            c.v = face.v[k];
-            for (int j = 0; j < 3; ++j) c.rgba[j] = static_cast<float>((c.color >> (16 - 8 * j)) & 0xFF);
-            c.rgba[3] = static_cast<float>(c.color >> 24);
-            std::string key(reinterpret_cast<const char*>(&c), sizeof(c));
-            auto found = seen.emplace(std::move(key), static_cast<uint32_t>(out.corners.size()));
-            if (found.second) out.corners.push_back(c);
+            const uint32_t colour = (vertexFormat & kVertexColor) ? face.color[k] : 0xFFFFFFFFu;
+            const Corner c = {v.x,
+                              v.y,
+                              v.z,
+                              face.normal[k][0],
+                              face.normal[k][1],
+                              face.normal[k][2],
+                              static_cast<float>((colour >> 16) & 0xFF),
+                              static_cast<float>((colour >> 8) & 0xFF),
+                              static_cast<float>(colour & 0xFF),
+                              static_cast<float>(colour >> 24),
+                              face.u[k],
+                              face.v[k]};
+            auto found = seen.emplace(std::string(reinterpret_cast<const char*>(c.data()), sizeof(c)),
+                                      static_cast<uint32_t>(corners.size()));
+            if (found.second) corners.push_back(c);
             out.indices.push_back(found.first->second);
         }
     }
     if (skipped) LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
-    out.stride = (out.corners.size() + 3) & ~static_cast<size_t>(3);
+    out.count = corners.size();
+    out.stride = (out.count + 3) & ~static_cast<size_t>(3);
     out.columns.assign(out.stride * Mesh::kColumns, 0.0f);
-    for (size_t i = 0; i < out.corners.size(); ++i) {
-        const Corner& c = out.corners[i];
-        const float fields[Mesh::kColumns] = {c.position[0], c.position[1], c.position[2], c.normal[0],
-                                              c.normal[1],   c.normal[2],   c.rgba[0],     c.rgba[1],
-                                              c.rgba[2],     c.rgba[3],     c.u,           c.v};
-        for (int k = 0; k < Mesh::kColumns; ++k) out.columns[k * out.stride + i] = fields[k];
-    }
+    for (size_t i = 0; i < out.count; ++i)
+        for (int k = 0; k < Mesh::kColumns; ++k) out.columns[k * out.stride + i] = corners[i][k];
     meshes_.push_back(std::move(out));
     return static_cast<int>(meshes_.size());
 }
@@ -404,7 +406,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     const __m128 r20 = splat(world_[8]), r21 = splat(world_[9]), r22 = splat(world_[10]);
     const __m128 l0 = splat(l[0]), l1 = splat(l[1]), l2 = splat(l[2]);
     const __m128 h0 = splat(h[0]), h1 = splat(h[1]), h2 = splat(h[2]);
-    const size_t count = mesh.corners.size();
+    const size_t count = mesh.count;
     meshVertices_.resize(mesh.stride);
     for (size_t i = 0; i < count; i += 4) {
         const __m128 px = _mm_loadu_ps(mesh.Column(Mesh::kX) + i), py = _mm_loadu_ps(mesh.Column(Mesh::kY) + i);
@@ -452,7 +454,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
             out.v = mesh.Column(Mesh::kV)[i + k];
         }
     }
-    raster_.DrawTriangles(meshVertices_.data(), meshVertices_.size(), mesh.indices.data(), mesh.indices.size(), state);
+    raster_.DrawTriangles(meshVertices_.data(), count, mesh.indices.data(), mesh.indices.size(), state);
 }
 
 // ---- quads, sprites, rectangles ---------------------------------------------

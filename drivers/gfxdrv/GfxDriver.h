@@ -75,20 +75,12 @@ public:
     Texture* CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey);
 
 private:
-    struct Corner {
-        float position[3];
-        float normal[3];
-        uint32_t color;
-        float u, v;
-        float rgba[4];  // the colour's channels, 0..255
-    };
     struct Mesh {
         uint32_t format = 0;
-        std::vector<Corner> corners;    // each distinct corner once
+        size_t count = 0;               // distinct corners
         std::vector<uint32_t> indices;  // three per triangle
-        // The corners' fields column by column, for lighting four at a time:
-        // x, y, z, normal x, y, z, r, g, b, a, u, v; each column `stride`
-        // long, a multiple of four.
+        // The corners' fields column by column, for lighting four at a time;
+        // each column `stride` long, a multiple of four.
         enum Column { kX, kY, kZ, kNormalX, kNormalY, kNormalZ, kRed, kGreen, kBlue, kAlpha, kU, kV, kColumns };
         size_t stride = 0;
         std::vector<float> columns;
