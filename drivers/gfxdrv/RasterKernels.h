@@ -153,13 +153,13 @@ RK_INLINE int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? h
 // surface first so that the conversion is always defined (NaN gives the low
 // bound).
 constexpr float kBoundLimit = 1.0e7f;
-RK_INLINE int CeilPixel(float t) {
-    // maxss returns its second operand when the first is NaN.
-    const float c = _mm_cvtss_f32(
-        _mm_min_ss(_mm_max_ss(_mm_set_ss(t), _mm_set_ss(-kBoundLimit)), _mm_set_ss(kBoundLimit)));
-    int i = static_cast<int>(c);
-    return i + (static_cast<float>(i) < c);
+RK_INLINE __m128i CeilPixel4(__m128 t) {
+    // maxps returns its second operand when the first is NaN.
+    const __m128 c = _mm_min_ps(_mm_max_ps(t, _mm_set1_ps(-kBoundLimit)), _mm_set1_ps(kBoundLimit));
+    const __m128i i = _mm_cvttps_epi32(c);
+    return _mm_sub_epi32(i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(i), c)));
 }
+RK_INLINE int CeilPixel(float t) { return _mm_cvtsi128_si32(CeilPixel4(_mm_set_ss(t))); }
 
 // Truncation toward minus infinity for the magnitudes a texture coordinate has.
 RK_INLINE int FloorToInt(float f) {

@@ -307,12 +307,9 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     // CeilPixel at once.
     {
         const float minX = std::min({t->x, m->x, b->x}), maxX = std::max({t->x, m->x, b->x});
-        const __m128 edges = _mm_sub_ps(_mm_setr_ps(t->y, b->y, minX, maxX), _mm_set1_ps(0.5f));
-        const __m128 c = _mm_min_ps(_mm_max_ps(edges, _mm_set1_ps(-kBoundLimit)), _mm_set1_ps(kBoundLimit));
-        const __m128i i = _mm_cvttps_epi32(c);
         alignas(16) int bound[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(bound),
-                        _mm_sub_epi32(i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(i), c))));
+                        CeilPixel4(_mm_sub_ps(_mm_setr_ps(t->y, b->y, minX, maxX), _mm_set1_ps(0.5f))));
         s.rowFirst = std::max(clipY0_, bound[0]);
         s.rowLast = std::min(clipY1_ - 1, bound[1] - 1);
         s.colFirst = std::max(clipX0_, bound[2]);
