@@ -1,6 +1,7 @@
 // The program as a process: headless under the dummy video driver until a
 // signal closes it, and a clear refusal where no window can be shown.
 #include "platform/Win32Window.h"
+#include "support/RuntimeFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,13 @@ struct QuorrelProcess : ::testing::Test {
     // A folder of its own for the windows the processes announce.
     static void SetUpTestSuite()
     {
-        char folder[] = "/tmp/varnek-quorrel-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        s_runtime = folder;
-        setenv("XDG_RUNTIME_DIR", folder, 1);
+        s_runtime.Make("quorrel");
+        ASSERT_FALSE(s_runtime.Path().empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::string command = "rm -rf '" + s_runtime + "'";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << command;
-    }
-    static std::string s_runtime;
+    static void TearDownTestSuite() { s_runtime.Remove(); }
+    static RuntimeFolder s_runtime;
 };
-std::string QuorrelProcess::s_runtime;
+RuntimeFolder QuorrelProcess::s_runtime;
 
 } // namespace
 

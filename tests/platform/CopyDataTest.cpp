@@ -1,6 +1,7 @@
 // WM_COPYDATA to windows of other processes, through real child processes.
 #include "framework/Log.h"
 #include "platform/Win32Window.h"
+#include "support/RuntimeFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,22 +128,14 @@ protected:
     // other runs neither see nor disturb it.
     static void SetUpTestSuite()
     {
-        char folder[] = "/tmp/varnek-copydata-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        s_runtime = folder;
-        setenv("XDG_RUNTIME_DIR", folder, 1);
+        s_runtime.Make("copydata");
+        ASSERT_FALSE(s_runtime.Path().empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::string command = "rm -rf '" + s_runtime + "'";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << command;
-        unsetenv("XDG_RUNTIME_DIR");
-    }
-    static std::string s_runtime;
+    static void TearDownTestSuite() { s_runtime.Remove(); }
+    static RuntimeFolder s_runtime;
 };
 
-std::string CopyData::s_runtime;
+RuntimeFolder CopyData::s_runtime;
 
 TEST_F(CopyData, BytesCountAndAnswerCrossToAnotherProcess)
 {
@@ -189,7 +182,7 @@ TEST_F(CopyData, MalformedRequestsAreDroppedAndTheReceiverGoesOn)
     Child peer(ExecutableFolder() + "/copydata-peer", {"Robust Peer"});
     HWND window = WaitForWindow("Robust Peer");
     ASSERT_NE(window, nullptr);
-    std::string path = s_runtime + "/varnek/Robust%20Peer";
+    std::string path = s_runtime.Path() + "/varnek/Robust%20Peer";
     // Wrong magic; a header promising more bytes than follow; half a header.
     std::string header(24, '\0');
     SendRaw(path, std::string("XXXX") + header.substr(4));
@@ -220,7 +213,7 @@ TEST_F(CopyData, TitledWindowsListenUnderTheirCurrentTitleUntilDestroyed)
         struct stat info;
         return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
     };
-    std::string folder = s_runtime + "/varnek/";
+    std::string folder = s_runtime.Path() + "/varnek/";
     EXPECT_TRUE(exists(folder + "Listen%2FA")) << "a slash in a title stays inside the folder";
     ASSERT_TRUE(SetWindowTextA(window, "Listen B"));
     EXPECT_FALSE(exists(folder + "Listen%2FA"));
@@ -236,7 +229,7 @@ TEST_F(CopyData, NoWindowAndStaleSocketFindNothing)
     EXPECT_FALSE(SendToViewer("Nobody Here", "text", 0, nullptr));
 
     // A socket left behind by a process that ended without cleaning up.
-    std::string folder = s_runtime + "/varnek";
+    std::string folder = s_runtime.Path() + "/varnek";
     mkdir(folder.c_str(), 0700);
     std::string path = folder + "/Stale%20Window";
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -252,7 +245,7 @@ TEST_F(CopyData, FolderOpenToOthersIsNotUsed)
 {
     Child peer(ExecutableFolder() + "/copydata-peer", {"Shared Folder"});
     ASSERT_NE(WaitForWindow("Shared Folder"), nullptr);
-    std::string folder = s_runtime + "/varnek";
+    std::string folder = s_runtime.Path() + "/varnek";
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     EXPECT_EQ(FindWindowA(nullptr, "Shared Folder"), nullptr);
     chmod(folder.c_str(), 0700);
