@@ -5,6 +5,7 @@
 #include "framework/VarnekApp.h"
 #include "LogCapture.h"
 #include "platform/TestClock.h"
+#include "support/ScriptedApp.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,8 @@ struct NotedState : GameState {
 
 ClassRegistration<NotedState> s_noted("TSNoted");
 
-// An application whose Update runs the test's script, one call per pass.
-struct ScriptedApp : VarnekApp {
-    void Draw(IRenderer*) override {}
-    void Update(float seconds) override
-    {
-        ++passes;
-        deltas.push_back(seconds);
-        if (script)
-            script(*this);
-        else
-            RequestQuit(0);
-    }
-    void Tick() override { ++ticks; }
+// The scripted application, noting its end and the messages it handles.
+struct TestApp : ScriptedApp<TestApp> {
     void OnDestroy() override
     {
         Note("OnDestroy with " + std::to_string(StateCount()) + " states, window " +
@@ -64,11 +54,6 @@ struct ScriptedApp : VarnekApp {
         return result;
     }
     void Post(UINT message, WPARAM wParam = 0) { PostMessageA(GetWindow(), message, wParam, 0); }
-
-    std::function<void(ScriptedApp&)> script;
-    int passes = 0;
-    int ticks = 0;
-    std::vector<float> deltas;
 };
 
 struct AppTest : ::testing::Test {
@@ -83,7 +68,7 @@ struct AppTest : ::testing::Test {
         EnableTestClock(false);
         g_appJournal = nullptr;
     }
-    void Open(ScriptedApp& app)
+    void Open(TestApp& app)
     {
         ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel test", 0, 106, 0));
         ASSERT_NE(app.GetWindow(), nullptr);
@@ -95,10 +80,10 @@ struct AppTest : ::testing::Test {
 
 TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
 {
-    ScriptedApp app;
+    TestApp app;
     Open(app);
     std::vector<int> ticksAtUpdate;
-    app.script = [&](ScriptedApp& a) {
+    app.script = [&](TestApp& a) {
         ticksAtUpdate.push_back(a.ticks);
         if (a.passes == 1) {
             AdvanceTestClock(0.12);  // two steps due, 0.02 s left over
@@ -120,11 +105,11 @@ TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
 
 TEST_F(AppTest, TopStateTicksBeforeTheApplication)
 {
-    ScriptedApp app;
+    TestApp app;
     Open(app);
     NotedState* state = new NotedState;
     app.PushState(state);
-    app.script = [&](ScriptedApp& a) {
+    app.script = [&](TestApp& a) {
         if (a.passes == 1) {
             AdvanceTestClock(0.25);
         } else {
@@ -138,9 +123,9 @@ TEST_F(AppTest, TopStateTicksBeforeTheApplication)
 
 TEST_F(AppTest, CloseEndsThePassWithTheShutdownSequence)
 {
-    ScriptedApp app;
+    TestApp app;
     Open(app);
-    app.script = [&](ScriptedApp& a) {
+    app.script = [&](TestApp& a) {
         if (a.passes == 1) {
             a.PushState(new NotedState);
             a.Post(WM_CLOSE);
@@ -157,9 +142,9 @@ TEST_F(AppTest, CloseEndsThePassWithTheShutdownSequence)
 
 TEST_F(AppTest, InactiveLoopWaitsForMessagesAndRunsNoFrames)
 {
-    ScriptedApp app;
+    TestApp app;
     Open(app);
-    app.script = [&](ScriptedApp& a) {
+    app.script = [&](TestApp& a) {
         if (a.passes == 1) {
             EXPECT_TRUE(a.IsActive());
             a.Post(WM_ACTIVATE, WA_INACTIVE);
@@ -183,10 +168,10 @@ TEST_F(AppTest, InactiveLoopWaitsForMessagesAndRunsNoFrames)
 
 TEST_F(AppTest, QueueRequestsChangeStatesAndShutDownWithTheExitCode)
 {
-    ScriptedApp app;
+    TestApp app;
     Open(app);
     CEventQueue* queue = GetGlobalQueue();
-    app.script = [&](ScriptedApp& a) {
+    app.script = [&](TestApp& a) {
         if (a.passes == 1) {
             queue->Post("App.ChangeState", "TSNoted( Road=12 )");
         } else if (a.passes == 2) {
@@ -211,7 +196,7 @@ TEST_F(AppTest, ConstructionRegistersTheFrameworkServicesAndEvents)
     IEnvironment* environment = GetEnvironment();
     CEventQueue* queue = GetGlobalQueue();
     {
-        ScriptedApp app;
+        TestApp app;
         EXPECT_EQ(environment->GetService("GlobalRegistry"), &app.Variables());
         EXPECT_EQ(environment->GetService("GlobalQueue"), queue);
         EXPECT_NE(environment->GetService("ImageLoader"), nullptr);
@@ -271,7 +256,7 @@ struct WindowEventNotes : IListener<WindowEvent> {
     }
 };
 
-struct RenderedApp : ScriptedApp {
+struct RenderedApp : TestApp {
     void UseRenderer(IRenderer* renderer) { m_renderer = renderer; }
     void Draw(IRenderer* renderer) override { Note(renderer == GetRenderer() ? "draw" : "draw elsewhere"); }
 };
@@ -286,7 +271,7 @@ TEST_F(AppTest, RendererGetsTheSizeAnnouncedAndFramesInOrder)
     ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel test", 0, 106, 0));
     app.UseRenderer(&renderer);
     app.WindowEvents().AddListener(&sizes);
-    app.script = [&](ScriptedApp& a) {
+    app.script = [&](TestApp& a) {
         if (a.passes == 1) {
             Note("update");
             // A resize: the device is reset and the new size announced.

@@ -1,6 +1,7 @@
 // Loading, switching and unloading the plug-in libraries through the real
 // library loader, with small recording plug-ins built for these tests.
 #include "PluginRecorder.h"
+#include "support/ScriptedApp.h"
 
 #include "framework/AssetLoader.h"
 #include "framework/Console.h"
@@ -35,21 +36,9 @@ struct EventLog : IListener<E> {
     std::vector<E> events;
 };
 
-class PluginApp : public VarnekApp {
+class PluginApp : public ScriptedApp<PluginApp> {
 public:
     PluginApp() { m_appEvents.AddListener(&m_consoleCommandListener); }
-
-    void Draw(IRenderer*) override {}
-    void Update(float seconds) override
-    {
-        ++passes;
-        deltas.push_back(seconds);
-        if (script)
-            script(*this);
-        else
-            RequestQuit(0);
-    }
-    void Tick() override { ++ticks; }
 
     void Line(const std::string& text)
     {
@@ -65,11 +54,6 @@ public:
     const std::string& ConsoleInput() const { return m_consoleInput; }
     void DrawConsoleNow() { DrawConsole(m_renderer); }
     void ShutDown() { ShutDownPlugins(); }
-
-    std::function<void(PluginApp&)> script;
-    int passes = 0;
-    int ticks = 0;
-    std::vector<float> deltas;
 };
 
 struct PluginSwitchTest : ::testing::Test {
