@@ -852,13 +852,45 @@ RK_INLINE __m256i CeilPixelWide(__m256 t) {
     return _mm256_sub_epi32(i, below);
 }
 
+// Eight rows from y0 on: their first and last columns (first > last where a
+// row holds no pixel centre), and the first pixel centre's offset from the
+// top corner. Every lane computes what FillTriangle does for its row.
+struct RowBlock {
+    __m256i first, last;
+    __m256 fx, dy;
+};
+
+RK_INLINE RowBlock RowBounds8(const TriangleSetup& s, int y0) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y0), lane)), half);
+    const __m256 dy = _mm256_sub_ps(yc, _mm256_set1_ps(s.yt));
+    const __m256 onLong = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeLong)));
+    const __m256 onTop = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeTop)));
+    const __m256 onBottom = _mm256_add_ps(
+        _mm256_set1_ps(s.xm), _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(s.ym)), _mm256_set1_ps(s.slopeBottom)));
+    const __m256 onShort = _mm256_blendv_ps(onBottom, onTop, _mm256_cmp_ps(yc, _mm256_set1_ps(s.ym), _CMP_LT_OQ));
+    const __m256 left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
+    RowBlock b;
+    b.first = _mm256_max_epi32(_mm256_set1_epi32(s.colFirst), CeilPixelWide(_mm256_sub_ps(left, half)));
+    b.last = _mm256_min_epi32(_mm256_set1_epi32(s.colLast),
+                              _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(right, half)), _mm256_set1_epi32(1)));
+    b.fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(b.first), half), _mm256_set1_ps(s.xt));
+    b.dy = dy;
+    return b;
+}
+
+// An attribute at the rows' first pixels: a + dxa * fx + dya * dy.
+RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b) {
+    return _mm256_add_ps(_mm256_set1_ps(a),
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), b.fx), _mm256_mul_ps(_mm256_set1_ps(dya), b.dy)));
+}
+
 // FillTriangle with the rows' bounds and starting attributes computed eight
 // rows at a time, lane by lane with the one-row formulas.
 template <int T, RasterBlend B, int D, bool P, bool G, bool W>
 uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
     constexpr bool kCoordinates = T != kNoTexture;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 half = _mm256_set1_ps(0.5f);
     alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
     _mm_store_ps(base03, s.a03);
     _mm_store_ps(base47, s.a47);
@@ -866,36 +898,21 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
     _mm_store_ps(dx47, s.dx47);
     _mm_store_ps(dy03, s.dy03);
     _mm_store_ps(dy47, s.dy47);
-    auto attribute = [](float a, float dxa, float dya, __m256 fx, __m256 fy) {
-        return _mm256_add_ps(_mm256_set1_ps(a),
-                             _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), fx), _mm256_mul_ps(_mm256_set1_ps(dya), fy)));
-    };
     alignas(32) int first[8], last[8];
     alignas(32) float start[8][8];
     uint64_t drawn = 0;
     for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 8) {
-        const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y0), lane)), half);
-        const __m256 dy = _mm256_sub_ps(yc, _mm256_set1_ps(s.yt));
-        const __m256 onLong = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeLong)));
-        const __m256 onTop = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeTop)));
-        const __m256 onBottom = _mm256_add_ps(
-            _mm256_set1_ps(s.xm), _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(s.ym)), _mm256_set1_ps(s.slopeBottom)));
-        const __m256 onShort = _mm256_blendv_ps(onBottom, onTop, _mm256_cmp_ps(yc, _mm256_set1_ps(s.ym), _CMP_LT_OQ));
-        const __m256 left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
-        const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(s.colFirst), CeilPixelWide(_mm256_sub_ps(left, half)));
-        const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(s.colLast),
-                                            _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(right, half)), _mm256_set1_epi32(1)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(last), x1);
-        const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), half), _mm256_set1_ps(s.xt));
-        _mm256_store_ps(start[0], attribute(base03[0], dx03[0], dy03[0], fx, dy));
-        if constexpr (P) _mm256_store_ps(start[1], attribute(base03[1], dx03[1], dy03[1], fx, dy));
+        const RowBlock block = RowBounds8(s, y0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first), block.first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(last), block.last);
+        _mm256_store_ps(start[0], RowStarts(base03[0], dx03[0], dy03[0], block));
+        if constexpr (P) _mm256_store_ps(start[1], RowStarts(base03[1], dx03[1], dy03[1], block));
         if constexpr (kCoordinates) {
-            _mm256_store_ps(start[2], attribute(base03[2], dx03[2], dy03[2], fx, dy));
-            _mm256_store_ps(start[3], attribute(base03[3], dx03[3], dy03[3], fx, dy));
+            _mm256_store_ps(start[2], RowStarts(base03[2], dx03[2], dy03[2], block));
+            _mm256_store_ps(start[3], RowStarts(base03[3], dx03[3], dy03[3], block));
         }
         if constexpr (G) {
-            for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], attribute(base47[k], dx47[k], dy47[k], fx, dy));
+            for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
         }
         const int rows = std::min(8, s.rowLast - y0 + 1);
         for (int k = 0; k < rows; ++k) {
@@ -910,8 +927,109 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
 }
 #endif
 
+#ifdef __AVX512BW__
+// Small untextured opaque triangles, several rows per sixteen-pixel group:
+// lane i covers column colFirst + i % C of row i / C, so a group holds 16 / C
+// rows of at most C pixels. Each pixel gets what the row kernels give it: its
+// row's start value plus its distance from the row's first pixel times the
+// step, with the same operations.
+template <RasterBlend B, int D, bool G, int C>
+uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
+    static_assert(C == 4 || C == 8 || C == 16, "a row takes a quarter, half or all of a group");
+    static_assert(B == RasterBlend::Opaque || B == RasterBlend::AlphaTest, "blending groups load the target");
+    constexpr int R = 16 / C;
+    constexpr unsigned kRowLanes = (1u << C) - 1;
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i laneRow = _mm512_srli_epi32(lane, C == 4 ? 2 : (C == 8 ? 3 : 4));
+    const __m512i laneColumn = _mm512_add_epi32(_mm512_and_si512(lane, _mm512_set1_epi32(C - 1)), _mm512_set1_epi32(s.colFirst));
+    alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
+    _mm_store_ps(base03, s.a03);
+    _mm_store_ps(base47, s.a47);
+    _mm_store_ps(dx03, s.dx03);
+    _mm_store_ps(dx47, s.dx47);
+    _mm_store_ps(dy03, s.dy03);
+    _mm_store_ps(dy47, s.dy47);
+    const __m512 dz = _mm512_set1_ps(dx03[0]);
+    // Channels in pixel order b, g, r, a: attributes 6, 5, 4, 7.
+    constexpr int kChannel[4] = {2, 1, 0, 3};
+    __m512 step[4];
+    for (int k = 0; k < 4; ++k) step[k] = _mm512_set1_ps(dx47[kChannel[k]]);
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m512i threshold = _mm512_set1_epi32(B == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+    const __m512i flat = _mm512_set1_epi32(static_cast<int>(Pack(c.flatSource)));
+    // Bytes b0..b3 g0..g3 r0..r3 a0..a3 of each quarter to four pixels.
+    const __m512i order = _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400);
+    const auto rowAddress = [&](auto* buffer, int y, int i) {
+        // Lane i * C of this address is the row's first column; the lanes of
+        // other rows are masked off and never touched.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(buffer + static_cast<size_t>(y) * c.pitch + s.colFirst);
+        return reinterpret_cast<decltype(buffer)>(at - static_cast<uintptr_t>(i) * C * sizeof(*buffer));
+    };
+    uint64_t drawn = 0;
+    for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 8) {
+        const RowBlock block = RowBounds8(s, y0);
+        const int rows = std::min(8, s.rowLast - y0 + 1);
+        const __m512i first = _mm512_zextsi256_si512(block.first), last = _mm512_zextsi256_si512(block.last);
+        const __m512 z8 = _mm512_zextps256_ps512(RowStarts(base03[0], dx03[0], dy03[0], block));
+        __m512 colour8[4];
+        if constexpr (G) {
+            for (int k = 0; k < 4; ++k)
+                colour8[k] = _mm512_zextps256_ps512(
+                    RowStarts(base47[kChannel[k]], dx47[kChannel[k]], dy47[kChannel[k]], block));
+        }
+        for (int k0 = 0; k0 < rows; k0 += R) {
+            const __m512i row = _mm512_add_epi32(laneRow, _mm512_set1_epi32(k0));
+            const __m512i from = _mm512_permutexvar_epi32(row, first), to = _mm512_permutexvar_epi32(row, last);
+            const __mmask16 inside = _mm512_cmpge_epi32_mask(laneColumn, from) & _mm512_cmple_epi32_mask(laneColumn, to) &
+                                     _mm512_cmplt_epi32_mask(row, _mm512_set1_epi32(rows));
+            if (inside == 0) continue;
+            const __m512 index = _mm512_cvtepi32_ps(_mm512_sub_epi32(laneColumn, from));
+            const int y = y0 + k0;
+            __m512 z = _mm512_setzero_ps();
+            __mmask16 pass = inside;
+            if constexpr (D != kDepthOff) z = _mm512_add_ps(_mm512_permutexvar_ps(row, z8), _mm512_mul_ps(index, dz));
+            if constexpr (Tests(D)) {
+                __m512 oldZ = _mm512_setzero_ps();
+                for (int i = 0; i < R; ++i)
+                    oldZ = _mm512_mask_loadu_ps(oldZ, static_cast<__mmask16>(inside & (kRowLanes << (i * C))),
+                                                rowAddress(c.depth, y + i, i));
+                pass = _mm512_mask_cmp_ps_mask(inside, z, oldZ, _CMP_LE_OQ);
+            }
+            __m512i packed = flat;
+            if constexpr (G) {
+                __m512i channel[4];
+                for (int k = 0; k < 4; ++k) {
+                    const __m512 value = _mm512_add_ps(_mm512_permutexvar_ps(row, colour8[k]), _mm512_mul_ps(index, step[k]));
+                    channel[k] = _mm512_cvttps_epi32(_mm512_add_ps(value, _mm512_set1_ps(0.5f)));
+                }
+                const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(channel[0], channel[1]),
+                                                          _mm512_packs_epi32(channel[2], channel[3]));
+                packed = _mm512_shuffle_epi8(bytes, order);
+            }
+            const __mmask16 write = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(packed, 24), threshold);
+            const __m512i result = _mm512_or_si512(packed, opaque);
+            for (int i = 0; i < R; ++i) {
+                const __mmask16 mine = static_cast<__mmask16>(write & (kRowLanes << (i * C)));
+                _mm512_mask_storeu_epi32(rowAddress(c.color, y + i, i), mine, result);
+                if constexpr (Writes(D)) _mm512_mask_storeu_ps(rowAddress(c.depth, y + i, i), mine, z);
+            }
+            drawn += static_cast<uint64_t>(__builtin_popcount(write));
+        }
+    }
+    return drawn;
+}
+#endif
+
 template <int T, RasterBlend B, int D, bool P, bool G, bool W>
 uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+#ifdef __AVX512BW__
+    if constexpr (W && T == kNoTexture && !P && (B == RasterBlend::Opaque || B == RasterBlend::AlphaTest)) {
+        const int columns = s.colLast - s.colFirst + 1;
+        if (columns <= 4) return FillSmallTriangle<B, D, G, 4>(c, s);
+        if (columns <= 8) return FillSmallTriangle<B, D, G, 8>(c, s);
+        if (columns <= 16) return FillSmallTriangle<B, D, G, 16>(c, s);
+    }
+#endif
 #ifdef __AVX2__
     if constexpr (W) return FillTriangleRows8<T, B, D, P, G, W>(c, s);
 #endif
