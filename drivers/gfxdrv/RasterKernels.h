@@ -10,6 +10,8 @@
 #include "drivers/gfxdrv/Rasterizer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include <immintrin.h>
@@ -81,16 +83,36 @@ struct SpriteSetup {
 };
 
 using FillFn = uint64_t (*)(const SpanContext&, const TriangleSetup&);
+
+// The untextured triangles of one indexed drawing call, their corners
+// projected; `unclipped` tells which corners lie inside every clipping
+// plane. clip is the clip rectangle (x0, y0, x1, y1, half-open).
+struct TriangleList {
+    const Rasterizer::ScreenVertex* vertices = nullptr;
+    const uint8_t* unclipped = nullptr;
+    size_t vertexCount = 0;
+    const uint32_t* indices = nullptr;
+    size_t indexCount = 0;
+    int cull = 0;
+    int clip[4] = {};
+};
+// Draws the list's triangles from index position `first` on, adding the
+// pixels drawn to `drawn`. Returns where it stopped: at the first triangle
+// with a corner outside a clipping plane (which the caller clips), or
+// indexCount.
+using ListFn = size_t (*)(const SpanContext&, const TriangleList&, size_t first, uint64_t& drawn);
 using SpriteFn = uint64_t (*)(const SpanContext&, const SpriteSetup&);
 
 // The AVX2 build's kernels (RasterizerWide.cpp); null where that file was
 // built without AVX2.
 FillFn PickFillWide(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
 SpriteFn PickSpriteWide(bool bilinear, RasterBlend blend);
+ListFn PickListWide(RasterBlend blend, int depthMode);
 // The AVX-512 build's (RasterizerWide16.cpp): sixteen pixels at a time for
 // textured runs; null where that file was built without AVX-512.
 FillFn PickFillWide16(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
 SpriteFn PickSpriteWide16(bool bilinear, RasterBlend blend);
+ListFn PickListWide16(RasterBlend blend, int depthMode);
 
 namespace {
 
@@ -285,6 +307,17 @@ RK_INLINE __m128i ColourLanes(__m128 c) {
     __m128i i = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
     i = _mm_packs_epi32(i, i);
     return _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// The colour of a flat triangle: the source of an untextured one, the tint of
+// a textured one.
+RK_INLINE void SetFlatColour(SpanContext& c, float red, float green, float blue, float alpha) {
+    const uint32_t r = ColorChannel(red), g = ColorChannel(green), b = ColorChannel(blue), a = ColorChannel(alpha);
+    c.flatSource = _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r),
+                                  static_cast<short>(a), 0, 0, 0, 0);
+    c.flatWhite = (r & g & b & a) == 255;
+    c.flatScale = _mm_setr_epi16(static_cast<short>(Scale256(b)), static_cast<short>(Scale256(g)),
+                                 static_cast<short>(Scale256(r)), static_cast<short>(Scale256(a)), 0, 0, 0, 0);
 }
 
 // Pixels first..n-1 of a run, one at a time. Gouraud colour (lanes b, g, r,
@@ -746,6 +779,100 @@ RK_INLINE float Lane(__m128 v, int i) {
     return f[i];
 }
 
+// Sets a triangle up for filling: false when it covers no pixel centre
+// within the clip rectangle (x0, y0, x1, y1, half-open), has no area or is
+// culled (1 drops clockwise triangles, 2 counter-clockwise ones). With
+// perspective the attributes after z and 1/w are divided by w first.
+RK_INLINE bool SetupTriangle(const Rasterizer::ScreenVertex& v0, const Rasterizer::ScreenVertex& v1,
+                             const Rasterizer::ScreenVertex& v2, int cull, const int clip[4], bool perspective,
+                             TriangleSetup& s) {
+    const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
+    if (area == 0 || !std::isfinite(area)) return false;
+    // On a y-down screen a positive area is a clockwise turn.
+    if (cull == 1 && area > 0) return false;
+    if (cull == 2 && area < 0) return false;
+
+    // Sort the corners top to bottom.
+    const Rasterizer::ScreenVertex* t = &v0;
+    const Rasterizer::ScreenVertex* m = &v1;
+    const Rasterizer::ScreenVertex* b = &v2;
+    auto order = [](const Rasterizer::ScreenVertex*& upper, const Rasterizer::ScreenVertex*& lower) {
+        const bool swap = lower->y < upper->y;
+        const Rasterizer::ScreenVertex* first = swap ? lower : upper;
+        lower = swap ? upper : lower;
+        upper = first;
+    };
+    order(t, m);
+    order(m, b);
+    order(t, m);
+
+    // Rows and columns whose pixel centres the bounding box holds, four
+    // CeilPixel at once.
+    {
+        const float minX = std::min({t->x, m->x, b->x}), maxX = std::max({t->x, m->x, b->x});
+        alignas(16) int bound[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bound),
+                        CeilPixel4(_mm_sub_ps(_mm_setr_ps(t->y, b->y, minX, maxX), _mm_set1_ps(0.5f))));
+        s.rowFirst = std::max(clip[1], bound[0]);
+        s.rowLast = std::min(clip[3] - 1, bound[1] - 1);
+        s.colFirst = std::max(clip[0], bound[2]);
+        s.colLast = std::min(clip[2] - 1, bound[3] - 1);
+        if (s.rowFirst > s.rowLast || s.colFirst > s.colLast) return false;
+    }
+    s.xt = t->x;
+    s.yt = t->y;
+    s.xm = m->x;
+    s.ym = m->y;
+    const float dyLong = b->y - t->y, dyTop = m->y - t->y, dyBottom = b->y - m->y;
+    const float x10 = m->x - t->x, y10 = dyTop, x20 = b->x - t->x, y20 = dyLong;
+    const float planeArea = x10 * y20 - x20 * y10;
+    if (planeArea == 0 || !std::isfinite(planeArea)) return false;
+    // The three edge slopes and the area's reciprocal in one division.
+    {
+        const __m128 dy = _mm_setr_ps(dyLong, dyTop, dyBottom, planeArea);
+        const __m128 ok = _mm_cmpgt_ps(dy, _mm_setzero_ps());
+        const __m128 quotient = _mm_div_ps(_mm_setr_ps(b->x - t->x, m->x - t->x, b->x - m->x, 1.0f),
+                                           _mm_or_ps(_mm_and_ps(ok, dy), _mm_andnot_ps(ok, _mm_set1_ps(1.0f))));
+        alignas(16) float q[4];
+        _mm_store_ps(q, _mm_and_ps(ok, quotient));
+        s.slopeLong = q[0];
+        s.slopeTop = q[1];
+        s.slopeBottom = q[2];
+    }
+    // The middle corner lies right of the long edge: the long edge is left.
+    s.longLeft = (m->x - t->x) * dyLong - dyTop * (b->x - t->x) > 0;
+
+    // Attribute planes.
+    __m128 a03[3], a47[3];
+    const Rasterizer::ScreenVertex* p[3] = {t, m, b};
+    for (int i = 0; i < 3; ++i) {
+        a03[i] = _mm_load_ps(p[i]->attr);
+        a47[i] = _mm_load_ps(p[i]->attr + 4);
+        if (perspective) {
+            __m128 iw = _mm_set1_ps(p[i]->attr[1]);
+            a03[i] = _mm_mul_ps(a03[i], _mm_setr_ps(1.0f, 1.0f, p[i]->attr[1], p[i]->attr[1]));
+            a47[i] = _mm_mul_ps(a47[i], iw);
+        }
+    }
+    const __m128 inv = _mm_set1_ps(1.0f / planeArea);
+    const __m128 vy20 = _mm_set1_ps(y20), vy10 = _mm_set1_ps(y10), vx10 = _mm_set1_ps(x10), vx20 = _mm_set1_ps(x20);
+    {
+        __m128 d1 = _mm_sub_ps(a03[1], a03[0]), d2 = _mm_sub_ps(a03[2], a03[0]);
+        s.dx03 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vy20), _mm_mul_ps(d2, vy10)), inv);
+        s.dy03 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vx10), _mm_mul_ps(d1, vx20)), inv);
+        d1 = _mm_sub_ps(a47[1], a47[0]);
+        d2 = _mm_sub_ps(a47[2], a47[0]);
+        s.dx47 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vy20), _mm_mul_ps(d2, vy10)), inv);
+        s.dy47 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vx10), _mm_mul_ps(d1, vx20)), inv);
+    }
+    s.a03 = a03[0];
+    s.a47 = a47[0];
+    s.du = ToFixed(Lane(s.dx03, 2));
+    s.dv = ToFixed(Lane(s.dx03, 3));
+
+    return true;
+}
+
 // Texture coordinates of a run from its first and last pixel's (texels).
 RK_INLINE void CoordinateRun(float ua, float va, float ue, float ve, int n, Run& r) {
     r.u = ToFixed(ua);
@@ -1090,6 +1217,51 @@ FillFn PickFill(int t, RasterBlend b, int d, bool p, bool g) {
     case kNearest: return PickBlend<W, kNearest>(b, d, p, g);
     case kBilinear: return PickBlend<W, kBilinear>(b, d, p, g);
     default: return PickBlend<W, kNoTexture>(b, d, p, g);
+    }
+}
+
+// ---- triangle lists ---------------------------------------------------------
+
+template <RasterBlend B, int D, bool W>
+size_t DrawList(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn) {
+    SpanContext c = context;
+    for (; t + 2 < list.indexCount; t += 3) {
+        const uint32_t i0 = list.indices[t], i1 = list.indices[t + 1], i2 = list.indices[t + 2];
+        if (i0 >= list.vertexCount || i1 >= list.vertexCount || i2 >= list.vertexCount) continue;
+        if (!list.unclipped[i0] || !list.unclipped[i1] || !list.unclipped[i2]) return t;
+        const Rasterizer::ScreenVertex &a = list.vertices[i0], &b = list.vertices[i1], &d = list.vertices[i2];
+        TriangleSetup s;
+        if (!SetupTriangle(a, b, d, list.cull, list.clip, false, s)) continue;
+        const __m128 colour = _mm_load_ps(a.attr + 4);
+        const bool flat = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(colour, _mm_load_ps(b.attr + 4)),
+                                                     _mm_cmpeq_ps(colour, _mm_load_ps(d.attr + 4)))) == 0xF;
+        if (flat) {
+            SetFlatColour(c, a.attr[4], a.attr[5], a.attr[6], a.attr[7]);
+            drawn += FillTriangle<kNoTexture, B, D, false, false, W>(c, s);
+        } else {
+            drawn += FillTriangle<kNoTexture, B, D, false, true, W>(c, s);
+        }
+    }
+    return list.indexCount;
+}
+
+template <bool W, RasterBlend B>
+ListFn PickListDepth(int d) {
+    switch (d) {
+    case kDepthTestWrite: return &DrawList<B, kDepthTestWrite, W>;
+    case kDepthTest: return &DrawList<B, kDepthTest, W>;
+    case kDepthWrite: return &DrawList<B, kDepthWrite, W>;
+    default: return &DrawList<B, kDepthOff, W>;
+    }
+}
+// The list function for a blend and depth mode.
+template <bool W>
+ListFn PickList(RasterBlend b, int d) {
+    switch (b) {
+    case RasterBlend::AlphaTest: return PickListDepth<W, RasterBlend::AlphaTest>(d);
+    case RasterBlend::Alpha: return PickListDepth<W, RasterBlend::Alpha>(d);
+    case RasterBlend::Additive: return PickListDepth<W, RasterBlend::Additive>(d);
+    default: return PickListDepth<W, RasterBlend::Opaque>(d);
     }
 }
 

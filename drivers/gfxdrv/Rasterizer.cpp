@@ -266,6 +266,33 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         unclipped_[i] = InsideAllPlanes(vertices[i]);
         if (unclipped_[i]) Project(vertices[i], tw, th, &projected_[i]);
     }
+    if (!textured) {
+        // The list kernels draw every triangle whose corners need no
+        // clipping; the others come back here, in order.
+        TriangleList list;
+        list.vertices = projected_.data();
+        list.unclipped = unclipped_.data();
+        list.vertexCount = vertexCount;
+        list.indices = indices;
+        list.indexCount = indexCount;
+        list.cull = state.cull;
+        list.clip[0] = clipX0_;
+        list.clip[1] = clipY0_;
+        list.clip[2] = clipX1_;
+        list.clip[3] = clipY1_;
+        SpanContext ctx;
+        ctx.color = color_.data();
+        ctx.depth = depth_.data();
+        ctx.pitch = width_;
+        ctx.alphaReference = state.alphaReference;
+        const int depthMode = DepthModeOf(state);
+        const ListFn draw = kernelWidth == 1    ? PickList<false>(state.blend, depthMode)
+                            : kernelWidth == 16 ? PickListWide16(state.blend, depthMode)
+                                                : PickListWide(state.blend, depthMode);
+        for (size_t t = draw(ctx, list, 0, pixelsDrawn_); t + 2 < indexCount; t = draw(ctx, list, t + 3, pixelsDrawn_))
+            DrawTriangle(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
+        return;
+    }
     for (size_t t = 0; t + 2 < indexCount; t += 3) {
         uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
         if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
@@ -282,102 +309,13 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
 
 void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                                    const RasterState& state, bool perspective, const RasterVertex* flatColor) {
-    const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
-    if (area == 0 || !std::isfinite(area)) return;
-    // On a y-down screen a positive area is a clockwise turn.
-    if (state.cull == 1 && area > 0) return;
-    if (state.cull == 2 && area < 0) return;
-
-    // Sort the corners top to bottom.
-    const ScreenVertex* t = &v0;
-    const ScreenVertex* m = &v1;
-    const ScreenVertex* b = &v2;
-    auto order = [](const ScreenVertex*& upper, const ScreenVertex*& lower) {
-        const bool swap = lower->y < upper->y;
-        const ScreenVertex* first = swap ? lower : upper;
-        lower = swap ? upper : lower;
-        upper = first;
-    };
-    order(t, m);
-    order(m, b);
-    order(t, m);
-
+    const int clip[4] = {clipX0_, clipY0_, clipX1_, clipY1_};
     TriangleSetup s;
-    // Rows and columns whose pixel centres the bounding box holds, four
-    // CeilPixel at once.
-    {
-        const float minX = std::min({t->x, m->x, b->x}), maxX = std::max({t->x, m->x, b->x});
-        alignas(16) int bound[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bound),
-                        CeilPixel4(_mm_sub_ps(_mm_setr_ps(t->y, b->y, minX, maxX), _mm_set1_ps(0.5f))));
-        s.rowFirst = std::max(clipY0_, bound[0]);
-        s.rowLast = std::min(clipY1_ - 1, bound[1] - 1);
-        s.colFirst = std::max(clipX0_, bound[2]);
-        s.colLast = std::min(clipX1_ - 1, bound[3] - 1);
-        if (s.rowFirst > s.rowLast || s.colFirst > s.colLast) return;
-    }
-    s.xt = t->x;
-    s.yt = t->y;
-    s.xm = m->x;
-    s.ym = m->y;
-    const float dyLong = b->y - t->y, dyTop = m->y - t->y, dyBottom = b->y - m->y;
-    const float x10 = m->x - t->x, y10 = dyTop, x20 = b->x - t->x, y20 = dyLong;
-    const float planeArea = x10 * y20 - x20 * y10;
-    if (planeArea == 0 || !std::isfinite(planeArea)) return;
-    // The three edge slopes and the area's reciprocal in one division.
-    {
-        const __m128 dy = _mm_setr_ps(dyLong, dyTop, dyBottom, planeArea);
-        const __m128 ok = _mm_cmpgt_ps(dy, _mm_setzero_ps());
-        const __m128 quotient = _mm_div_ps(_mm_setr_ps(b->x - t->x, m->x - t->x, b->x - m->x, 1.0f),
-                                           _mm_or_ps(_mm_and_ps(ok, dy), _mm_andnot_ps(ok, _mm_set1_ps(1.0f))));
-        alignas(16) float q[4];
-        _mm_store_ps(q, _mm_and_ps(ok, quotient));
-        s.slopeLong = q[0];
-        s.slopeTop = q[1];
-        s.slopeBottom = q[2];
-    }
-    // The middle corner lies right of the long edge: the long edge is left.
-    s.longLeft = (m->x - t->x) * dyLong - dyTop * (b->x - t->x) > 0;
-
-    // Attribute planes.
-    __m128 a03[3], a47[3];
-    const ScreenVertex* p[3] = {t, m, b};
-    for (int i = 0; i < 3; ++i) {
-        a03[i] = _mm_load_ps(p[i]->attr);
-        a47[i] = _mm_load_ps(p[i]->attr + 4);
-        if (perspective) {
-            __m128 iw = _mm_set1_ps(p[i]->attr[1]);
-            a03[i] = _mm_mul_ps(a03[i], _mm_setr_ps(1.0f, 1.0f, p[i]->attr[1], p[i]->attr[1]));
-            a47[i] = _mm_mul_ps(a47[i], iw);
-        }
-    }
-    const __m128 inv = _mm_set1_ps(1.0f / planeArea);
-    const __m128 vy20 = _mm_set1_ps(y20), vy10 = _mm_set1_ps(y10), vx10 = _mm_set1_ps(x10), vx20 = _mm_set1_ps(x20);
-    {
-        __m128 d1 = _mm_sub_ps(a03[1], a03[0]), d2 = _mm_sub_ps(a03[2], a03[0]);
-        s.dx03 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vy20), _mm_mul_ps(d2, vy10)), inv);
-        s.dy03 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vx10), _mm_mul_ps(d1, vx20)), inv);
-        d1 = _mm_sub_ps(a47[1], a47[0]);
-        d2 = _mm_sub_ps(a47[2], a47[0]);
-        s.dx47 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vy20), _mm_mul_ps(d2, vy10)), inv);
-        s.dy47 = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vx10), _mm_mul_ps(d1, vx20)), inv);
-    }
-    s.a03 = a03[0];
-    s.a47 = a47[0];
-    s.du = ToFixed(Lane(s.dx03, 2));
-    s.dv = ToFixed(Lane(s.dx03, 3));
+    if (!SetupTriangle(v0, v1, v2, state.cull, clip, perspective, s)) return;
 
     SpanContext ctx;
     const bool gouraud = flatColor == nullptr;
-    if (!gouraud) {
-        uint32_t r = ColorChannel(flatColor->r), g = ColorChannel(flatColor->g);
-        uint32_t bl = ColorChannel(flatColor->b), a = ColorChannel(flatColor->a);
-        ctx.flatSource = _mm_setr_epi16(static_cast<short>(bl), static_cast<short>(g), static_cast<short>(r),
-                                        static_cast<short>(a), 0, 0, 0, 0);
-        ctx.flatWhite = (r & g & bl & a) == 255;
-        ctx.flatScale = _mm_setr_epi16(static_cast<short>(Scale256(bl)), static_cast<short>(Scale256(g)),
-                                       static_cast<short>(Scale256(r)), static_cast<short>(Scale256(a)), 0, 0, 0, 0);
-    }
+    if (!gouraud) SetFlatColour(ctx, flatColor->r, flatColor->g, flatColor->b, flatColor->a);
 
     int texMode = kNoTexture;
     const RasterTexture* tex = state.texture;
@@ -388,7 +326,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         double texelArea = std::fabs(static_cast<double>(Lane(s.dx03, 2)) * Lane(s.dy03, 3) -
                                      static_cast<double>(Lane(s.dx03, 3)) * Lane(s.dy03, 2));
         if (perspective) {
-            double iwMax = std::max({t->attr[1], m->attr[1], b->attr[1]});
+            double iwMax = std::max({v0.attr[1], v1.attr[1], v2.attr[1]});
             texelArea /= iwMax * iwMax;
         }
         bool minify = texelArea > 1.0;

@@ -23,4 +23,13 @@ SpriteFn PickSpriteWide(bool bilinear, RasterBlend blend) {
 #endif
 }
 
+ListFn PickListWide(RasterBlend blend, int depthMode) {
+#ifdef __AVX2__
+    return PickList<true>(blend, depthMode);
+#else
+    (void)blend, (void)depthMode;
+    return nullptr;
+#endif
+}
+
 }  // namespace rasterkernel

@@ -23,4 +23,13 @@ SpriteFn PickSpriteWide16(bool bilinear, RasterBlend blend) {
 #endif
 }
 
+ListFn PickListWide16(RasterBlend blend, int depthMode) {
+#ifdef __AVX512BW__
+    return PickList<true>(blend, depthMode);
+#else
+    (void)blend, (void)depthMode;
+    return nullptr;
+#endif
+}
+
 }  // namespace rasterkernel

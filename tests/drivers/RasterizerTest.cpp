@@ -377,6 +377,41 @@ SceneResult DrawBusyScene(bool border) {
         sp.tint = i % 2 ? 0xFFFFFFFFu : 0xC080FF40u;
         r.DrawSprite(sp, s);
     }
+    // Small triangles sharing corners, as meshes are drawn: a jittered grid
+    // of cells a few pixels wide, flat where three corners share a colour,
+    // one corner behind the eye; every blend, depth mode and culling.
+    constexpr int kGrid = 22;
+    std::vector<RasterVertex> grid;
+    for (int y = 0; y <= kGrid; ++y)
+        for (int x = 0; x <= kGrid; ++x) {
+            RasterVertex c;
+            c.x = -1.05f + 2.1f * static_cast<float>(x) / kGrid + random(-0.03f, 0.03f);
+            c.y = -1.05f + 2.1f * static_cast<float>(y) / kGrid + random(-0.03f, 0.03f);
+            c.z = random(0.02f, 0.9f);
+            const bool shared = (x / 4 + y / 3) % 2 == 0;
+            c.r = shared ? 90.0f : random(0, 255);
+            c.g = shared ? 250.0f : random(0, 255);
+            c.b = shared ? 30.0f : random(0, 255);
+            c.a = shared ? 200.0f : random(0, 255);
+            grid.push_back(c);
+        }
+    grid[7 * (kGrid + 1) + 9].w = -0.3f;
+    std::vector<uint32_t> cells;
+    for (uint32_t y = 0; y < kGrid; ++y)
+        for (uint32_t x = 0; x < kGrid; ++x) {
+            const uint32_t a = y * (kGrid + 1) + x, b = a + 1, c = a + kGrid + 1, d = c + 1;
+            cells.insert(cells.end(), {a, c, b, b, c, d});
+        }
+    for (int i = 0; i < 8; ++i) {
+        RasterState s;
+        s.blend = blends[i % 4];
+        s.depthTest = i % 3 != 2;
+        s.depthWrite = i % 5 != 1;
+        s.cull = i / 3 % 3;
+        s.alphaReference = static_cast<uint8_t>(i == 4 ? 0x80 : 0);
+        r.DrawTriangles(grid.data(), grid.size(), cells.data(), cells.size(), s);
+        for (RasterVertex& c : grid) c.z *= 0.9f;
+    }
     SceneResult out;
     out.colour.assign(r.Pixels(), r.Pixels() + r.Width() * r.Height());
     out.depth.assign(r.Depth(), r.Depth() + r.Width() * r.Height());
