@@ -1109,7 +1109,6 @@ uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
             const __m512i from = _mm512_permutexvar_epi32(row, first), to = _mm512_permutexvar_epi32(row, last);
             const __mmask16 inside = _mm512_cmpge_epi32_mask(laneColumn, from) & _mm512_cmple_epi32_mask(laneColumn, to) &
                                      _mm512_cmplt_epi32_mask(row, _mm512_set1_epi32(rows));
-            if (inside == 0) continue;
             const __m512 index = _mm512_cvtepi32_ps(_mm512_sub_epi32(laneColumn, from));
             const int y = y0 + k0;
             __m512 z = _mm512_setzero_ps();
