@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 using namespace rasterkernel;
@@ -262,7 +263,43 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
     projected_.resize(vertexCount);
     unclipped_.resize(vertexCount);
-    for (size_t i = 0; i < vertexCount; ++i) {
+    // Four corners at a time, each lane with Project's and InsideAllPlanes'
+    // arithmetic; corners outside are projected too and never used.
+    static_assert(offsetof(RasterVertex, w) == offsetof(RasterVertex, x) + 3 * sizeof(float) &&
+                      offsetof(RasterVertex, a) == offsetof(RasterVertex, r) + 3 * sizeof(float),
+                  "x..w and r..a are loaded four at a time");
+    const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+    const __m128 surfaceW = _mm_set1_ps(static_cast<float>(width_)), surfaceH = _mm_set1_ps(static_cast<float>(height_));
+    size_t first = 0;
+    for (; first + 4 <= vertexCount; first += 4) {
+        const RasterVertex* v = vertices + first;
+        __m128 x = _mm_loadu_ps(&v[0].x), y = _mm_loadu_ps(&v[1].x), z = _mm_loadu_ps(&v[2].x), w = _mm_loadu_ps(&v[3].x);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 g = _mm_mul_ps(_mm_set1_ps(kGuardBand), w);
+        __m128 inside = _mm_and_ps(_mm_cmpge_ps(z, zero), _mm_cmple_ps(z, w));
+        inside = _mm_and_ps(inside, _mm_cmpge_ps(w, _mm_set1_ps(kMinW)));
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(x, g), _mm_cmple_ps(_mm_xor_ps(x, sign), g)));
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(y, g), _mm_cmple_ps(_mm_xor_ps(y, sign), g)));
+        const int mask = _mm_movemask_ps(inside);
+        const __m128 iw = _mm_div_ps(_mm_set1_ps(1.0f), w);
+        const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(x, iw), half), half), surfaceW);
+        const __m128 sy = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(_mm_mul_ps(y, iw), half)), surfaceH);
+        __m128 a0 = _mm_mul_ps(z, iw), a1 = iw;
+        __m128 a2 = _mm_mul_ps(_mm_setr_ps(v[0].u, v[1].u, v[2].u, v[3].u), _mm_set1_ps(tw));
+        __m128 a3 = _mm_mul_ps(_mm_setr_ps(v[0].v, v[1].v, v[2].v, v[3].v), _mm_set1_ps(th));
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        const __m128 attributes[4] = {a0, a1, a2, a3};
+        const __m128 xy01 = _mm_unpacklo_ps(sx, sy), xy23 = _mm_unpackhi_ps(sx, sy);
+        for (int k = 0; k < 4; ++k) {
+            ScreenVertex& out = projected_[first + k];
+            unclipped_[first + k] = static_cast<uint8_t>((mask >> k) & 1);
+            const __m128 xy = k < 2 ? xy01 : xy23;
+            _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), k % 2 ? _mm_movehl_ps(xy, xy) : xy);
+            _mm_store_ps(out.attr, attributes[k]);
+            _mm_store_ps(out.attr + 4, _mm_loadu_ps(&v[k].r));
+        }
+    }
+    for (size_t i = first; i < vertexCount; ++i) {
         unclipped_[i] = InsideAllPlanes(vertices[i]);
         if (unclipped_[i]) Project(vertices[i], tw, th, &projected_[i]);
     }
