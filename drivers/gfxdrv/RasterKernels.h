@@ -979,6 +979,13 @@ RK_INLINE __m256i CeilPixelWide(__m256 t) {
     return _mm256_sub_epi32(i, below);
 }
 
+// ToFixed of eight values.
+RK_INLINE __m256i ToFixed8(__m256 f) {
+    // maxps returns its second operand when the first is NaN.
+    f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kCoordinateLimit)), _mm256_set1_ps(kCoordinateLimit));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(65536.0f)));
+}
+
 // Eight rows from y0 on: their first and last columns (first > last where a
 // row holds no pixel centre), and the first pixel centre's offset from the
 // top corner. Every lane computes what FillTriangle does for its row.
@@ -1018,6 +1025,9 @@ RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b) {
 template <int T, RasterBlend B, int D, bool P, bool G, bool W>
 uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
     constexpr bool kCoordinates = T != kNoTexture;
+#ifdef __AVX512BW__
+    constexpr bool kOneSegmentRows = P && !G && W && T != kNoTexture;
+#endif
     alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
     _mm_store_ps(base03, s.a03);
     _mm_store_ps(base47, s.a47);
@@ -1041,9 +1051,56 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
         if constexpr (G) {
             for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
         }
+#ifdef __AVX512BW__
+        // Rows of at most one perspective segment: their coordinates and
+        // steps eight rows at a time, lane by lane as Span computes them.
+        alignas(32) int32_t runU[8], runV[8], runDu[8], runDv[8];
+        if constexpr (kOneSegmentRows) {
+            const __m256i count = _mm256_add_epi32(_mm256_sub_epi32(block.last, block.first), _mm256_set1_epi32(1));
+            const __m256 one = _mm256_set1_ps(1.0f);
+            const __m256 iw = _mm256_load_ps(start[1]), ua = _mm256_load_ps(start[2]), va = _mm256_load_ps(start[3]);
+            const __m256 w = _mm256_div_ps(one, iw);
+            const __m256i u = ToFixed8(_mm256_mul_ps(ua, w)), v = ToFixed8(_mm256_mul_ps(va, w));
+            const __m256i steps = _mm256_sub_epi32(count, _mm256_set1_epi32(1));
+            const __m256 reach = _mm256_cvtepi32_ps(steps);
+            const __m256 wEnd = _mm256_div_ps(one, _mm256_add_ps(iw, _mm256_mul_ps(_mm256_set1_ps(dx03[1]), reach)));
+            const __m256i uEnd = ToFixed8(_mm256_mul_ps(_mm256_add_ps(ua, _mm256_mul_ps(_mm256_set1_ps(dx03[2]), reach)), wEnd));
+            const __m256i vEnd = ToFixed8(_mm256_mul_ps(_mm256_add_ps(va, _mm256_mul_ps(_mm256_set1_ps(dx03[3]), reach)), wEnd));
+            // Integer division truncating toward zero; exact in double for
+            // these magnitudes. Rows of one pixel have no step.
+            const __m512d divisor = _mm512_cvtepi32_pd(_mm256_max_epi32(steps, _mm256_set1_epi32(1)));
+            const __mmask8 stepping = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(
+                _mm256_cmpgt_epi32(steps, _mm256_setzero_si256()))));
+            const __m256i du = _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(_mm256_sub_epi32(uEnd, u)), divisor));
+            const __m256i dv = _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(_mm256_sub_epi32(vEnd, v)), divisor));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runU), u);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runV), v);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runDu), du);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runDv), dv);
+        }
+#endif
         const int rows = std::min(8, s.rowLast - y0 + 1);
         for (int k = 0; k < rows; ++k) {
             if (first[k] > last[k]) continue;
+#ifdef __AVX512BW__
+            if constexpr (kOneSegmentRows) {
+                if (last[k] - first[k] < kSegment) {
+                    Run r;
+                    const size_t at = static_cast<size_t>(y0 + k) * c.pitch + first[k];
+                    r.dst = c.color + at;
+                    r.zbuf = c.depth + at;
+                    r.n = last[k] - first[k] + 1;
+                    r.z0 = start[0][k];
+                    r.dz = dx03[0];
+                    r.u = runU[k];
+                    r.v = runV[k];
+                    r.du = runDu[k];
+                    r.dv = runDv[k];
+                    drawn += RunWide16<T, B, D>(c, r);
+                    continue;
+                }
+            }
+#endif
             const __m128 a03 = _mm_setr_ps(start[0][k], P ? start[1][k] : 0.0f, kCoordinates ? start[2][k] : 0.0f,
                                            kCoordinates ? start[3][k] : 0.0f);
             const __m128 a47 = G ? _mm_setr_ps(start[4][k], start[5][k], start[6][k], start[7][k]) : s.a47;
