@@ -292,7 +292,7 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         const __m128 xy01 = _mm_unpacklo_ps(sx, sy), xy23 = _mm_unpackhi_ps(sx, sy);
         for (int k = 0; k < 4; ++k) {
             ScreenVertex& out = projected_[first + k];
-            unclipped_[first + k] = static_cast<uint8_t>((mask >> k) & 1);
+            unclipped_[first + k] = static_cast<uint32_t>((mask >> k) & 1);
             const __m128 xy = k < 2 ? xy01 : xy23;
             _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), k % 2 ? _mm_movehl_ps(xy, xy) : xy);
             _mm_store_ps(out.attr, attributes[k]);

@@ -129,6 +129,6 @@ private:
     std::vector<uint32_t> color_;
     std::vector<float> depth_;
     std::vector<ScreenVertex> projected_;  // DrawTriangles' scratch
-    std::vector<uint8_t> unclipped_;
+    std::vector<uint32_t> unclipped_;  // 1 where a corner needs no clipping
     uint64_t pixelsDrawn_ = 0;
 };

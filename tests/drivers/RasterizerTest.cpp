@@ -392,7 +392,7 @@ SceneResult DrawBusyScene(bool border) {
             c.r = shared ? 90.0f : random(0, 255);
             c.g = shared ? 250.0f : random(0, 255);
             c.b = shared ? 30.0f : random(0, 255);
-            c.a = shared ? 200.0f : random(0, 255);
+            c.a = shared ? (x / 7 % 2 ? 200.0f : 120.0f) : random(0, 255);
             grid.push_back(c);
         }
     grid[7 * (kGrid + 1) + 9].w = -0.3f;
