@@ -408,6 +408,8 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     const __m128 h0 = splat(h[0]), h1 = splat(h[1]), h2 = splat(h[2]);
     const size_t count = mesh.count;
     meshVertices_.resize(mesh.stride);
+    // Positions and colours in two passes, each with its constants in
+    // registers.
     for (size_t i = 0; i < count; i += 4) {
         const __m128 px = _mm_loadu_ps(mesh.Column(Mesh::kX) + i), py = _mm_loadu_ps(mesh.Column(Mesh::kY) + i);
         const __m128 pz = _mm_loadu_ps(mesh.Column(Mesh::kZ) + i);
@@ -417,6 +419,10 @@ void GfxDriver::DrawMesh(int handle, int, int) {
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, splat(m[k])), _mm_mul_ps(py, splat(m[4 + k]))),
                            _mm_mul_ps(pz, splat(m[8 + k]))),
                 splat(m[12 + k]));
+        _MM_TRANSPOSE4_PS(position[0], position[1], position[2], position[3]);
+        for (int k = 0; k < 4; ++k) _mm_storeu_ps(&meshVertices_[i + k].x, position[k]);
+    }
+    for (size_t i = 0; i < count; i += 4) {
         __m128 colour[4] = {_mm_loadu_ps(mesh.Column(Mesh::kRed) + i), _mm_loadu_ps(mesh.Column(Mesh::kGreen) + i),
                             _mm_loadu_ps(mesh.Column(Mesh::kBlue) + i), _mm_loadu_ps(mesh.Column(Mesh::kAlpha) + i)};
         if (lit) {
@@ -444,11 +450,9 @@ void GfxDriver::DrawMesh(int handle, int, int) {
                 colour[j] = _mm_min_ps(value, limit);
             }
         }
-        _MM_TRANSPOSE4_PS(position[0], position[1], position[2], position[3]);
         _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
         for (int k = 0; k < 4; ++k) {
             RasterVertex& out = meshVertices_[i + k];
-            _mm_storeu_ps(&out.x, position[k]);
             _mm_storeu_ps(&out.r, colour[k]);
             out.u = mesh.Column(Mesh::kU)[i + k];
             out.v = mesh.Column(Mesh::kV)[i + k];
