@@ -410,25 +410,35 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     meshVertices_.resize(mesh.stride);
     // Positions and colours in two passes, each with its constants in
     // registers.
+    // Everything the loops read is loaded before them: the vertices they
+    // write could otherwise alias it and force a reload every time.
+    __m128 matrix[16];
+    for (int k = 0; k < 16; ++k) matrix[k] = splat(m[k]);
+    const float* column[Mesh::kColumns];
+    for (int c = 0; c < Mesh::kColumns; ++c) column[c] = mesh.Column(c);
+    RasterVertex* vertices = meshVertices_.data();
+    const __m128 ambient[3] = {splat(amb[0]), splat(amb[1]), splat(amb[2])};
+    const __m128 diffuse[3] = {splat(dif[0]), splat(dif[1]), splat(dif[2])};
+    const __m128 shine[3] = {splat(highlight[0]), splat(highlight[1]), splat(highlight[2])};
     for (size_t i = 0; i < count; i += 4) {
-        const __m128 px = _mm_loadu_ps(mesh.Column(Mesh::kX) + i), py = _mm_loadu_ps(mesh.Column(Mesh::kY) + i);
-        const __m128 pz = _mm_loadu_ps(mesh.Column(Mesh::kZ) + i);
+        const __m128 px = _mm_loadu_ps(column[Mesh::kX] + i), py = _mm_loadu_ps(column[Mesh::kY] + i);
+        const __m128 pz = _mm_loadu_ps(column[Mesh::kZ] + i);
         __m128 position[4];
         for (int k = 0; k < 4; ++k)
             position[k] = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, splat(m[k])), _mm_mul_ps(py, splat(m[4 + k]))),
-                           _mm_mul_ps(pz, splat(m[8 + k]))),
-                splat(m[12 + k]));
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, matrix[k]), _mm_mul_ps(py, matrix[4 + k])),
+                           _mm_mul_ps(pz, matrix[8 + k])),
+                matrix[12 + k]);
         _MM_TRANSPOSE4_PS(position[0], position[1], position[2], position[3]);
-        for (int k = 0; k < 4; ++k) _mm_storeu_ps(&meshVertices_[i + k].x, position[k]);
+        for (int k = 0; k < 4; ++k) _mm_storeu_ps(&vertices[i + k].x, position[k]);
     }
     for (size_t i = 0; i < count; i += 4) {
-        __m128 colour[4] = {_mm_loadu_ps(mesh.Column(Mesh::kRed) + i), _mm_loadu_ps(mesh.Column(Mesh::kGreen) + i),
-                            _mm_loadu_ps(mesh.Column(Mesh::kBlue) + i), _mm_loadu_ps(mesh.Column(Mesh::kAlpha) + i)};
+        __m128 colour[4] = {_mm_loadu_ps(column[Mesh::kRed] + i), _mm_loadu_ps(column[Mesh::kGreen] + i),
+                            _mm_loadu_ps(column[Mesh::kBlue] + i), _mm_loadu_ps(column[Mesh::kAlpha] + i)};
         if (lit) {
-            const __m128 n0 = _mm_loadu_ps(mesh.Column(Mesh::kNormalX) + i);
-            const __m128 n1 = _mm_loadu_ps(mesh.Column(Mesh::kNormalY) + i);
-            const __m128 n2 = _mm_loadu_ps(mesh.Column(Mesh::kNormalZ) + i);
+            const __m128 n0 = _mm_loadu_ps(column[Mesh::kNormalX] + i);
+            const __m128 n1 = _mm_loadu_ps(column[Mesh::kNormalY] + i);
+            const __m128 n2 = _mm_loadu_ps(column[Mesh::kNormalZ] + i);
             const __m128 nx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r00), _mm_mul_ps(n1, r10)), _mm_mul_ps(n2, r20));
             const __m128 ny = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r01), _mm_mul_ps(n1, r11)), _mm_mul_ps(n2, r21));
             const __m128 nz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r02), _mm_mul_ps(n1, r12)), _mm_mul_ps(n2, r22));
@@ -445,17 +455,17 @@ void GfxDriver::DrawMesh(int handle, int, int) {
                 s = _mm_and_ps(_mm_cmpgt_ps(ndotl, zero), _mm_mul_ps(p8, p8));
             }
             for (int j = 0; j < 3; ++j) {
-                const __m128 value = _mm_add_ps(_mm_mul_ps(colour[j], _mm_add_ps(splat(amb[j]), _mm_mul_ps(splat(dif[j]), ndotl))),
-                                                _mm_mul_ps(splat(highlight[j]), s));
+                const __m128 value = _mm_add_ps(_mm_mul_ps(colour[j], _mm_add_ps(ambient[j], _mm_mul_ps(diffuse[j], ndotl))),
+                                                _mm_mul_ps(shine[j], s));
                 colour[j] = _mm_min_ps(value, limit);
             }
         }
         _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
         for (int k = 0; k < 4; ++k) {
-            RasterVertex& out = meshVertices_[i + k];
+            RasterVertex& out = vertices[i + k];
             _mm_storeu_ps(&out.r, colour[k]);
-            out.u = mesh.Column(Mesh::kU)[i + k];
-            out.v = mesh.Column(Mesh::kV)[i + k];
+            out.u = column[Mesh::kU][i + k];
+            out.v = column[Mesh::kV][i + k];
         }
     }
     raster_.DrawTriangles(meshVertices_.data(), count, mesh.indices.data(), mesh.indices.size(), state);
