@@ -1143,16 +1143,21 @@ uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
     const __m512i flat = _mm512_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Bytes b0..b3 g0..g3 r0..r3 a0..a3 of each quarter to four pixels.
     const __m512i order = _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400);
+    // Read once: the pixel stores could alias them.
+    const size_t pitch = static_cast<size_t>(c.pitch);
+    const int colFirst = s.colFirst, rowLast = s.rowLast;
+    uint32_t* const colour = c.color;
+    float* const depth = c.depth;
     const auto rowAddress = [&](auto* buffer, int y, int i) {
         // Lane i * C of this address is the row's first column; the lanes of
         // other rows are masked off and never touched.
-        const uintptr_t at = reinterpret_cast<uintptr_t>(buffer + static_cast<size_t>(y) * c.pitch + s.colFirst);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(buffer + static_cast<size_t>(y) * pitch + colFirst);
         return reinterpret_cast<decltype(buffer)>(at - static_cast<uintptr_t>(i) * C * sizeof(*buffer));
     };
     uint64_t drawn = 0;
-    for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 8) {
+    for (int y0 = s.rowFirst; y0 <= rowLast; y0 += 8) {
         const RowBlock block = RowBounds8(s, y0);
-        const int rows = std::min(8, s.rowLast - y0 + 1);
+        const int rows = std::min(8, rowLast - y0 + 1);
         const __m512i first = _mm512_zextsi256_si512(block.first), last = _mm512_zextsi256_si512(block.last);
         const __m512 z8 = _mm512_zextps256_ps512(RowStarts(base03[0], dx03[0], dy03[0], block));
         __m512 colour8[4];
@@ -1175,7 +1180,7 @@ uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
                 __m512 oldZ = _mm512_setzero_ps();
                 for (int i = 0; i < R; ++i)
                     oldZ = _mm512_mask_loadu_ps(oldZ, static_cast<__mmask16>(inside & (kRowLanes << (i * C))),
-                                                rowAddress(c.depth, y + i, i));
+                                                rowAddress(depth, y + i, i));
                 pass = _mm512_mask_cmp_ps_mask(inside, z, oldZ, _CMP_LE_OQ);
             }
             __m512i packed = flat;
@@ -1193,8 +1198,8 @@ uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
             const __m512i result = _mm512_or_si512(packed, opaque);
             for (int i = 0; i < R; ++i) {
                 const __mmask16 mine = static_cast<__mmask16>(write & (kRowLanes << (i * C)));
-                _mm512_mask_storeu_epi32(rowAddress(c.color, y + i, i), mine, result);
-                if constexpr (Writes(D)) _mm512_mask_storeu_ps(rowAddress(c.depth, y + i, i), mine, z);
+                _mm512_mask_storeu_epi32(rowAddress(colour, y + i, i), mine, result);
+                if constexpr (Writes(D)) _mm512_mask_storeu_ps(rowAddress(depth, y + i, i), mine, z);
             }
             drawn += static_cast<uint64_t>(__builtin_popcount(write));
         }
