@@ -682,7 +682,15 @@ RK_INLINE __m512i AlphaFactor16(__m512i lanes) {
 }
 
 template <int T, RasterBlend B, int D>
-RK_INLINE uint64_t RunWide16(const SpanContext& c, const Run& r) {
+RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run) {
+    // Local copies: the pixel stores could otherwise alias every field and
+    // force it to be read again for each group.
+    const Run r = run;
+    SpanContext c;
+    c.sampler = context.sampler;
+    c.alphaReference = context.alphaReference;
+    c.flatScale = context.flatScale;
+    c.flatWhite = context.flatWhite;
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 laneF = _mm512_cvtepi32_ps(lane);
     const __m512i laneDu = _mm512_mullo_epi32(lane, _mm512_set1_epi32(r.du));
