@@ -489,7 +489,16 @@ RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a)
 // A run eight pixels at a time, the last group masked. Gouraud colour only
 // without a texture.
 template <int T, RasterBlend B, int D, bool G>
-RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour) {
+    // Local copies: the pixel stores could otherwise alias every field and
+    // force it to be read again for each group.
+    const Run r = run;
+    SpanContext c;
+    c.sampler = context.sampler;
+    c.alphaReference = context.alphaReference;
+    c.flatScale = context.flatScale;
+    c.flatSource = context.flatSource;
+    c.flatWhite = context.flatWhite;
     static_assert(!G || T == kNoTexture, "textured Gouraud runs are drawn one pixel at a time");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 laneF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
