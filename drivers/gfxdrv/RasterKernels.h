@@ -1040,7 +1040,8 @@ RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b) {
 // FillTriangle with the rows' bounds and starting attributes computed eight
 // rows at a time, lane by lane with the one-row formulas.
 template <int T, RasterBlend B, int D, bool P, bool G, bool W>
-uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& s) {
+uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
+    const TriangleSetup s = setup;  // not aliased by the pixel stores
     constexpr bool kCoordinates = T != kNoTexture;
 #ifdef __AVX512BW__
     constexpr bool kOneSegmentRows = P && !G && W && T != kNoTexture;
