@@ -1045,6 +1045,7 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
     constexpr bool kCoordinates = T != kNoTexture;
 #ifdef __AVX512BW__
     constexpr bool kOneSegmentRows = P && !G && W && T != kNoTexture;
+    constexpr bool kAffineRows = !P && !G && W && T != kNoTexture;
 #endif
     alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
     _mm_store_ps(base03, s.a03);
@@ -1096,6 +1097,11 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(runDu), du);
             _mm256_store_si256(reinterpret_cast<__m256i*>(runDv), dv);
         }
+        // Rows without perspective: their first pixel's coordinates.
+        if constexpr (kAffineRows) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runU), ToFixed8(_mm256_load_ps(start[2])));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runV), ToFixed8(_mm256_load_ps(start[3])));
+        }
 #endif
         const int rows = std::min(8, s.rowLast - y0 + 1);
         for (int k = 0; k < rows; ++k) {
@@ -1114,6 +1120,27 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
                     r.v = runV[k];
                     r.du = runDu[k];
                     r.dv = runDv[k];
+                    drawn += RunWide16<T, B, D>(c, r);
+                    continue;
+                }
+            }
+            if constexpr (kAffineRows) {
+                // Span's steps, where the row's last coordinates stay within
+                // 16.16 (else Span derives the steps from the row's ends).
+                const int64_t steps = last[k] - first[k], limit = static_cast<int64_t>(kCoordinateLimit) << 16;
+                const int64_t uEnd = runU[k] + steps * s.du, vEnd = runV[k] + steps * s.dv;
+                if (uEnd <= limit && uEnd >= -limit && vEnd <= limit && vEnd >= -limit) {
+                    Run r;
+                    const size_t at = static_cast<size_t>(y0 + k) * c.pitch + first[k];
+                    r.dst = c.color + at;
+                    r.zbuf = c.depth + at;
+                    r.n = last[k] - first[k] + 1;
+                    r.z0 = start[0][k];
+                    r.dz = dx03[0];
+                    r.u = runU[k];
+                    r.v = runV[k];
+                    r.du = s.du;
+                    r.dv = s.dv;
                     drawn += RunWide16<T, B, D>(c, r);
                     continue;
                 }
