@@ -75,6 +75,17 @@ struct TriangleSetup {
     int32_t du, dv;  // texture steps per pixel (16.16) without perspective
 };
 
+// What the fill of a small untextured triangle reads: TriangleSetup's edges
+// and bounds, and the planes (value at the top corner, steps per pixel in x
+// and y) of z and the colour channels r, g, b, a.
+struct SmallSetup {
+    float xt, yt, xm, ym;
+    float slopeLong, slopeTop, slopeBottom;
+    bool longLeft;
+    int rowFirst, rowLast, colFirst, colLast;
+    float base[5], dx[5], dy[5];
+};
+
 // A sprite's rows y0..y1-1 and columns x0..x1-1 (clipped), its top left
 // corner (x, y) and its texel coordinates: u0 + (column - x + 0.5) * du.
 struct SpriteSetup {
@@ -1011,7 +1022,8 @@ struct RowBlock {
     __m256 fx, dy;
 };
 
-RK_INLINE RowBlock RowBounds8(const TriangleSetup& s, int y0) {
+template <class Setup>
+RK_INLINE RowBlock RowBounds8(const Setup& s, int y0) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y0), lane)), half);
@@ -1157,32 +1169,53 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
 #endif
 
 #ifdef __AVX512BW__
+RK_INLINE SmallSetup Small(const TriangleSetup& t) {
+    SmallSetup s;
+    s.xt = t.xt;
+    s.yt = t.yt;
+    s.xm = t.xm;
+    s.ym = t.ym;
+    s.slopeLong = t.slopeLong;
+    s.slopeTop = t.slopeTop;
+    s.slopeBottom = t.slopeBottom;
+    s.longLeft = t.longLeft;
+    s.rowFirst = t.rowFirst;
+    s.rowLast = t.rowLast;
+    s.colFirst = t.colFirst;
+    s.colLast = t.colLast;
+    alignas(16) float a[4];
+    _mm_store_ps(a, t.a47);
+    s.base[0] = Lane(t.a03, 0);
+    for (int i = 0; i < 4; ++i) s.base[1 + i] = a[i];
+    _mm_store_ps(a, t.dx47);
+    s.dx[0] = Lane(t.dx03, 0);
+    for (int i = 0; i < 4; ++i) s.dx[1 + i] = a[i];
+    _mm_store_ps(a, t.dy47);
+    s.dy[0] = Lane(t.dy03, 0);
+    for (int i = 0; i < 4; ++i) s.dy[1 + i] = a[i];
+    return s;
+}
+
 // Small untextured opaque triangles, several rows per sixteen-pixel group:
 // lane i covers column colFirst + i % C of row i / C, so a group holds 16 / C
 // rows of at most C pixels. Each pixel gets what the row kernels give it: its
 // row's start value plus its distance from the row's first pixel times the
 // step, with the same operations.
 template <RasterBlend B, int D, bool G, int C>
-uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
+uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
     static_assert(C == 4 || C == 8 || C == 16, "a row takes a quarter, half or all of a group");
     static_assert(B == RasterBlend::Opaque || B == RasterBlend::AlphaTest, "blending groups load the target");
+    const SmallSetup& s = setup;
     constexpr int R = 16 / C;
     constexpr unsigned kRowLanes = (1u << C) - 1;
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i laneRow = _mm512_srli_epi32(lane, C == 4 ? 2 : (C == 8 ? 3 : 4));
     const __m512i laneColumn = _mm512_add_epi32(_mm512_and_si512(lane, _mm512_set1_epi32(C - 1)), _mm512_set1_epi32(s.colFirst));
-    alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
-    _mm_store_ps(base03, s.a03);
-    _mm_store_ps(base47, s.a47);
-    _mm_store_ps(dx03, s.dx03);
-    _mm_store_ps(dx47, s.dx47);
-    _mm_store_ps(dy03, s.dy03);
-    _mm_store_ps(dy47, s.dy47);
-    const __m512 dz = _mm512_set1_ps(dx03[0]);
-    // Channels in pixel order b, g, r, a: attributes 6, 5, 4, 7.
-    constexpr int kChannel[4] = {2, 1, 0, 3};
+    const __m512 dz = _mm512_set1_ps(s.dx[0]);
+    // Channels in pixel order b, g, r, a: planes 3, 2, 1, 4.
+    constexpr int kChannel[4] = {3, 2, 1, 4};
     __m512 step[4];
-    for (int k = 0; k < 4; ++k) step[k] = _mm512_set1_ps(dx47[kChannel[k]]);
+    for (int k = 0; k < 4; ++k) step[k] = _mm512_set1_ps(s.dx[kChannel[k]]);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i threshold = _mm512_set1_epi32(B == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
     const __m512i flat = _mm512_set1_epi32(static_cast<int>(Pack(c.flatSource)));
@@ -1204,12 +1237,12 @@ uint64_t FillSmallTriangle(const SpanContext& c, const TriangleSetup& s) {
         const RowBlock block = RowBounds8(s, y0);
         const int rows = std::min(8, rowLast - y0 + 1);
         const __m512i first = _mm512_zextsi256_si512(block.first), last = _mm512_zextsi256_si512(block.last);
-        const __m512 z8 = _mm512_zextps256_ps512(RowStarts(base03[0], dx03[0], dy03[0], block));
+        const __m512 z8 = _mm512_zextps256_ps512(RowStarts(s.base[0], s.dx[0], s.dy[0], block));
         __m512 colour8[4];
         if constexpr (G) {
             for (int k = 0; k < 4; ++k)
                 colour8[k] = _mm512_zextps256_ps512(
-                    RowStarts(base47[kChannel[k]], dx47[kChannel[k]], dy47[kChannel[k]], block));
+                    RowStarts(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block));
         }
         for (int k0 = 0; k0 < rows; k0 += R) {
             const __m512i row = _mm512_add_epi32(laneRow, _mm512_set1_epi32(k0));
@@ -1258,9 +1291,12 @@ uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
 #ifdef __AVX512BW__
     if constexpr (W && T == kNoTexture && !P && (B == RasterBlend::Opaque || B == RasterBlend::AlphaTest)) {
         const int columns = s.colLast - s.colFirst + 1;
-        if (columns <= 4) return FillSmallTriangle<B, D, G, 4>(c, s);
-        if (columns <= 8) return FillSmallTriangle<B, D, G, 8>(c, s);
-        if (columns <= 16) return FillSmallTriangle<B, D, G, 16>(c, s);
+        if (columns <= 16) {
+            const SmallSetup small = Small(s);
+            if (columns <= 4) return FillSmallTriangle<B, D, G, 4>(c, small);
+            if (columns <= 8) return FillSmallTriangle<B, D, G, 8>(c, small);
+            return FillSmallTriangle<B, D, G, 16>(c, small);
+        }
     }
 #endif
 #ifdef __AVX2__
@@ -1484,6 +1520,27 @@ RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
     s.du = s.dv = 0;
 }
 
+// Lane k of a batch as the small-triangle fill takes it.
+RK_INLINE void LaneSmall(const SetupBatch& batch, int k, SmallSetup& s) {
+    s.xt = batch.xt[k];
+    s.yt = batch.yt[k];
+    s.xm = batch.xm[k];
+    s.ym = batch.ym[k];
+    s.slopeLong = batch.slopeLong[k];
+    s.slopeTop = batch.slopeTop[k];
+    s.slopeBottom = batch.slopeBottom[k];
+    s.longLeft = (batch.longLeft >> k) & 1;
+    s.rowFirst = batch.rowFirst[k];
+    s.rowLast = batch.rowLast[k];
+    s.colFirst = batch.colFirst[k];
+    s.colLast = batch.colLast[k];
+    for (int i = 0; i < 5; ++i) {
+        s.base[i] = batch.base[i][k];
+        s.dx[i] = batch.dx[i][k];
+        s.dy[i] = batch.dy[i][k];
+    }
+}
+
 template <RasterBlend B, int D>
 size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn) {
     // Corner offsets must stay within 32 bits for the gathers.
@@ -1493,8 +1550,10 @@ size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t 
     const __m512i step = _mm512_mullo_epi32(lane, _mm512_set1_epi32(3));
     const __m512i one = _mm512_set1_epi32(1), count = _mm512_set1_epi32(static_cast<int>(list.vertexCount));
     const __m512i zero = _mm512_setzero_si512();
+    constexpr bool kSmall = B == RasterBlend::Opaque || B == RasterBlend::AlphaTest;
     SetupBatch batch;
     TriangleSetup s;
+    SmallSetup small;
     while (t + 2 < list.indexCount) {
         const size_t left = (list.indexCount - t) / 3;
         const __mmask16 present = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
@@ -1515,13 +1574,27 @@ size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t 
         SetupSixteen(list, i0, i1, i2, inRange & before, batch);
         for (unsigned lanes = batch.valid; lanes; lanes &= lanes - 1) {
             const int k = __builtin_ctz(lanes);
-            LaneSetup(batch, k, s);
-            if ((batch.flat >> k) & 1) {
-                SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
-                drawn += FillTriangle<kNoTexture, B, D, false, false, true>(c, s);
-            } else {
-                drawn += FillTriangle<kNoTexture, B, D, false, true, true>(c, s);
+            const bool flat = (batch.flat >> k) & 1;
+            if (flat) SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
+            const int columns = batch.colLast[k] - batch.colFirst[k] + 1;
+            if constexpr (kSmall) {
+              if (columns <= 16) {
+                LaneSmall(batch, k, small);
+                if (flat) {
+                    drawn += columns <= 4   ? FillSmallTriangle<B, D, false, 4>(c, small)
+                             : columns <= 8 ? FillSmallTriangle<B, D, false, 8>(c, small)
+                                            : FillSmallTriangle<B, D, false, 16>(c, small);
+                } else {
+                    drawn += columns <= 4   ? FillSmallTriangle<B, D, true, 4>(c, small)
+                             : columns <= 8 ? FillSmallTriangle<B, D, true, 8>(c, small)
+                                            : FillSmallTriangle<B, D, true, 16>(c, small);
+                }
+                continue;
+              }
             }
+            LaneSetup(batch, k, s);
+            drawn += flat ? FillTriangle<kNoTexture, B, D, false, false, true>(c, s)
+                          : FillTriangle<kNoTexture, B, D, false, true, true>(c, s);
         }
         if (stop < 16) return t + 3 * static_cast<size_t>(stop);
         t += 48;
