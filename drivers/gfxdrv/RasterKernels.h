@@ -702,19 +702,9 @@ RK_INLINE __m512i AlphaFactor16(__m512i lanes) {
 }
 
 template <int T, RasterBlend B, int D>
-RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run) {
-    // Local copies: the pixel stores could otherwise alias every field and
-    // force it to be read again for each group.
-    const Run r = run;
-    SpanContext c;
-    c.sampler = context.sampler;
-    c.alphaReference = context.alphaReference;
-    c.flatScale = context.flatScale;
-    c.flatWhite = context.flatWhite;
+RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i laneDu, __m512i laneDv) {
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 laneF = _mm512_cvtepi32_ps(lane);
-    const __m512i laneDu = _mm512_mullo_epi32(lane, _mm512_set1_epi32(r.du));
-    const __m512i laneDv = _mm512_mullo_epi32(lane, _mm512_set1_epi32(r.dv));
     const __m512i scale = _mm512_broadcastq_epi64(c.flatScale);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i full = _mm512_set1_epi16(256);
@@ -777,6 +767,30 @@ RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run) {
         count += static_cast<uint64_t>(__builtin_popcount(write));
     }
     return count;
+}
+
+// What the pixel stores cannot alias: the run kernels' own copy of a context.
+RK_INLINE SpanContext KernelContext(const SpanContext& context) {
+    SpanContext c;
+    c.sampler = context.sampler;
+    c.alphaReference = context.alphaReference;
+    c.flatScale = context.flatScale;
+    c.flatWhite = context.flatWhite;
+    return c;
+}
+
+// Texture steps of the sixteen lanes: lane i * step.
+RK_INLINE __m512i LaneSteps16(int32_t step) {
+    return _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(step));
+}
+
+template <int T, RasterBlend B, int D>
+RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run) {
+    // Local copies: the pixel stores could otherwise alias every field and
+    // force it to be read again for each group.
+    const Run r = run;
+    const SpanContext c = KernelContext(context);
+    return RunWide16Steps<T, B, D>(c, r, LaneSteps16(r.du), LaneSteps16(r.dv));
 }
 
 #endif
@@ -1058,6 +1072,15 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
 #ifdef __AVX512BW__
     constexpr bool kOneSegmentRows = P && !G && W && T != kNoTexture;
     constexpr bool kAffineRows = !P && !G && W && T != kNoTexture;
+    // The run kernel's context, and the lane steps of rows without
+    // perspective, once per triangle.
+    SpanContext kernel;
+    __m512i laneDu = _mm512_setzero_si512(), laneDv = _mm512_setzero_si512();
+    if constexpr (kOneSegmentRows || kAffineRows) kernel = KernelContext(c);
+    if constexpr (kAffineRows) {
+        laneDu = LaneSteps16(s.du);
+        laneDv = LaneSteps16(s.dv);
+    }
 #endif
     alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
     _mm_store_ps(base03, s.a03);
@@ -1132,7 +1155,7 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
                     r.v = runV[k];
                     r.du = runDu[k];
                     r.dv = runDv[k];
-                    drawn += RunWide16<T, B, D>(c, r);
+                    drawn += RunWide16Steps<T, B, D>(kernel, r, LaneSteps16(r.du), LaneSteps16(r.dv));
                     continue;
                 }
             }
@@ -1153,7 +1176,7 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
                     r.v = runV[k];
                     r.du = s.du;
                     r.dv = s.dv;
-                    drawn += RunWide16<T, B, D>(c, r);
+                    drawn += RunWide16Steps<T, B, D>(kernel, r, laneDu, laneDv);
                     continue;
                 }
             }
