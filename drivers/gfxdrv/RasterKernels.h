@@ -696,10 +696,6 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
     }
 }
 
-RK_INLINE __m512i AlphaFactor16(__m512i lanes) {
-    __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(lanes, 0xFF), 0xFF);
-    return _mm512_add_epi16(a, _mm512_srli_epi16(a, 7));
-}
 
 template <int T, RasterBlend B, int D>
 RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i laneDu, __m512i laneDv) {
@@ -747,7 +743,14 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             result = _mm512_or_si512(packed, opaque);
         } else {
             const Wide16x2 d = Widen16(_mm512_maskz_loadu_epi32(inRun, dst));
-            const __m512i fLo = AlphaFactor16(src.lo), fHi = AlphaFactor16(src.hi);
+            // Alpha scaled 0..256 per pixel, then copied to the pixel's four
+            // 16-bit lanes in the lo and hi halves' order.
+            const __m512i alpha = _mm512_srli_epi32(packed, 24);
+            const __m512i factor = _mm512_add_epi32(alpha, _mm512_srli_epi32(alpha, 7));
+            const __m512i fLo = _mm512_shuffle_epi8(
+                factor, _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100));
+            const __m512i fHi = _mm512_shuffle_epi8(
+                factor, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
             __m512i lo, hi;
             if constexpr (B == RasterBlend::Alpha) {
                 lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(src.lo, fLo),
