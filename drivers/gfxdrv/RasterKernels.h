@@ -1,9 +1,10 @@
 // The rasteriser's pixel kernels. This header is compiled three times: by
 // Rasterizer.cpp for every processor, by RasterizerWide.cpp with AVX2, where
 // runs are drawn eight pixels at a time, and by RasterizerWide16.cpp with
-// AVX-512, where textured runs are drawn sixteen at a time. All compute every
-// pixel with the same arithmetic in the same order, so they draw the same
-// pictures. The functions have internal linkage, so each file keeps its own
+// AVX-512, where textured runs are drawn sixteen pixels at a time, small
+// untextured triangles several rows per sixteen-pixel group and indexed
+// triangles set up sixteen at once. All compute every value with the same
+// arithmetic in the same order, so they draw the same pictures. The functions have internal linkage, so each file keeps its own
 // copies.
 #pragma once
 

@@ -104,7 +104,8 @@ public:
     void ResetCounters() { pixelsDrawn_ = 0; }
 
     // How many pixels the kernels draw at a time: 1, 8 (with AVX2) or 16
-    // (textured runs with AVX-512); the widest the processor has by default.
+    // (with AVX-512: textured runs, small untextured triangles and the setup
+    // of indexed ones); the widest the processor has by default.
     // Asking for more than it has gives the widest it has. Returns the
     // previous width.
     static int SetKernelWidth(int pixels);
