@@ -67,23 +67,22 @@ struct Run {
 
 // A triangle ready for filling: corners sorted top to bottom, attribute
 // planes (values at the top corner and their steps per pixel).
-struct TriangleSetup {
+struct TriangleEdges {
     float xt, yt, xm, ym;
     float slopeLong, slopeTop, slopeBottom;  // x per row of t->b, t->m, m->b
     bool longLeft;
     int rowFirst, rowLast, colFirst, colLast;
+};
+
+struct TriangleSetup : TriangleEdges {
     __m128 a03, a47, dx03, dx47, dy03, dy47;
     int32_t du, dv;  // texture steps per pixel (16.16) without perspective
 };
 
-// What the fill of a small untextured triangle reads: TriangleSetup's edges
-// and bounds, and the planes (value at the top corner, steps per pixel in x
-// and y) of z and the colour channels r, g, b, a.
-struct SmallSetup {
-    float xt, yt, xm, ym;
-    float slopeLong, slopeTop, slopeBottom;
-    bool longLeft;
-    int rowFirst, rowLast, colFirst, colLast;
+// What the fill of a small untextured triangle reads: the edges and bounds,
+// and the planes (value at the top corner, steps per pixel in x and y) of z
+// and the colour channels r, g, b, a.
+struct SmallSetup : TriangleEdges {
     float base[5], dx[5], dy[5];
 };
 
@@ -1146,20 +1145,26 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
         for (int k = 0; k < rows; ++k) {
             if (first[k] > last[k]) continue;
 #ifdef __AVX512BW__
+            // The row as one run with the coordinates computed above.
+            auto rowRun = [&](int32_t du, int32_t dv) {
+                Run r;
+                const size_t at = static_cast<size_t>(y0 + k) * c.pitch + first[k];
+                r.dst = c.color + at;
+                r.zbuf = c.depth + at;
+                r.n = last[k] - first[k] + 1;
+                r.z0 = start[0][k];
+                r.dz = dx03[0];
+                r.u = runU[k];
+                r.v = runV[k];
+                r.du = du;
+                r.dv = dv;
+                return r;
+            };
+            (void)rowRun;
             if constexpr (kOneSegmentRows) {
                 if (last[k] - first[k] < kSegment) {
-                    Run r;
-                    const size_t at = static_cast<size_t>(y0 + k) * c.pitch + first[k];
-                    r.dst = c.color + at;
-                    r.zbuf = c.depth + at;
-                    r.n = last[k] - first[k] + 1;
-                    r.z0 = start[0][k];
-                    r.dz = dx03[0];
-                    r.u = runU[k];
-                    r.v = runV[k];
-                    r.du = runDu[k];
-                    r.dv = runDv[k];
-                    drawn += RunWide16Steps<T, B, D>(kernel, r, LaneSteps16(r.du), LaneSteps16(r.dv));
+                    drawn += RunWide16Steps<T, B, D>(kernel, rowRun(runDu[k], runDv[k]), LaneSteps16(runDu[k]),
+                                                     LaneSteps16(runDv[k]));
                     continue;
                 }
             }
@@ -1169,18 +1174,7 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
                 const int64_t steps = last[k] - first[k], limit = static_cast<int64_t>(kCoordinateLimit) << 16;
                 const int64_t uEnd = runU[k] + steps * s.du, vEnd = runV[k] + steps * s.dv;
                 if (uEnd <= limit && uEnd >= -limit && vEnd <= limit && vEnd >= -limit) {
-                    Run r;
-                    const size_t at = static_cast<size_t>(y0 + k) * c.pitch + first[k];
-                    r.dst = c.color + at;
-                    r.zbuf = c.depth + at;
-                    r.n = last[k] - first[k] + 1;
-                    r.z0 = start[0][k];
-                    r.dz = dx03[0];
-                    r.u = runU[k];
-                    r.v = runV[k];
-                    r.du = s.du;
-                    r.dv = s.dv;
-                    drawn += RunWide16Steps<T, B, D>(kernel, r, laneDu, laneDv);
+                    drawn += RunWide16Steps<T, B, D>(kernel, rowRun(s.du, s.dv), laneDu, laneDv);
                     continue;
                 }
             }
@@ -1198,18 +1192,7 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
 #ifdef __AVX512BW__
 RK_INLINE SmallSetup Small(const TriangleSetup& t) {
     SmallSetup s;
-    s.xt = t.xt;
-    s.yt = t.yt;
-    s.xm = t.xm;
-    s.ym = t.ym;
-    s.slopeLong = t.slopeLong;
-    s.slopeTop = t.slopeTop;
-    s.slopeBottom = t.slopeBottom;
-    s.longLeft = t.longLeft;
-    s.rowFirst = t.rowFirst;
-    s.rowLast = t.rowLast;
-    s.colFirst = t.colFirst;
-    s.colLast = t.colLast;
+    static_cast<TriangleEdges&>(s) = t;
     alignas(16) float a[4];
     _mm_store_ps(a, t.a47);
     s.base[0] = Lane(t.a03, 0);
@@ -1524,8 +1507,8 @@ RK_INLINE void SetupSixteen(const TriangleList& list, __m512i i0, __m512i i1, __
     }
 }
 
-// Lane k of a batch as FillTriangle takes it (z and colour planes only).
-RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
+// Lane k's edges and bounds.
+RK_INLINE void LaneEdges(const SetupBatch& batch, int k, TriangleEdges& s) {
     s.xt = batch.xt[k];
     s.yt = batch.yt[k];
     s.xm = batch.xm[k];
@@ -1538,6 +1521,11 @@ RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
     s.rowLast = batch.rowLast[k];
     s.colFirst = batch.colFirst[k];
     s.colLast = batch.colLast[k];
+}
+
+// Lane k of a batch as FillTriangle takes it (z and colour planes only).
+RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
+    LaneEdges(batch, k, s);
     s.a03 = _mm_set_ss(batch.base[0][k]);
     s.dx03 = _mm_set_ss(batch.dx[0][k]);
     s.dy03 = _mm_set_ss(batch.dy[0][k]);
@@ -1549,18 +1537,7 @@ RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
 
 // Lane k of a batch as the small-triangle fill takes it.
 RK_INLINE void LaneSmall(const SetupBatch& batch, int k, SmallSetup& s) {
-    s.xt = batch.xt[k];
-    s.yt = batch.yt[k];
-    s.xm = batch.xm[k];
-    s.ym = batch.ym[k];
-    s.slopeLong = batch.slopeLong[k];
-    s.slopeTop = batch.slopeTop[k];
-    s.slopeBottom = batch.slopeBottom[k];
-    s.longLeft = (batch.longLeft >> k) & 1;
-    s.rowFirst = batch.rowFirst[k];
-    s.rowLast = batch.rowLast[k];
-    s.colFirst = batch.colFirst[k];
-    s.colLast = batch.colLast[k];
+    LaneEdges(batch, k, s);
     for (int i = 0; i < 5; ++i) {
         s.base[i] = batch.base[i][k];
         s.dx[i] = batch.dx[i][k];
