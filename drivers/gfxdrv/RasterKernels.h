@@ -1073,13 +1073,13 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
     const TriangleSetup s = setup;  // not aliased by the pixel stores
     constexpr bool kCoordinates = T != kNoTexture;
 #ifdef __AVX512BW__
-    constexpr bool kOneSegmentRows = P && !G && W && T != kNoTexture;
+    constexpr bool kSegmentRows = P && !G && W && T != kNoTexture;
     constexpr bool kAffineRows = !P && !G && W && T != kNoTexture;
     // The run kernel's context, and the lane steps of rows without
     // perspective, once per triangle.
     SpanContext kernel;
     __m512i laneDu = _mm512_setzero_si512(), laneDv = _mm512_setzero_si512();
-    if constexpr (kOneSegmentRows || kAffineRows) kernel = KernelContext(c);
+    if constexpr (kSegmentRows || kAffineRows) kernel = KernelContext(c);
     if constexpr (kAffineRows) {
         laneDu = LaneSteps16(s.du);
         laneDv = LaneSteps16(s.dv);
@@ -1109,31 +1109,53 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
             for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
         }
 #ifdef __AVX512BW__
-        // Rows of at most one perspective segment: their coordinates and
-        // steps eight rows at a time, lane by lane as Span computes them.
+        // Rows of at most two perspective segments: the coordinates and
+        // steps of each segment eight rows at a time, lane by lane as Span
+        // computes them.
         alignas(32) int32_t runU[8], runV[8], runDu[8], runDv[8];
-        if constexpr (kOneSegmentRows) {
+        alignas(32) int32_t nextU[8], nextV[8], nextDu[8], nextDv[8];
+        if constexpr (kSegmentRows) {
             const __m256i count = _mm256_add_epi32(_mm256_sub_epi32(block.last, block.first), _mm256_set1_epi32(1));
+            const __m256i segment = _mm256_set1_epi32(kSegment), unit = _mm256_set1_epi32(1);
             const __m256 one = _mm256_set1_ps(1.0f);
+            const __m256 diw = _mm256_set1_ps(dx03[1]), dua = _mm256_set1_ps(dx03[2]), dva = _mm256_set1_ps(dx03[3]);
             const __m256 iw = _mm256_load_ps(start[1]), ua = _mm256_load_ps(start[2]), va = _mm256_load_ps(start[3]);
             const __m256 w = _mm256_div_ps(one, iw);
             const __m256i u = ToFixed8(_mm256_mul_ps(ua, w)), v = ToFixed8(_mm256_mul_ps(va, w));
-            const __m256i steps = _mm256_sub_epi32(count, _mm256_set1_epi32(1));
+            // Integer division truncating toward zero, exact in double for
+            // these magnitudes; no step where a segment has one pixel.
+            auto divide = [&](__m256i difference, __m256i steps) {
+                const __m512d divisor = _mm512_cvtepi32_pd(_mm256_max_epi32(steps, unit));
+                const __mmask8 stepping = static_cast<__mmask8>(_mm256_movemask_ps(
+                    _mm256_castsi256_ps(_mm256_cmpgt_epi32(steps, _mm256_setzero_si256()))));
+                return _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(difference), divisor));
+            };
+            // The first segment is a full one where the row is longer.
+            const __m256i full = _mm256_cmpgt_epi32(count, segment);
+            const __m256i steps = _mm256_blendv_epi8(_mm256_sub_epi32(count, unit), segment, full);
             const __m256 reach = _mm256_cvtepi32_ps(steps);
-            const __m256 wEnd = _mm256_div_ps(one, _mm256_add_ps(iw, _mm256_mul_ps(_mm256_set1_ps(dx03[1]), reach)));
-            const __m256i uEnd = ToFixed8(_mm256_mul_ps(_mm256_add_ps(ua, _mm256_mul_ps(_mm256_set1_ps(dx03[2]), reach)), wEnd));
-            const __m256i vEnd = ToFixed8(_mm256_mul_ps(_mm256_add_ps(va, _mm256_mul_ps(_mm256_set1_ps(dx03[3]), reach)), wEnd));
-            // Integer division truncating toward zero; exact in double for
-            // these magnitudes. Rows of one pixel have no step.
-            const __m512d divisor = _mm512_cvtepi32_pd(_mm256_max_epi32(steps, _mm256_set1_epi32(1)));
-            const __mmask8 stepping = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(
-                _mm256_cmpgt_epi32(steps, _mm256_setzero_si256()))));
-            const __m256i du = _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(_mm256_sub_epi32(uEnd, u)), divisor));
-            const __m256i dv = _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(_mm256_sub_epi32(vEnd, v)), divisor));
+            const __m256 iwEnd = _mm256_add_ps(iw, _mm256_mul_ps(diw, reach));
+            const __m256 uaEnd = _mm256_add_ps(ua, _mm256_mul_ps(dua, reach)), vaEnd = _mm256_add_ps(va, _mm256_mul_ps(dva, reach));
+            const __m256 wEnd = _mm256_div_ps(one, iwEnd);
+            const __m256i uEnd = ToFixed8(_mm256_mul_ps(uaEnd, wEnd)), vEnd = ToFixed8(_mm256_mul_ps(vaEnd, wEnd));
+            const __m256i du = _mm256_blendv_epi8(divide(_mm256_sub_epi32(uEnd, u), steps),
+                                                  _mm256_srai_epi32(_mm256_sub_epi32(uEnd, u), kSegmentShift), full);
+            const __m256i dv = _mm256_blendv_epi8(divide(_mm256_sub_epi32(vEnd, v), steps),
+                                                  _mm256_srai_epi32(_mm256_sub_epi32(vEnd, v), kSegmentShift), full);
             _mm256_store_si256(reinterpret_cast<__m256i*>(runU), u);
             _mm256_store_si256(reinterpret_cast<__m256i*>(runV), v);
             _mm256_store_si256(reinterpret_cast<__m256i*>(runDu), du);
             _mm256_store_si256(reinterpret_cast<__m256i*>(runDv), dv);
+            // The second segment of rows of up to two, from the first's end.
+            const __m256i steps2 = _mm256_sub_epi32(count, _mm256_add_epi32(segment, unit));
+            const __m256 reach2 = _mm256_cvtepi32_ps(steps2);
+            const __m256 wEnd2 = _mm256_div_ps(one, _mm256_add_ps(iwEnd, _mm256_mul_ps(diw, reach2)));
+            const __m256i uEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(uaEnd, _mm256_mul_ps(dua, reach2)), wEnd2));
+            const __m256i vEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(vaEnd, _mm256_mul_ps(dva, reach2)), wEnd2));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextU), uEnd);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextV), vEnd);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextDu), divide(_mm256_sub_epi32(uEnd2, uEnd), steps2));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextDv), divide(_mm256_sub_epi32(vEnd2, vEnd), steps2));
         }
         // Rows without perspective: their first pixel's coordinates.
         if constexpr (kAffineRows) {
@@ -1161,10 +1183,23 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
                 return r;
             };
             (void)rowRun;
-            if constexpr (kOneSegmentRows) {
-                if (last[k] - first[k] < kSegment) {
-                    drawn += RunWide16Steps<T, B, D>(kernel, rowRun(runDu[k], runDv[k]), LaneSteps16(runDu[k]),
-                                                     LaneSteps16(runDv[k]));
+            if constexpr (kSegmentRows) {
+                const int n = last[k] - first[k] + 1;
+                if (n <= 2 * kSegment) {
+                    Run r = rowRun(runDu[k], runDv[k]);
+                    if (n > kSegment) {
+                        r.n = kSegment;
+                        drawn += RunWide16Steps<T, B, D>(kernel, r, LaneSteps16(r.du), LaneSteps16(r.dv));
+                        r.dst += kSegment;
+                        r.zbuf += kSegment;
+                        r.n = n - kSegment;
+                        r.z0 += r.dz * static_cast<float>(kSegment);
+                        r.u = nextU[k];
+                        r.v = nextV[k];
+                        r.du = nextDu[k];
+                        r.dv = nextDv[k];
+                    }
+                    drawn += RunWide16Steps<T, B, D>(kernel, r, LaneSteps16(r.du), LaneSteps16(r.dv));
                     continue;
                 }
             }
