@@ -119,7 +119,9 @@ TEST(FontPictures, BigFontFitsTheMenuAndTheScreen)
     // Nothing but glyphs differs from the key: no colour that is almost magenta.
     for (uint32_t px : font.picture.Pixels()) {
         ASSERT_EQ(px >> 24, 0xFFu);
-        if (px != kMagentaKey) ASSERT_FALSE(((px >> 16) & 0xFF) > 0xF0 && (px & 0xFF) > 0xF0 && ((px >> 8) & 0xFF) < 0x10);
+        if (px != kMagentaKey) {
+            ASSERT_FALSE(((px >> 16) & 0xFF) > 0xF0 && (px & 0xFF) > 0xF0 && ((px >> 8) & 0xFF) < 0x10);
+        }
     }
 }
 

@@ -76,7 +76,9 @@ TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
         if (f.kind == FileKind::Bytes) EXPECT_FALSE(f.bytes.empty()) << f.name;
         else EXPECT_GT(f.picture.Width(), 0) << f.name;
         // The sprite picture is keyed on magenta: its corners are the key.
-        if (f.name == "eggs.png") EXPECT_EQ(f.picture.Get(0, 0), 0xFFFF00FFu);
+        if (f.name == "eggs.png") {
+            EXPECT_EQ(f.picture.Get(0, 0), 0xFFFF00FFu);
+        }
     }
     EXPECT_EQ(names, expected);
 }

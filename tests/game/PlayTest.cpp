@@ -134,8 +134,9 @@ TEST_F(PlayTest, SteeringClampsAtFortyFiveDegrees)
     Egg egg;
     for (int i = 0; i < 20; ++i) {
         egg.SteerLeft(0.05f);
-        if (i == 14)
+        if (i == 14) {
             EXPECT_NEAR(egg.heading, -45, 1e-4); // 0.75 s
+        }
     }
     EXPECT_FLOAT_EQ(egg.heading, -45);
     for (int i = 0; i < 40; ++i)
@@ -170,8 +171,9 @@ TEST_F(PlayTest, RoadEdgeLimits)
         game.GetEgg()->transform.SetPosition(p);
         game.Update(0); // no motion: only the checks
         EXPECT_EQ(game.Failed(), c.fails) << c.x;
-        if (c.fails)
+        if (c.fails) {
             EXPECT_EQ(game.Message(), "YOU LEFT THE SAFE ROAD!");
+        }
     }
 }
 
