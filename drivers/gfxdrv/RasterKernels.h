@@ -114,16 +114,17 @@ struct TriangleList {
 using ListFn = size_t (*)(const SpanContext&, const TriangleList&, size_t first, uint64_t& drawn);
 using SpriteFn = uint64_t (*)(const SpanContext&, const SpriteSetup&);
 
-// The AVX2 build's kernels (RasterizerWide.cpp); null where that file was
-// built without AVX2.
-FillFn PickFillWide(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
-SpriteFn PickSpriteWide(bool bilinear, RasterBlend blend);
-ListFn PickListWide(RasterBlend blend, int depthMode);
-// The AVX-512 build's (RasterizerWide16.cpp): sixteen pixels at a time for
-// textured runs; null where that file was built without AVX-512.
-FillFn PickFillWide16(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
-SpriteFn PickSpriteWide16(bool bilinear, RasterBlend blend);
-ListFn PickListWide16(RasterBlend blend, int depthMode);
+// One build's kernels: the function for a triangle's, a sprite's or an
+// untextured triangle list's state.
+struct KernelSet {
+    FillFn (*fill)(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud);
+    SpriteFn (*sprite)(bool bilinear, RasterBlend blend);
+    ListFn (*list)(RasterBlend blend, int depthMode);
+};
+// The AVX2 build's kernels (RasterizerWide.cpp) and the AVX-512 build's
+// (RasterizerWide16.cpp); null where that file was built without them.
+const KernelSet* WideKernels();
+const KernelSet* WideKernels16();
 
 namespace {
 

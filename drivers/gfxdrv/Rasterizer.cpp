@@ -13,17 +13,23 @@ namespace {
 
 int DetectWidest() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        PickFillWide16(kNoTexture, RasterBlend::Opaque, kDepthOff, false, false))
-        return 16;
-    if (__builtin_cpu_supports("avx2") && PickFillWide(kNoTexture, RasterBlend::Opaque, kDepthOff, false, false))
-        return 8;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && WideKernels16()) return 16;
+    if (__builtin_cpu_supports("avx2") && WideKernels()) return 8;
 #endif
     return 1;
 }
 
 const int kWidest = DetectWidest();
 int kernelWidth = kWidest;
+
+const KernelSet kNarrow{&PickFill<false>, &PickSprite<false>, &PickList<false>};
+
+// The kernels of the chosen width; one pixel at a time where the wide ones
+// cannot draw (textures too large for their addressing).
+const KernelSet& Kernels(bool wide = true) {
+    if (!wide || kernelWidth == 1) return kNarrow;
+    return kernelWidth == 16 ? *WideKernels16() : *WideKernels();
+}
 
 int DepthModeOf(const RasterState& state) {
     if (state.depthTest) return state.depthWrite ? kDepthTestWrite : kDepthTest;
@@ -323,9 +329,7 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         ctx.pitch = width_;
         ctx.alphaReference = state.alphaReference;
         const int depthMode = DepthModeOf(state);
-        const ListFn draw = kernelWidth == 1    ? PickList<false>(state.blend, depthMode)
-                            : kernelWidth == 16 ? PickListWide16(state.blend, depthMode)
-                                                : PickListWide(state.blend, depthMode);
+        const ListFn draw = Kernels().list(state.blend, depthMode);
         for (size_t t = draw(ctx, list, 0, pixelsDrawn_); t + 2 < indexCount; t = draw(ctx, list, t + 3, pixelsDrawn_))
             DrawTriangle(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
         return;
@@ -379,9 +383,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     const int depthMode = DepthModeOf(state);
     const bool divided = perspective && texMode != kNoTexture;
     const bool wide = texMode == kNoTexture || WideAddressable(*tex);
-    FillFn fill = !wide || kernelWidth == 1 ? PickFill<false>(texMode, state.blend, depthMode, divided, gouraud)
-                  : kernelWidth == 16       ? PickFillWide16(texMode, state.blend, depthMode, divided, gouraud)
-                                            : PickFillWide(texMode, state.blend, depthMode, divided, gouraud);
+    const FillFn fill = Kernels(wide).fill(texMode, state.blend, depthMode, divided, gouraud);
     pixelsDrawn_ += fill(ctx, s);
 }
 
@@ -457,8 +459,6 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     setup.du = du;
     setup.dv = dv;
     const bool wide = WideAddressable(*tex);
-    SpriteFn fn = !wide || kernelWidth == 1 ? PickSprite<false>(bilinear, state.blend)
-                  : kernelWidth == 16       ? PickSpriteWide16(bilinear, state.blend)
-                                            : PickSpriteWide(bilinear, state.blend);
+    const SpriteFn fn = Kernels(wide).sprite(bilinear, state.blend);
     pixelsDrawn_ += fn(ctx, setup);
 }

@@ -5,29 +5,11 @@
 
 namespace rasterkernel {
 
-FillFn PickFillWide(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud) {
+const KernelSet* WideKernels() {
 #ifdef __AVX2__
-    return PickFill<true>(texMode, blend, depthMode, perspective, gouraud);
+    static const KernelSet kernels{&PickFill<true>, &PickSprite<true>, &PickList<true>};
+    return &kernels;
 #else
-    (void)texMode, (void)blend, (void)depthMode, (void)perspective, (void)gouraud;
-    return nullptr;
-#endif
-}
-
-SpriteFn PickSpriteWide(bool bilinear, RasterBlend blend) {
-#ifdef __AVX2__
-    return PickSprite<true>(bilinear, blend);
-#else
-    (void)bilinear, (void)blend;
-    return nullptr;
-#endif
-}
-
-ListFn PickListWide(RasterBlend blend, int depthMode) {
-#ifdef __AVX2__
-    return PickList<true>(blend, depthMode);
-#else
-    (void)blend, (void)depthMode;
     return nullptr;
 #endif
 }

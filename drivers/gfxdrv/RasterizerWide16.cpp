@@ -5,29 +5,11 @@
 
 namespace rasterkernel {
 
-FillFn PickFillWide16(int texMode, RasterBlend blend, int depthMode, bool perspective, bool gouraud) {
+const KernelSet* WideKernels16() {
 #ifdef __AVX512BW__
-    return PickFill<true>(texMode, blend, depthMode, perspective, gouraud);
+    static const KernelSet kernels{&PickFill<true>, &PickSprite<true>, &PickList<true>};
+    return &kernels;
 #else
-    (void)texMode, (void)blend, (void)depthMode, (void)perspective, (void)gouraud;
-    return nullptr;
-#endif
-}
-
-SpriteFn PickSpriteWide16(bool bilinear, RasterBlend blend) {
-#ifdef __AVX512BW__
-    return PickSprite<true>(bilinear, blend);
-#else
-    (void)bilinear, (void)blend;
-    return nullptr;
-#endif
-}
-
-ListFn PickListWide16(RasterBlend blend, int depthMode) {
-#ifdef __AVX512BW__
-    return PickList<true>(blend, depthMode);
-#else
-    (void)blend, (void)depthMode;
     return nullptr;
 #endif
 }
