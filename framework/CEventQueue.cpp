@@ -96,10 +96,17 @@ void CEventQueue::AddListener(Listener* listener)
 void CEventQueue::RemoveListener(Listener* listener)
 {
     if (m_dispatching) {
-        // One added in this dispatch is simply not added.
+        // One added in this dispatch is simply not added. Only a listener
+        // already in the list is marked for removal: a mark on any other
+        // would swallow the next addition of it in this dispatch.
         auto pending = std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), listener);
-        if (pending != m_pendingAdditions.end())
+        if (pending != m_pendingAdditions.end()) {
             m_pendingAdditions.erase(pending);
+            m_changed = true;
+            return;
+        }
+        if (!HasListener(listener))
+            return;
         m_pendingRemovals.insert(listener);
         m_changed = true;
         return;

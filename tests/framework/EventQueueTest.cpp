@@ -156,6 +156,34 @@ TEST_F(EventQueueTest, RemovedListenerAddedBackStaysRegistered)
     EXPECT_EQ(journal, (Journal{"A:3", "B:3"}));
 }
 
+TEST_F(EventQueueTest, AddedRemovedAndAddedAgainInOneDispatchIsAListener)
+{
+    queue.AddListener(&a);
+    // Directly, from inside a delivery.
+    a.action = [&](const Event&) {
+        queue.AddListener(&b);
+        queue.RemoveListener(&b);
+        queue.AddListener(&b);
+    };
+    queue.Post("Test.Ping", "1");
+    queue.Dispatch();
+    EXPECT_TRUE(queue.HasListener(&b));
+    a.action = nullptr;
+
+    // Through the queue's own events, all three delivered by one dispatch.
+    const intptr_t cPointer = reinterpret_cast<intptr_t>(&c);
+    queue.Post("Queue.AddListener", cPointer);
+    queue.Post("Queue.RemoveListener", cPointer);
+    queue.Post("Queue.AddListener", cPointer);
+    queue.Dispatch();
+    EXPECT_TRUE(queue.HasListener(&c));
+
+    journal.clear();
+    queue.Post("Test.Ping", "2");
+    queue.Dispatch();
+    EXPECT_EQ(journal, (Journal{"A:2", "B:2", "C:2"}));
+}
+
 TEST_F(EventQueueTest, ListenersChangeThroughTheQueuesOwnEvents)
 {
     size_t before = queue.ListenerCount();
