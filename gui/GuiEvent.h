@@ -36,6 +36,14 @@ enum GuiEventType : int32_t {
     GE_ScreenSize = 512,
 };
 
+// Pointer moves, wheel, buttons and keys: the input a hidden or disabled
+// widget refuses. Every other type changes the component's state or geometry
+// (or reports a change of it) and reaches it whatever its state.
+inline bool IsPointerOrKeyEvent(int32_t type)
+{
+    return (type >= GE_MouseMove && type <= GE_NcRightUp) || (type >= GE_KeyDown && type <= GE_KeyChar);
+}
+
 struct GuiEvent {
     int32_t type = 0;
     int32_t buttons = 0; // bit 0 left, bit 1 right

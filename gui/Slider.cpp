@@ -88,7 +88,9 @@ void SliderBase::SetSize(int w, int h)
 
 bool SliderBase::HandleEvent(const GuiEvent& e)
 {
-    if (!IsVisible() || !IsEnabled())
+    // Only pointer and key input is refused: enabling, moving and resizing a
+    // hidden or disabled slider must still reach it.
+    if ((!IsVisible() || !IsEnabled()) && IsPointerOrKeyEvent(e.type))
         return true;
     const bool dragging = (style & SS_Dragging) != 0;
     const int along = IsHorizontal() ? e.x : e.y;

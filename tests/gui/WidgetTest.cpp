@@ -314,6 +314,45 @@ TEST_F(SliderFixture, TrackClicksPageAndDraggingMovesTheThumb)
     EXPECT_EQ(s->GetValue(), 65);
 }
 
+TEST_F(SliderFixture, HiddenOrDisabledSliderRefusesInputButNotItsStateOrGeometry)
+{
+    Slider* s = Add(new Slider(100, 100, 20, 100, 0, 1));
+    s->SetRange(100, 20);
+    struct Case {
+        const char* name;
+        bool hide;
+    } cases[] = {{"disabled", false}, {"hidden", true}};
+    for (const Case& c : cases) {
+        s->SetPosition(100, 100);
+        s->SetValue(0);
+        if (c.hide)
+            s->Show(false);
+        else
+            s->Enable(false);
+        Wheel(110, 150, true);
+        EXPECT_EQ(s->GetValue(), 0) << c.name;
+
+        s->SetPosition(300, 200);
+        s->SetSize(30, 120);
+        EXPECT_EQ(s->GetPosition().x, 300) << c.name;
+        EXPECT_EQ(s->GetSize().y, 120) << c.name;
+        RECT client;
+        s->GetClientRect(client);
+        EXPECT_EQ(client.bottom, 120) << c.name;
+
+        if (c.hide) {
+            s->Show(true);
+        } else {
+            s->Enable(true);
+            EXPECT_TRUE(s->IsEnabled());
+        }
+        Move(310, 250, 0);
+        Wheel(310, 250, true);
+        EXPECT_EQ(s->GetValue(), 3) << c.name;
+        s->SetSize(20, 100);
+    }
+}
+
 TEST_F(SliderFixture, HorizontalStepIsATenthOfTheWidth)
 {
     Slider narrow(0, 0, 7, 20, SS_Horizontal, 1);
