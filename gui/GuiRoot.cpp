@@ -248,9 +248,18 @@ void GuiRoot::SetActive(Component* c)
     }
 }
 
+// Only a visible, enabled stop may take the focus: keys sent to a hidden or
+// disabled one are swallowed, so the keyboard would be stuck there.
 static bool IsFocusable(const Component* c)
 {
-    return (c->GetFlags() & CF_TabStop) && c->IsEnabled();
+    return (c->GetFlags() & CF_TabStop) && c->IsEnabled() && c->IsVisible();
+}
+
+// A container searched for stops: not a stop itself, enabled, and visible,
+// since the stops inside a hidden container are hidden with it.
+static bool IsStopContainer(const Component* c)
+{
+    return !(c->GetFlags() & CF_TabStop) && c->IsEnabled() && c->IsVisible();
 }
 
 Component* GuiRoot::FindTabStop(GuiNode* container, Component* current, bool backwards)
@@ -265,14 +274,14 @@ Component* GuiRoot::FindTabStop(GuiNode* container, Component* current, bool bac
         Component* c = node->AsComponent();
         if (!c)
             continue;
-        if (!(c->GetFlags() & CF_TabStop) && c->IsEnabled()) {
+        if (IsStopContainer(c)) {
             if (Component* r = FindTabStop(c, current, backwards))
                 return r;
         } else if (c == current) {
             seen = true;
         } else if (seen && IsFocusable(c)) {
-            // Only an enabled stop may take the focus: a disabled or deleted
-            // component after the current one is passed over.
+            // A hidden, disabled or deleted component after the current one
+            // is passed over.
             return c;
         }
     }
@@ -307,7 +316,7 @@ Component* GuiRoot::FindNeighbour(GuiNode* container, Component* current, int ke
         if (!c)
             continue;
         Component* candidate = nullptr;
-        if (!(c->GetFlags() & CF_TabStop) && c->IsEnabled())
+        if (IsStopContainer(c))
             candidate = FindNeighbour(c, current, key);
         else if (IsFocusable(c))
             candidate = c;

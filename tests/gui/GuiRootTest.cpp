@@ -97,6 +97,33 @@ TEST_F(Root, ArrowKeysMoveWithinTheConeAndDistance)
     }
 }
 
+TEST_F(Root, HiddenStopsNeverTakeTheFocus)
+{
+    ProbeWidget* left = Stop(Add(new ProbeWidget(100, 100, 20, 20, 1)));
+    ProbeWidget* hidden = Stop(Add(new ProbeWidget(150, 100, 20, 20, 2)));
+    ProbeWidget* box = Add(new ProbeWidget(150, 150, 100, 100, 3));
+    Stop(Add(new ProbeWidget(0, 0, 20, 20, 4), box)); // inside a hidden container
+    ProbeWidget* right = Stop(Add(new ProbeWidget(200, 100, 20, 20, 5)));
+    hidden->Show(false);
+    box->Show(false);
+
+    root.SetActive(left);
+    KeyDown(15);
+    EXPECT_EQ(root.GetActive(), right);
+    KeyDown(15);
+    EXPECT_EQ(root.GetActive(), left);
+    EXPECT_TRUE(Char(205)); // right: the hidden stop lies nearer
+    EXPECT_EQ(root.GetActive(), right);
+    Char(208);              // down: only the hidden container's stop lies there
+    EXPECT_EQ(root.GetActive(), right);
+
+    // The keys still reach the focused stop.
+    right->received.clear();
+    KeyDown(30);
+    ASSERT_NE(right->Last(GE_KeyDown), nullptr);
+    EXPECT_EQ(right->Last(GE_KeyDown)->key, 30);
+}
+
 TEST_F(Root, ClipStackAndSurfaceEdges)
 {
     renderer.Reset();
