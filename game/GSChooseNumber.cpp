@@ -17,6 +17,19 @@ namespace {
 // Integer input without a minus sign; Enter reports the entry with 0x5001.
 constexpr uint32_t kRoadFieldStyle = 0x112;
 constexpr int32_t kEntryConfirmed = 0x5001;
+constexpr size_t kRoadDigits = 4;
+
+// What a player can type into the field: at most four digits (none starts
+// road 0). Text that reached the field some other way starts no road.
+bool IsTypedRoad(const std::string& text)
+{
+    if (text.size() > kRoadDigits)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -33,9 +46,11 @@ void GSChooseNumber::Enter()
     m_field = new Edit(140, 200, 140, 30, kRoadFieldStyle, 0);
     GuiRoot::Instance().AddChild(m_field);
     m_field->SetCaption("1");
-    m_field->SetMaxLength(4);
+    m_field->SetMaxLength(static_cast<int>(kRoadDigits));
     m_field->SetFont(GetGameAssets().smallFont);
     m_field->Activate();
+    // The preset is selected, so that the first digit typed replaces it.
+    m_field->SetSelection({-1, -1}, {-1, -1});
 }
 
 void GSChooseNumber::Exit()
@@ -68,6 +83,8 @@ bool GSChooseNumber::OnNotify(const GuiNotification* notification)
 {
     if (notification && notification->code == kEntryConfirmed && notification->sender) {
         std::string caption = notification->sender->GetCaption();
+        if (!IsTypedRoad(caption))
+            return false;
         m_road = static_cast<int32_t>(TextToInt64(caption.c_str(), 10));
         GetGlobalQueue()->Post("App.ChangeState", FormatText("GSGame( Road=%d )", m_road));
     }

@@ -582,7 +582,7 @@ bool EditBase::HandleKey(const GuiEvent& e)
             return Widget::HandleEvent(e);
         if (e.key == kKeyV) {
             std::string text;
-            if (ReadClipboard(text)) {
+            if (ReadClipboard(text) && PasteAllowed(text)) {
                 if (HasSelection())
                     ReplaceSelection(text);
                 else
@@ -659,6 +659,45 @@ bool EditBase::HandleKey(const GuiEvent& e)
     }
 }
 
+bool EditBase::PassesNumberFilter(int c, int column, bool lineHasPoint) const
+{
+    const bool digit = c >= '0' && c <= '9';
+    const bool minus = c == '-' && column == 0 && !(style & ES_NoMinus);
+    // The decimal style decides when both number styles are set.
+    if (style & ES_Decimal)
+        return digit || minus || (c == '.' && !lineHasPoint);
+    if (style & ES_Integer)
+        return digit || minus;
+    return true;
+}
+
+bool EditBase::PasteAllowed(const std::string& text) const
+{
+    // A number field takes from the clipboard only what could have been
+    // typed into it: every character passing the filters where it lands,
+    // the whole within the length limit. Anything else is refused whole and
+    // the field stays as it was.
+    if (!(style & (ES_Integer | ES_Decimal)))
+        return true;
+    TextPos start = Clamp({caretColumn, caretLine});
+    TextPos end = start;
+    if (HasSelection())
+        OrderedSelection(start, end);
+    const std::string kept = lines[start.line].substr(0, start.column) + lines[end.line].substr(end.column);
+    if (maxLength != -1 && kept.size() + text.size() > static_cast<size_t>(maxLength))
+        return false;
+    bool point = kept.find('.') != std::string::npos;
+    int column = start.column;
+    for (char ch : text) {
+        const int c = static_cast<unsigned char>(ch);
+        if (!PassesNumberFilter(c, column, point))
+            return false;
+        point = point || c == '.';
+        ++column;
+    }
+    return true;
+}
+
 bool EditBase::HandleChar(const GuiEvent& e)
 {
     const TextPos caret = Clamp({caretColumn, caretLine});
@@ -670,13 +709,7 @@ bool EditBase::HandleChar(const GuiEvent& e)
     if (e.key < 0x20)
         return Widget::HandleEvent(e);
     const std::string& line = lines[caretLine];
-    const bool digit = e.key >= '0' && e.key <= '9';
-    const bool minus = e.key == '-' && caretColumn == 0 && !(style & ES_NoMinus);
-    bool accepted = true;
-    if (style & ES_Integer)
-        accepted = digit || minus;
-    if (style & ES_Decimal)
-        accepted = digit || minus || (e.key == '.' && line.find('.') == std::string::npos);
+    const bool accepted = PassesNumberFilter(e.key, caretColumn, line.find('.') != std::string::npos);
     if (maxLength != -1 && static_cast<int>(line.size()) >= maxLength && !HasSelection())
         return true;
     if (!accepted)

@@ -83,6 +83,11 @@ protected:
 
     bool HandleKey(const GuiEvent& e);
     bool HandleChar(const GuiEvent& e);
+    // Whether the number styles let character c be typed at column of a line
+    // that holds a point already or not; true without a number style.
+    bool PassesNumberFilter(int c, int column, bool lineHasPoint) const;
+    // Whether text could have been typed where a paste would put it.
+    bool PasteAllowed(const std::string& text) const;
     void PlaceCaret(POINT p);
     bool BeginCaretMove(bool shift);
     void AfterCaretMove();

@@ -8,9 +8,12 @@
 #include "game/GameKeys.h"
 #include "gui/Edit.h"
 #include "gui/GuiRoot.h"
+#include "platform/Win32Clipboard.h"
+#include "platform/Win32Memory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +129,67 @@ TEST(GameStates, ChooserFieldAndConfirmedRoads)
     chooser.Exit();
     GuiRoot::Instance().FlushDeleted();
     EXPECT_TRUE(GuiRoot::Instance().GetChildren().empty());
+}
+
+namespace {
+
+void PutClipboard(const std::string& text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+    CloseClipboard();
+}
+
+} // namespace
+
+TEST(GameStates, ChooserTakesOnlyWhatAPlayerCouldType)
+{
+    FakeServices fakes;
+    RequestLog log;
+    GuiRoot& root = GuiRoot::Instance();
+    GSChooseNumber chooser;
+    root.AddListener(&chooser);
+    chooser.Enter();
+    Edit* field = chooser.Field();
+    ASSERT_NE(field, nullptr);
+    auto send = [&](int32_t kind, int key, int32_t value) {
+        InputEvent record{kind, static_cast<int16_t>(key), 0, value};
+        root.HandleInput(record);
+    };
+    auto confirm = [&] { send(kInputKeyDown, 28, 0); };
+
+    // The preset is selected: the first digit typed replaces it.
+    send(kInputCharacter, 0, '2');
+    send(kInputCharacter, 0, '3');
+    EXPECT_EQ(field->GetCaption(), "23");
+    confirm();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Change:GSGame( Road=23 )"}));
+
+    // A paste is refused whole unless it could have been typed there.
+    for (const char* refused : {"-49", "456", "4a", "7\r\n", " 5"}) {
+        PutClipboard(refused);
+        send(kInputKeyDown, 47, 1); // Ctrl+V
+        EXPECT_EQ(field->GetCaption(), "23") << refused;
+    }
+    PutClipboard("45");
+    send(kInputKeyDown, 47, 1);
+    EXPECT_EQ(field->GetCaption(), "2345");
+
+    // Text that reached the field another way starts no road.
+    for (const char* caption : {"-49", "+7", "1e3", " 12"}) {
+        field->SetCaption(caption);
+        confirm();
+        EXPECT_TRUE(log.Take().empty()) << caption;
+        EXPECT_EQ(field->GetCaption(), caption);
+    }
+
+    chooser.Exit();
+    root.RemoveListener(&chooser);
+    root.FlushDeleted();
 }
 
 TEST(GameStates, PlayStateReadsTheRoadParameter)
