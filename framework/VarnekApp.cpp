@@ -11,6 +11,8 @@
 #include "imaging/CImageLoader.h"
 #include "platform/Win32Gdi.h"
 
+#include <algorithm>
+
 namespace {
 
 // The application the static window procedure hands messages to; set when
@@ -18,6 +20,12 @@ namespace {
 VarnekApp* g_windowApp = nullptr;
 
 constexpr int kMaxStepsPerPass = 20;
+
+// The most time one pass hands to the states. After time away (the window
+// minimised or inactive, a stall) one long step would carry moving things
+// straight through what they should have hit; the rest is dropped, as the
+// fixed steps drop theirs.
+constexpr float kMaxFrameDelta = 0.25f;
 
 } // namespace
 
@@ -413,7 +421,7 @@ int32_t VarnekApp::Run()
 
         if (runFrame) {
             float time = now();
-            float frameDelta = time - m_lastFrameTime;
+            float frameDelta = std::min(time - m_lastFrameTime, kMaxFrameDelta);
             float pending = time - m_stepClock;
             if (m_consoleOpen) {
                 frameDelta = 0.0f;

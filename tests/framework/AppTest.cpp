@@ -100,7 +100,30 @@ TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
     EXPECT_EQ(ticksAtUpdate[1], 2);
     EXPECT_EQ(ticksAtUpdate[2], 22);
     EXPECT_NEAR(app.deltas[1], 0.12f, 1e-4);
-    EXPECT_NEAR(app.deltas[2], 2.0f, 1e-4);
+    EXPECT_NEAR(app.deltas[2], 0.25f, 1e-6);  // the most one pass hands on
+}
+
+TEST_F(AppTest, TimeAwayIsHandedOnAQuarterSecondAtMost)
+{
+    TestApp app;
+    Open(app);
+    app.script = [&](TestApp& a) {
+        if (a.passes == 1) {
+            a.Post(WM_ACTIVATE, WA_INACTIVE);
+        } else if (a.passes == 2) {
+            // Minimised for three seconds, then back.
+            AdvanceTestClock(3.0);
+            a.Post(WM_ACTIVATE, WA_ACTIVE);
+        } else if (a.passes == 3) {
+            AdvanceTestClock(0.2);  // under the cap: handed on whole
+        } else {
+            a.RequestQuit(0);
+        }
+    };
+    app.Run();
+    ASSERT_EQ(app.deltas.size(), 4u);
+    EXPECT_NEAR(app.deltas[2], 0.25f, 1e-6);
+    EXPECT_NEAR(app.deltas[3], 0.2f, 1e-4);
 }
 
 TEST_F(AppTest, TopStateTicksBeforeTheApplication)
