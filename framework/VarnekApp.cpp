@@ -437,8 +437,13 @@ int32_t VarnekApp::Run()
                     m_stepClock = time;
                     break;
                 }
+                // The step reads the keys pressed since the previous step.
+                if (m_input != nullptr)
+                    m_input->SetFixedStep(true);
                 TickTopState();
                 Tick();
+                if (m_input != nullptr)
+                    m_input->SetFixedStep(false);
                 m_appEvents.DrainListenerQueues();
                 pending -= m_stepLength;
                 m_stepClock += m_stepLength;

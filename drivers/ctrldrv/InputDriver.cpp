@@ -26,6 +26,8 @@ bool InputDriver::Init(IEnvironment*, HWND window) {
     down_.reset();
     pressedSinceUpdate_.reset();
     pressedBeforeUpdate_.reset();
+    pressedSinceStep_.reset();
+    inFixedStep_ = false;
     buttons_ = 0;
     SDL_AddEventWatch(&InputDriver::Watch, this);
     started_ = true;
@@ -38,6 +40,8 @@ void InputDriver::Shutdown() {
     down_.reset();
     pressedSinceUpdate_.reset();
     pressedBeforeUpdate_.reset();
+    pressedSinceStep_.reset();
+    inFixedStep_ = false;
     buttons_ = 0;
 }
 
@@ -48,7 +52,16 @@ void InputDriver::Update(float) {
 
 bool InputDriver::IsKeyDown(int key) { return key >= 0 && key < 256 && down_[key]; }
 
-bool InputDriver::WasKeyPressed(int key) { return key >= 0 && key < 256 && pressedBeforeUpdate_[key]; }
+void InputDriver::SetFixedStep(bool running) {
+    inFixedStep_ = running;
+    // A press counts at one step only.
+    if (!running) pressedSinceStep_.reset();
+}
+
+bool InputDriver::WasKeyPressed(int key) {
+    if (key < 0 || key >= 256) return false;
+    return inFixedStep_ ? pressedSinceStep_[key] : pressedBeforeUpdate_[key];
+}
 
 bool InputDriver::IsTabReversed() { return down_[kShiftLeft] || down_[kShiftRight]; }
 
@@ -97,7 +110,10 @@ void InputDriver::Handle(const SDL_Event& event) {
             Send(kInputKeyUp, code, 0, mods);
             return;
         }
-        if (!event.key.repeat) pressedSinceUpdate_[code] = true;
+        if (!event.key.repeat) {
+            pressedSinceUpdate_[code] = true;
+            pressedSinceStep_[code] = true;
+        }
         down_[code] = true;
         Send(kInputKeyDown, code, 0, mods);
         // The GUI navigates and edits with arrow keys read as characters.

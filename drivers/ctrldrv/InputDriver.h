@@ -22,6 +22,7 @@ public:
     bool IsTabReversed() override;
     const int32_t* GetMousePosition(int32_t* buffer) override;
     void Update(float seconds) override;
+    void SetFixedStep(bool running) override;
 
     bool IsStarted() const { return started_; }
 
@@ -37,6 +38,9 @@ private:
     std::bitset<256> down_;
     std::bitset<256> pressedSinceUpdate_;
     std::bitset<256> pressedBeforeUpdate_;
+    // Pressed since the previous fixed step ended; answered while one runs.
+    std::bitset<256> pressedSinceStep_;
+    bool inFixedStep_ = false;
     int32_t pointer_[2] = {0, 0};
     int32_t buttons_ = 0;
 };

@@ -47,9 +47,15 @@ public:
     // 15. Whether the key is held now.
     virtual bool IsKeyDown(int key) = 0;
     virtual void Reserved16() {}
-    // 17. Whether the key went down since the previous Update.
+    // 17. Whether the key went down since the previous Update; while a fixed
+    // step runs (slot 18), since the previous fixed step.
     virtual bool WasKeyPressed(int key) = 0;
-    virtual void Reserved18() {}
+    // 18. The main loop calls this with true before each fixed step and with
+    // false after it. Fixed steps and updates run at different rates: a key
+    // tapped between two steps must count at the next step even when no
+    // step ran in the frame after the tap. The default keeps the answers
+    // of WasKeyPressed to the previous Update.
+    virtual void SetFixedStep(bool /*running*/) {}
     virtual void Reserved19() {}
     virtual void Reserved20() {}
     virtual void Reserved21() {}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -135,6 +136,37 @@ TEST_F(InputTest, PressedSinceTheLastUpdate) {
     EXPECT_FALSE(input.WasKeyPressed(1));
     EXPECT_FALSE(input.IsKeyDown(-1));
     EXPECT_FALSE(input.WasKeyPressed(256));
+}
+
+TEST_F(InputTest, FixedStepsSeeEveryPressSinceThePreviousStep) {
+    // Tapped in one frame, two frames pass before the next fixed step.
+    Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    input.Update(0.016f);
+    EXPECT_TRUE(input.WasKeyPressed(1));
+    input.Update(0.016f);
+    EXPECT_FALSE(input.WasKeyPressed(1));
+    input.SetFixedStep(true);
+    EXPECT_TRUE(input.WasKeyPressed(1));
+    input.SetFixedStep(false);
+    EXPECT_FALSE(input.WasKeyPressed(1));  // between steps: the frame's answer
+    // It counts at one step only; a repeat is no new press.
+    Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 0, true);
+    input.SetFixedStep(true);
+    EXPECT_FALSE(input.WasKeyPressed(1));
+    EXPECT_TRUE(input.WasKeyPressed(57));
+    input.SetFixedStep(false);
+    input.SetFixedStep(true);
+    EXPECT_FALSE(input.WasKeyPressed(57));
+    input.SetFixedStep(false);
+    // Shutdown forgets what the next step would have seen.
+    Key(SDL_KEYDOWN, SDL_SCANCODE_P);
+    input.Shutdown();
+    ASSERT_TRUE(input.Init(GetEnvironment(), window));
+    input.SetFixedStep(true);
+    EXPECT_FALSE(input.WasKeyPressed(25));
+    input.SetFixedStep(false);
 }
 
 TEST_F(InputTest, PointerRecordsThroughTheLetterbox) {

@@ -155,6 +155,22 @@ TEST(QuorrelRun, EscapeQuits)
     EXPECT_FALSE(run.HasShot(2));
 }
 
+// At sixty passes a second a fixed step runs in about one pass of three.
+// Escape tapped in any pass still ends the program at the next step, from
+// GET READY as from the road chooser: the shot asked for later never comes.
+TEST(QuorrelRun, EscapeQuitsWhicheverPassItFalls)
+{
+    for (const char* state : {"P", "N"}) {
+        for (int pass = 50; pass < 53; ++pass) {
+            GameRun run;
+            const std::string script =
+                std::string("45:tap:") + state + ";" + std::to_string(pass) + ":tap:Escape;70:tap:F3";
+            ASSERT_EQ(run.Run(80, script, {"--fixed-delta", "0.0166667"}), 0);
+            EXPECT_FALSE(run.HasShot(1)) << state << ", Escape in pass " << pass;
+        }
+    }
+}
+
 TEST(QuorrelRun, BadOptionsAndHelp)
 {
     GameRun run;

@@ -83,6 +83,7 @@ TEST(PluginContracts, InputSlots)
     const SlotCase cases[] = {
         DSLOT(IInput, Init, 1),           DSLOT(IInput, Shutdown, 2),
         DSLOT(IInput, IsKeyDown, 15),     DSLOT(IInput, WasKeyPressed, 17),
+        DSLOT(IInput, SetFixedStep, 18),
         DSLOT(IInput, IsTabReversed, 25), DSLOT(IInput, GetMousePosition, 30),
         SLOT(IUpdater, Update, 2),
     };
