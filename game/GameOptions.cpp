@@ -1,6 +1,7 @@
 #include "game/GameOptions.h"
 
 #include "game/GSGame.h"
+#include "platform/InputInjection.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -138,6 +139,10 @@ bool ParseInputScript(const std::string& script, std::vector<ScriptedAction>& ac
         }
         if (action.value.empty()) {
             error = "input step \"" + item + "\" has no key or text";
+            return false;
+        }
+        if (action.kind != ScriptedAction::kText && !IsKeyName(action.value.c_str())) {
+            error = "unknown key \"" + action.value + "\" in input step \"" + item + "\"";
             return false;
         }
         actions.push_back(action);

@@ -16,13 +16,16 @@ uint32_t WindowId(HWND window)
 
 } // namespace
 
+bool IsKeyName(const char* keyName)
+{
+    return keyName != nullptr && SDL_GetScancodeFromName(keyName) != SDL_SCANCODE_UNKNOWN;
+}
+
 bool InjectKey(HWND window, const char* keyName, bool down)
 {
-    if (keyName == nullptr)
+    if (!IsKeyName(keyName))
         return false;
     SDL_Scancode scancode = SDL_GetScancodeFromName(keyName);
-    if (scancode == SDL_SCANCODE_UNKNOWN)
-        return false;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -38,13 +41,30 @@ bool InjectText(HWND window, const char* text)
 {
     if (text == nullptr)
         return false;
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = WindowId(window);
-    size_t length = std::strlen(text);
-    if (length >= sizeof event.text.text)
-        return false;
-    std::memcpy(event.text.text, text, length + 1);
-    return SDL_PushEvent(&event) == 1;
+    // One text event holds fewer bytes than its buffer; longer text goes in
+    // several, each cut before a UTF-8 lead byte so no character is split.
+    const size_t capacity = sizeof(SDL_TextInputEvent::text) - 1;
+    const uint32_t windowId = WindowId(window);
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        size_t length = left;
+        if (length > capacity) {
+            length = capacity;
+            while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+                --length;
+            if (length == 0)
+                length = capacity; // not UTF-8: cut where the buffer ends
+        }
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = windowId;
+        std::memcpy(event.text.text, text, length);
+        event.text.text[length] = '\0';
+        if (SDL_PushEvent(&event) != 1)
+            return false;
+        text += length;
+        left -= length;
+    }
+    return true;
 }

@@ -5,8 +5,10 @@
 
 #include "platform/Win32Window.h"
 
+// Whether keyName names a key that InjectKey can press.
+bool IsKeyName(const char* keyName);
 // Presses (down) or releases a key given by its SDL key name ("Space",
 // "Left", "P", "Escape", "F3", "Return"). False for an unknown name.
 bool InjectKey(HWND window, const char* keyName, bool down);
-// Types text (UTF-8) into the window.
+// Types text (UTF-8) of any length into the window.
 bool InjectText(HWND window, const char* text);

@@ -3,6 +3,7 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/IListener.h"
+#include "platform/InputInjection.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Window.h"
 
@@ -206,6 +207,21 @@ TEST_F(InputTest, TextArrivesAsWindows1252Characters) {
     std::vector<Record> expected = {
         {kInputCharacter, 0, 0, 'a'}, {kInputCharacter, 0, 0, 0xE4}, {kInputCharacter, 0, 0, 0x80}};
     EXPECT_EQ(recorder.records, expected);
+}
+
+TEST_F(InputTest, InjectedTextOfAnyLengthArrivesWhole) {
+    // 40 characters, the 31st and 32nd bytes one two-byte character: the
+    // text is cut before it, not through it.
+    std::string text = std::string(30, 'x') + "\xC3\xA4" + std::string(9, 'y');
+    ASSERT_TRUE(InjectText(window, text.c_str()));
+    std::vector<Record> expected(30, Record(kInputCharacter, 0, 0, 'x'));
+    expected.emplace_back(kInputCharacter, 0, 0, 0xE4);
+    expected.insert(expected.end(), 9, Record(kInputCharacter, 0, 0, 'y'));
+    EXPECT_EQ(recorder.records, expected);
+
+    EXPECT_TRUE(IsKeyName("Escape"));
+    EXPECT_FALSE(IsKeyName("Escpe"));
+    EXPECT_FALSE(InjectKey(window, "Escpe", true));
 }
 
 TEST_F(InputTest, ShiftReversesTab) {

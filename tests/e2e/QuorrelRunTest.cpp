@@ -175,5 +175,6 @@ TEST(QuorrelRun, BadOptionsAndHelp)
 {
     GameRun run;
     EXPECT_EQ(run.Run(10, "x"), 2);
+    EXPECT_EQ(run.Run(10, "1:tap:Escpe"), 2); // an unknown key name
     EXPECT_EQ(run.Run(10, "1:tap:P", {"--help"}), 0);
 }

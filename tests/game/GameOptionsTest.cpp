@@ -37,6 +37,7 @@ TEST(GameOptions, RejectsBadArgumentsWithAReason)
         {"--fixed-delta", "0"}, {"--fixed-delta", "abc"}, {"--seed", "99999999999"},
         {"--dump-road", "1"},  {"--dump-road", "1", "x"}, {"--input", "5:press:P"},
         {"--input", "x:tap:P"}, {"--input", "5:tap:"},    {"--bogus"},
+        {"--input", "5:tap:Escpe"}, {"--input", "1:tap:P;5:up:Leftt"}, // unknown key names
     };
     for (const auto& args : bad) {
         GameOptions options;
