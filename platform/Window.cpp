@@ -1,6 +1,7 @@
 #include "framework/Log.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Gdi.h"
+#include "platform/Win32Module.h"
 #include "platform/Win32Time.h"
 #include "platform/Win32Window.h"
 #include "platform/WindowHooks.h"
@@ -14,7 +15,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <time.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform_detail;
 
@@ -30,6 +34,9 @@ struct WindowClass {
     HBRUSH background = nullptr;
     ATOM atom = 0;
 };
+
+// The picture of an icon the program loaded itself; null for any other.
+SDL_Surface* IconSurface(HICON handle);
 
 // Posted messages and the quit request; posting may come from any thread.
 struct MessageQueue {
@@ -595,6 +602,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     record->sdlId = SDL_GetWindowID(record->sdlWindow);
+    if (SDL_Surface* icon = IconSurface(windowClass->icon))
+        SDL_SetWindowIcon(record->sdlWindow, icon);
     CreateSurface(*record, width, height);
     HWND window = record->handle;
     Windows().push_back(std::move(owned));
@@ -1176,12 +1185,81 @@ SHORT GetKeyState(int virtualKey)
 
 SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
 
+namespace {
+
+// An icon of the program's own, shared by every class that names it and kept
+// for the life of the process, as icons of a module are.
+struct ProgramIcon {
+    int id = 0;
+    SDL_Surface* surface = nullptr;
+    ~ProgramIcon()
+    {
+        if (surface != nullptr)
+            SDL_FreeSurface(surface);
+    }
+};
+
+std::vector<std::unique_ptr<ProgramIcon>>& ProgramIcons()
+{
+    static std::vector<std::unique_ptr<ProgramIcon>> icons;
+    return icons;
+}
+
+constexpr int kLargestIcon = 256;
+
+// Icon resource id of the program is the picture data/icon<id>.bmp in the
+// program's folder: 32 bits a pixel, the top byte its alpha. Without the file
+// the program has no such icon; a file that cannot be read as one is said.
+HICON LoadProgramIcon(int id)
+{
+    for (const auto& icon : ProgramIcons())
+        if (icon->id == id)
+            return reinterpret_cast<HICON>(icon.get());
+    char program[4096];
+    DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (length == 0 || length >= sizeof program - 1)
+        return nullptr;
+    std::string path(program, length);
+    path.erase(path.rfind('/') + 1);
+    path += "data/icon" + std::to_string(id) + ".bmp";
+    if (access(path.c_str(), F_OK) != 0)
+        return nullptr;
+    SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0 || surface->w > kLargestIcon ||
+        surface->h > kLargestIcon) {
+        LogError("Platform: LoadIconA: %s is no icon picture (%s)", path.c_str(),
+                 surface == nullptr ? SDL_GetError() : "too large");
+        if (surface != nullptr)
+            SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    auto icon = std::make_unique<ProgramIcon>();
+    icon->id = id;
+    icon->surface = surface;
+    ProgramIcons().push_back(std::move(icon));
+    return reinterpret_cast<HICON>(ProgramIcons().back().get());
+}
+
+SDL_Surface* IconSurface(HICON handle)
+{
+    for (const auto& icon : ProgramIcons())
+        if (reinterpret_cast<HICON>(icon.get()) == handle)
+            return icon->surface;
+    return nullptr;
+}
+
+} // namespace
+
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     static int applicationIcon;
-    if (instance == nullptr && IS_INTRESOURCE(name))
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    if (instance == nullptr)
         return reinterpret_cast<HICON>(&applicationIcon);
-    return nullptr;
+    if (instance != GetModuleHandleA(nullptr))
+        return nullptr;
+    return LoadProgramIcon(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
 }
 
 HMENU LoadMenuA(HINSTANCE, LPCSTR) { return nullptr; }

@@ -69,7 +69,7 @@ TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
     const std::set<std::string> expected = {
         "egg.t3d", "xmas.t3d", "fence.t3d", "rock.t3d", "moai.t3d", "title.tga", "title2.tga", "splat.tga", "fx.tga",
         "eggs.png", "grass.igf", "shadow.tga", "starh.tga", "baveuse 3d40c.igf", "font.tga", "collectcoin.wav",
-        "roll.wav", "eggcrack.wav", "chicken.wav", "rooster2.wav"};
+        "roll.wav", "eggcrack.wav", "chicken.wav", "rooster2.wav", "icon106.bmp"};
     std::set<std::string> names;
     for (const GeneratedFile& f : s_files) {
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
@@ -78,6 +78,15 @@ TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
         // The sprite picture is keyed on magenta: its corners are the key.
         if (f.name == "eggs.png") {
             EXPECT_EQ(f.picture.Get(0, 0), 0xFFFF00FFu);
+        }
+        // The window icon: an opaque egg on a clear background, its alpha
+        // written as the top byte of each 32-bit pixel of the bottom-up BMP.
+        if (f.name == "icon106.bmp") {
+            ASSERT_EQ(f.bytes.size(), 54u + 32 * 32 * 4);
+            auto alpha = [&](int x, int y) { return f.bytes[54 + ((31 - y) * 32 + x) * 4 + 3]; };
+            EXPECT_EQ(alpha(0, 0), 0);
+            EXPECT_EQ(alpha(31, 31), 0);
+            EXPECT_EQ(alpha(16, 16), 0xFF);
         }
     }
     EXPECT_EQ(names, expected);
@@ -146,7 +155,8 @@ TEST_F(GameDataFolder, PicturesReadBackWithTheirSizes)
     const Case cases[] = {{"title.tga", 256, 64, true},  {"title2.tga", 104, 64, true}, {"splat.tga", 64, 64, true},
                           {"fx.tga", 16, 16, true},      {"shadow.tga", 32, 32, true},  {"starh.tga", 128, 128, true},
                           {"font.tga", 256, 120, false}, {"eggs.png", 256, 256, false},
-                          {"grass.igf", 32, 32, false},  {"baveuse 3d40c.igf", 512, 192, false}};
+                          {"grass.igf", 32, 32, false},  {"baveuse 3d40c.igf", 512, 192, false},
+                          {"icon106.bmp", 32, 32, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = PathOf(c.file);

@@ -1,10 +1,15 @@
+#include "framework/LogCapture.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Gdi.h"
+#include "platform/Win32Module.h"
 #include "platform/Win32Window.h"
 #include "platform/WindowHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +170,58 @@ TEST(Window, CreationHookSeesTheWindowBeforeItsProcedureAndMayRefuseIt)
 
 // Loading screen as the application paints it: black fill, "loading..."
 // centred in white with the default GUI font and a transparent background.
+// Icon N of the program is the picture data/iconN.bmp beside the executable.
+TEST(Window, ProgramIconsComeFromTheDataFolder)
+{
+    char path[4096];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    ASSERT_GT(length, 0u);
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(std::string(path, length)).parent_path() / "data";
+    const bool madeFolder = fs::create_directory(data);
+    // A 2 x 2 picture, 32 bits a pixel with the alpha on top.
+    std::vector<uint8_t> bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
+                                0,   0,   1,  0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
+                                0,   0,   0,  0, 0,  0};
+    for (uint32_t pixel : {0x00000000u, 0xFFFF0000u, 0xFF00FF00u, 0x800000FFu})
+        for (int i = 0; i < 4; ++i)
+            bmp.push_back(static_cast<uint8_t>(pixel >> (8 * i)));
+    auto write = [&](const char* name, size_t bytes) {
+        std::ofstream(data / name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
+                                                            static_cast<std::streamsize>(bytes));
+    };
+    write("icon9001.bmp", bmp.size());
+    write("icon9002.bmp", 20); // cut inside its header
+
+    HINSTANCE program = GetModuleHandleA(nullptr);
+    ScopedLogCapture log;
+    HICON icon = LoadIconA(program, MAKEINTRESOURCEA(9001));
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9001)), icon); // loaded once, shared
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9003)), nullptr); // no such file: no icon, nothing said
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9002)), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("icon9002.bmp"), std::string::npos);
+
+    // A window of a class with the icon shows it.
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = program;
+    windowClass.hIcon = icon;
+    windowClass.lpszClassName = "PlatformIconClass";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, "PlatformIconClass", "icon", 0, 0, 0, 64, 64, nullptr, nullptr, program, nullptr);
+    EXPECT_NE(window, nullptr);
+    DestroyWindow(window);
+    UnregisterClassA("PlatformIconClass", program);
+
+    fs::remove(data / "icon9001.bmp");
+    fs::remove(data / "icon9002.bmp");
+    if (madeFolder)
+        fs::remove(data);
+}
+
 TEST(Gdi, LoadingScreenIsWhiteTextCentredOnBlack)
 {
     HWND window = CreateWindowExA(0, RegisterTestClass(), "", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);

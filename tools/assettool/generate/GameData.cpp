@@ -27,6 +27,39 @@ GeneratedFile Picture(const char* name, FileKind kind, Raster picture)
     return f;
 }
 
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 32-bit bottom-up BMP whose top byte holds the alpha: the platform reads
+// the window icon in this form.
+std::vector<uint8_t> EncodeBmp32(const Raster& picture)
+{
+    const uint32_t w = static_cast<uint32_t>(picture.Width()), h = static_cast<uint32_t>(picture.Height());
+    const uint32_t pixelBytes = w * h * 4, offset = 14 + 40;
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    PutLe(out, offset + pixelBytes, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, offset, 4);
+    PutLe(out, 40, 4);  // the information header
+    PutLe(out, w, 4);
+    PutLe(out, h, 4);
+    PutLe(out, 1, 2);   // planes
+    PutLe(out, 32, 2);  // bits per pixel
+    PutLe(out, 0, 4);   // no compression
+    PutLe(out, pixelBytes, 4);
+    PutLe(out, 2835, 4);  // 72 dots per inch
+    PutLe(out, 2835, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 0, 4);
+    for (uint32_t row = h; row-- > 0;)
+        for (uint32_t x = 0; x < w; ++x) PutLe(out, picture.Get(static_cast<int>(x), static_cast<int>(row)), 4);
+    return out;
+}
+
 }  // namespace
 
 std::vector<GeneratedFile> BuildGameData()
@@ -51,6 +84,10 @@ std::vector<GeneratedFile> BuildGameData()
     files.push_back(Picture("starh.tga", FileKind::TgaWithAlpha, MakeStar()));
     files.push_back(Picture("baveuse 3d40c.igf", FileKind::IgfOpaque, MakeBigFont()));
     files.push_back(Picture("font.tga", FileKind::TgaOpaque, MakeSmallFont()));
+    // Icon resource 106 of the program.
+    Raster icon = MakeIcon();
+    files.push_back(Bytes("icon106.bmp", EncodeBmp32(icon)));
+    files.back().picture = std::move(icon);
 
     for (GeneratedFile& sound : BuildGameSounds()) files.push_back(std::move(sound));
     return files;

@@ -282,6 +282,14 @@ Raster MakeEggs()
     return out;
 }
 
+Raster MakeIcon()
+{
+    // The painted egg of the nest, upright on a clear background.
+    Raster out(32, 32, 0);
+    DrawEgg(out, {16.0f, 16.5f, 10.5f, 14.0f, 0.0f, Rgb(1.0f, 0.88f, 0.35f), 2});
+    return out;
+}
+
 Raster MakeGrass()
 {
     const int size = 32;

@@ -14,6 +14,7 @@ Raster MakeEggs();      // 256 x 256, opaque, background exactly 0xFFFF00FF
 Raster MakeGrass();     // 32 x 32, opaque, tiles seamlessly
 Raster MakeShadow();    // 32 x 32, black with a soft round alpha
 Raster MakeStar();      // 128 x 128, star tile with alpha
+Raster MakeIcon();      // 32 x 32, the window's icon, with alpha
 
 // Fonts in the renderer's grid of 16 x 6 cells for the characters 32..127.
 constexpr uint32_t kMagentaKey = 0xFFFF00FF;
