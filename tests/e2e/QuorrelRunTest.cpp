@@ -135,8 +135,8 @@ TEST(QuorrelRun, LeaveTheRoad)
     EXPECT_TRUE(run.ShotMatches(1, "left_the_road"));
 }
 
-// N opens the chooser with the caret before the preset "1": Delete removes
-// it, 12 and Enter start road 12.
+// N opens the chooser with the preset "1" selected: Delete removes it, 12 and
+// Enter start road 12.
 TEST(QuorrelRun, ChooseRoadTwelve)
 {
     GameRun run;

@@ -179,6 +179,47 @@ TEST_F(EditFixture, ClipboardKeysKeepLineBreaks)
     EXPECT_EQ(Clipboard(), "ne\ntw");
 }
 
+TEST_F(EditFixture, NumberFieldsTakeOnlyPastesThatCouldHaveBeenTyped)
+{
+    struct Case {
+        uint32_t style;
+        const char* before;
+        int caret;
+        const char* pasted;
+        const char* result; // the field unchanged when refused
+    } cases[] = {
+        {ES_Decimal, "1.5", 3, "2", "1.52"},
+        {ES_Decimal, "1.5", 3, ".2", "1.5"},     // a second point
+        {ES_Decimal, "15", 0, "-0.", "-0.15"},   // minus at column 0, one point
+        {ES_Integer, "15", 1, "-", "15"},        // minus after column 0
+        {ES_Integer | ES_NoMinus, "", 0, "-3", ""},
+        {ES_Integer, "7", 1, "12\r\n", "7"},   // a line break is no digit
+        {0, "ab", 2, "-.x", "ab-.x"},            // a text field takes anything
+    };
+    for (const Case& c : cases) {
+        Edit* e = Field(c.style);
+        e->SetCaption(std::string(c.before));
+        KeyDown(199);
+        for (int i = 0; i < c.caret; ++i)
+            KeyDown(205);
+        PutClipboard(c.pasted);
+        EXPECT_TRUE(KeyDown(47, kCtrl));
+        EXPECT_EQ(e->GetCaption(), c.result) << c.pasted;
+        root.DeleteChild(e);
+    }
+    // The length limit counts what stays around the selection the paste replaces.
+    Edit* e = Field(ES_Integer);
+    e->SetMaxLength(4);
+    e->SetCaption(std::string("1234"));
+    e->SetSelection({1, 0}, {3, 0});
+    PutClipboard("567");
+    KeyDown(47, kCtrl);
+    EXPECT_EQ(e->GetCaption(), "1234");
+    PutClipboard("56");
+    KeyDown(47, kCtrl);
+    EXPECT_EQ(e->GetCaption(), "1564");
+}
+
 TEST_F(EditFixture, MultiLineEnterUpDownAndScrollbars)
 {
     Edit* e = Field(ES_MultiLine, 200, 84); // client 196 x 80: 60 pixels of text, 3 lines
