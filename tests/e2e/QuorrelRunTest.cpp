@@ -81,6 +81,21 @@ public:
 
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
 
+    // The pixels of screenshot number as A8R8G8B8 rows; empty when it is
+    // missing or unreadable.
+    std::vector<uint32_t> ShotPixels(int number) const
+    {
+        CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
+        std::unique_ptr<CImageData> shot(tga ? tga->Load(ShotPath(number).c_str()) : nullptr);
+        if (!shot || !shot->ConvertSelfTo(A8R8G8B8))
+            return {};
+        std::vector<uint32_t> pixels(static_cast<size_t>(shot->GetWidth()) * shot->GetHeight());
+        for (int y = 0; y < shot->GetHeight(); ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * shot->GetWidth()], shot->GetRow(y),
+                        static_cast<size_t>(shot->GetWidth()) * 4);
+        return pixels;
+    }
+
     // Compares screenshot number with the reference tests/data/e2e/NAME.tga.
     ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
     {
@@ -160,4 +175,43 @@ TEST(QuorrelRun, BadOptionsAndHelp)
     GameRun run;
     EXPECT_EQ(run.Run(10, "x"), 2);
     EXPECT_EQ(run.Run(10, "1:tap:P", {"--help"}), 0);
+}
+
+// Switching the renderer from the console while a state draws the game's
+// meshes, textures and fonts: the game loads them again from the new
+// renderer, so the next frames look exactly like those of a run in which the
+// console was opened and closed at the same passes without a switch. A
+// switch to a library that is not there leaves no renderer until a later
+// switch brings the pictures back. The chooser's field keeps its font.
+TEST(QuorrelRun, RendererSwitchKeepsThePictures)
+{
+    struct Case {
+        const char* name;
+        std::string switched;
+        std::string plain;
+    };
+    const std::string play = "45:tap:P;50:tap:Space;";
+    const Case cases[] = {
+        {"play", play + "60:tap:F11;62:text:SwitchRenderer gfxdrv.dll;64:tap:Return;66:tap:F11;90:tap:F3",
+         play + "60:tap:F11;66:tap:F11;90:tap:F3"},
+        {"missing, then working",
+         play + "60:tap:F11;62:text:SwitchRenderer nosuch.dll;64:tap:Return;68:text:SwitchRenderer "
+                "gfxdrv.dll;70:tap:Return;72:tap:F11;90:tap:F3",
+         play + "60:tap:F11;72:tap:F11;90:tap:F3"},
+        {"chooser", "45:tap:N;48:text:7;50:tap:F11;52:text:SwitchRenderer gfxdrv.dll;54:tap:Return;56:tap:F11;"
+                    "60:tap:F3",
+         "45:tap:N;48:text:7;50:tap:F11;56:tap:F11;60:tap:F3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun switched;
+        GameRun plain;
+        ASSERT_EQ(switched.Run(95, c.switched), 0);
+        ASSERT_EQ(plain.Run(95, c.plain), 0);
+        const std::vector<uint32_t> after = switched.ShotPixels(1);
+        const std::vector<uint32_t> expected = plain.ShotPixels(1);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(after.size(), expected.size());
+        EXPECT_TRUE(after == expected);
+    }
 }
