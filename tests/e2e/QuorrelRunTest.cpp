@@ -181,8 +181,9 @@ TEST(QuorrelRun, BadOptionsAndHelp)
 // meshes, textures and fonts: the game loads them again from the new
 // renderer, so the next frames look exactly like those of a run in which the
 // console was opened and closed at the same passes without a switch. A
-// switch to a library that is not there leaves no renderer until a later
-// switch brings the pictures back. The chooser's field keeps its font.
+// switch to a library that is not there, or that is no renderer, leaves no
+// renderer until a later switch brings the pictures back. The chooser's
+// field keeps its font.
 TEST(QuorrelRun, RendererSwitchKeepsThePictures)
 {
     struct Case {
@@ -196,6 +197,10 @@ TEST(QuorrelRun, RendererSwitchKeepsThePictures)
          play + "60:tap:F11;66:tap:F11;90:tap:F3"},
         {"missing, then working",
          play + "60:tap:F11;62:text:SwitchRenderer nosuch.dll;64:tap:Return;68:text:SwitchRenderer "
+                "gfxdrv.dll;70:tap:Return;72:tap:F11;90:tap:F3",
+         play + "60:tap:F11;72:tap:F11;90:tap:F3"},
+        {"sound library refused as renderer",
+         play + "60:tap:F11;62:text:SwitchRenderer audiodrv.dll;64:tap:Return;68:text:SwitchRenderer "
                 "gfxdrv.dll;70:tap:Return;72:tap:F11;90:tap:F3",
          play + "60:tap:F11;72:tap:F11;90:tap:F3"},
         {"chooser", "45:tap:N;48:text:7;50:tap:F11;52:text:SwitchRenderer gfxdrv.dll;54:tap:Return;56:tap:F11;"
