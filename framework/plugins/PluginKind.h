@@ -4,10 +4,12 @@
 //     extern "C" const char* GetInterfaceKind();
 //
 // which names the service its object is registered as: "Renderer", "Sound"
-// or "Input". The loader asks it before it takes the object: the three
-// objects share no common start, so an object of the wrong kind cannot be
-// asked anything through the table of the kind that was wanted. A library
-// that does not answer, or answers another kind, is refused.
+// or "Input". The loader asks it before it takes the object. The object
+// itself cannot be asked: the three kinds begin with different parts
+// (IService, the sound's own table, the input's event source), so any call
+// through the table of the wanted kind on an object of another kind is
+// already the fault. A library that does not answer, or answers another
+// kind, is refused.
 #pragma once
 
 constexpr char kRendererPluginKind[] = "Renderer";
