@@ -14,7 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -58,6 +61,7 @@ public:
         std::vector<std::string> args = {(m_dir / "quorrel").string(), "--frames", std::to_string(frames),
                                          "--fixed-delta", "0.05", "--seed", "1", "--input", input};
         args.insert(args.end(), extra.begin(), extra.end());
+        const std::string errors = ErrorsPath();
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -70,6 +74,9 @@ public:
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(120);
+            int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errorFile >= 0)
+                dup2(errorFile, STDERR_FILENO);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -80,6 +87,14 @@ public:
     }
 
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
+    const fs::path& Dir() const { return m_dir; }
+    void RemoveFile(const std::string& name) const { fs::remove(m_dir / name); }
+    // What the last run wrote on standard error.
+    std::string Errors() const
+    {
+        std::ifstream in(ErrorsPath());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     // The pixels of screenshot number as A8R8G8B8 rows; empty when it is
     // missing or unreadable.
@@ -113,6 +128,7 @@ public:
     }
 
 private:
+    std::string ErrorsPath() const { return (m_dir / "stderr.txt").string(); }
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
@@ -219,4 +235,24 @@ TEST(QuorrelRun, RendererSwitchKeepsThePictures)
         ASSERT_EQ(after.size(), expected.size());
         EXPECT_TRUE(after == expected);
     }
+}
+
+// Start-up messages show data paths with one separator, as the files are
+// called, and name the plug-in libraries by both spellings.
+TEST(QuorrelRun, StartupMessagesShowPathsAsTheFilesAre)
+{
+    GameRun run;
+    run.RemoveFile("data/egg.t3d");
+    run.RemoveFile("ctrldrv.so");
+    ASSERT_EQ(run.Run(3, "1:tap:P"), 0);
+    std::string errors = run.Errors();
+    EXPECT_NE(errors.find("cannot read the mesh " + (run.Dir() / "data/egg.t3d").string() + "\n"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("cannot load the input plug-in ctrldrv.dll (ctrldrv.so)"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\\'), std::string::npos) << errors;
+
+    run.RemoveFile("gfxdrv.so");
+    EXPECT_EQ(run.Run(3, "1:tap:P"), 1);
+    errors = run.Errors();
+    EXPECT_NE(errors.find("cannot load the renderer plug-in gfxdrv.dll (gfxdrv.so)"), std::string::npos) << errors;
 }
