@@ -57,7 +57,8 @@ bool GameApp::InitInstance()
     m_appEvents.AddListener(&m_rendererSwitchListener);
     // Without a renderer there is no game: say why and end with a failure code.
     if (!SwitchRenderer("gfxdrv.dll")) {
-        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n", MessageLibraryName("gfxdrv.dll").c_str());
+        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n",
+                     MessageLibraryName("gfxdrv.dll").c_str());
         m_exitCode = 1;
         return false;
     }

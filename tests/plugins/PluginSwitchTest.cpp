@@ -165,9 +165,11 @@ TEST_F(PluginSwitchTest, LibraryOfAnotherKindIsRefused)
     const Case cases[] = {
         {"Renderer", "testsound.dll", "testsound.dll (testsound.so) is the wrong kind of plug-in: Sound, not Renderer"},
         {"Renderer", "testinput.dll", "testinput.dll (testinput.so) is the wrong kind of plug-in: Input, not Renderer"},
-        {"Sound", "testrenderer.dll", "testrenderer.dll (testrenderer.so) is the wrong kind of plug-in: Renderer, not Sound"},
+        {"Sound", "testrenderer.dll",
+         "testrenderer.dll (testrenderer.so) is the wrong kind of plug-in: Renderer, not Sound"},
         {"Sound", "testinput.dll", "testinput.dll (testinput.so) is the wrong kind of plug-in: Input, not Sound"},
-        {"Input", "testrenderer.dll", "testrenderer.dll (testrenderer.so) is the wrong kind of plug-in: Renderer, not Input"},
+        {"Input", "testrenderer.dll",
+         "testrenderer.dll (testrenderer.so) is the wrong kind of plug-in: Renderer, not Input"},
         {"Input", "testsound.dll", "testsound.dll (testsound.so) is the wrong kind of plug-in: Sound, not Input"},
         {"Renderer", "nokind.dll", "nokind.dll (nokind.so) does not say what kind of plug-in it is"},
         {"Sound", "nokind.dll", "nokind.dll (nokind.so) does not say what kind of plug-in it is"},
@@ -193,21 +195,22 @@ TEST_F(PluginSwitchTest, LibraryOfAnotherKindIsRefused)
         EXPECT_EQ(app.GetInput(), nullptr);
         for (const char* service : {"Renderer", "Sound", "Input"})
             EXPECT_EQ(GetEnvironment()->GetService(service), nullptr) << service;
-        // Loaded, never started, and freed again.
-        for (const std::string& call : Recorder().calls)
-            EXPECT_TRUE(call.find(".loaded") != std::string::npos || call.find(".unloaded") != std::string::npos)
-                << call;
+        // A test library is loaded, never asked anything, and freed again.
+        const std::string library = c.library;
+        if (library.rfind("test", 0) == 0) {
+            const std::string part = library.substr(4, library.find('.') - 4);
+            EXPECT_EQ(Recorder().calls, (Calls{part + ".loaded", part + ".unloaded"}));
+        }
         EXPECT_TRUE(ConsoleSays(c.says));
         bool logged = false;
         for (const std::string& line : log.Lines())
             logged = logged || (line.rfind("[Warning]", 0) == 0 && line.find(c.says) != std::string::npos);
         EXPECT_TRUE(logged);
         // The switch is announced as for a missing library.
-        if (wanted != "Input") {
-            ASSERT_EQ(AppEventKinds().size(), 1u);
-        } else {
-            EXPECT_TRUE(AppEventKinds().empty());
-        }
+        const std::vector<int32_t> announced = wanted == "Renderer" ? std::vector<int32_t>{kAppRendererSwitched}
+                                               : wanted == "Sound"  ? std::vector<int32_t>{kAppSoundSwitched}
+                                                                    : std::vector<int32_t>{};
+        EXPECT_EQ(AppEventKinds(), announced);
     }
 }
 
