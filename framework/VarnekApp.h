@@ -87,6 +87,7 @@ public:
     float GetStepLength() const { return m_stepLength; }
 
     // The pointer image the renderer draws when the renderer draws the cursor.
+    // A renderer switch takes its texture away (the old renderer freed it).
     void SetCursorImage(const TextureRegion& image, int hotSpotX, int hotSpotY);
     void ShowCursorImage(bool shown) { m_cursorShown = shown; }
     void SetRendererDrawsCursor(bool draws) { m_rendererDrawsCursor = draws; }

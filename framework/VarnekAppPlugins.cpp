@@ -7,12 +7,15 @@
 #include "framework/Console.h"
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
+#include "framework/MessagePath.h"
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
+#include "framework/plugins/PluginKind.h"
 #include "framework/plugins/SilentSound.h"
 #include "imaging/DataPath.h"
+#include "platform/Win32File.h"
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Module.h"
 
@@ -35,27 +38,79 @@ const char* Printable(const char* path)
     return path != nullptr ? path : "(null)";
 }
 
-// Loads path and asks it for its plug-in object. On any failure the library
-// is freed again, the console says why and null is returned.
+// Loads path and asks it for its plug-in object of the wanted kind (the
+// service name it is registered as). On any failure the library is freed
+// again, the console and the log say why and null is returned. The kind is
+// asked before the object is taken: an object of another kind cannot be
+// asked anything through the table of the wanted one.
 template <class Plugin>
-Plugin* LoadPlugin(VarnekApp& app, const char* kind, const char* path, HMODULE* library)
+Plugin* LoadPlugin(VarnekApp& app, const char* operation, const char* wantedKind, const char* path,
+                   HMODULE* library)
 {
+    const std::string name = MessageLibraryName(path);
     *library = LoadLibraryA(path);
     if (*library == nullptr) {
-        app.ConsolePrint("%s: cannot load %s: %s", kind, path, GetModuleLoadError());
-        LogWarning("VarnekApp: %s cannot load %s: %s", kind, path, GetModuleLoadError());
+        app.ConsolePrint("%s: cannot load %s: %s", operation, name.c_str(), GetModuleLoadError());
+        LogWarning("VarnekApp: %s cannot load %s: %s", operation, name.c_str(), GetModuleLoadError());
         return nullptr;
     }
     typedef Plugin* (*Entry)();
     auto entry = reinterpret_cast<Entry>(GetProcAddress(*library, "GetInterface"));
-    Plugin* plugin = entry != nullptr ? entry() : nullptr;
+    auto kindEntry = reinterpret_cast<GetInterfaceKindEntry>(GetProcAddress(*library, "GetInterfaceKind"));
+    const char* kind = entry != nullptr && kindEntry != nullptr ? kindEntry() : nullptr;
+    Plugin* plugin = nullptr;
+    if (entry == nullptr) {
+        app.ConsolePrint("%s: %s has no plug-in (GetInterface)", operation, name.c_str());
+        LogWarning("VarnekApp: %s %s has no plug-in (GetInterface)", operation, name.c_str());
+    } else if (kind == nullptr) {
+        app.ConsolePrint("%s: %s does not say what kind of plug-in it is (GetInterfaceKind)", operation,
+                         name.c_str());
+        LogWarning("VarnekApp: %s %s does not say what kind of plug-in it is (GetInterfaceKind)", operation,
+                   name.c_str());
+    } else if (std::strcmp(kind, wantedKind) != 0) {
+        // The answer is the library's text: show at most a name's worth of it.
+        app.ConsolePrint("%s: %s is the wrong kind of plug-in: %.32s, not %s", operation, name.c_str(), kind,
+                         wantedKind);
+        LogWarning("VarnekApp: %s %s is the wrong kind of plug-in: %.32s, not %s", operation, name.c_str(), kind,
+                   wantedKind);
+    } else {
+        plugin = entry();
+        if (plugin == nullptr) {
+            app.ConsolePrint("%s: %s has no plug-in (GetInterface)", operation, name.c_str());
+            LogWarning("VarnekApp: %s %s has no plug-in (GetInterface)", operation, name.c_str());
+        }
+    }
     if (plugin == nullptr) {
-        app.ConsolePrint("%s: %s has no plug-in (GetInterface)", kind, path);
-        LogWarning("VarnekApp: %s %s has no plug-in (GetInterface)", kind, path);
         FreeLibrary(*library);
         *library = nullptr;
     }
     return plugin;
+}
+
+// Size of the file at path in bytes, -1 when it cannot be opened.
+long long FileSizeOf(const char* path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    DWORD high = 0;
+    DWORD low = GetFileSize(file, &high);
+    CloseHandle(file);
+    if (low == INVALID_FILE_SIZE)
+        return -1;
+    return static_cast<long long>((static_cast<unsigned long long>(high) << 32) | low);
+}
+
+// Whether path can be opened for writing; creates it empty when it is missing.
+bool CanOpenForWriting(const char* path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
 }
 
 // A line typed into the console.
@@ -84,7 +139,8 @@ void HandleConsoleLine(VarnekApp& app, const std::string& line)
         // Nobody else starts a renderer switched from the console.
         if (renderer != nullptr) {
             if (!renderer->Init(width, height, 16, app.GetWindow(), 0, GetEnvironment())) {
-                app.ConsolePrint("SwitchRenderer: %s did not start", path.c_str());
+                app.ConsolePrint("SwitchRenderer: %s did not start", MessageLibraryName(path.c_str()).c_str());
+                LogWarning("VarnekApp: SwitchRenderer %s did not start", MessageLibraryName(path.c_str()).c_str());
                 app.SwitchRenderer(nullptr);
             } else {
                 WindowEvent size{kWindowSurfaceSize, renderer->GetWidth(), renderer->GetHeight(), 0};
@@ -119,7 +175,12 @@ IRenderer* VarnekApp::SwitchRenderer(const char* path)
     if (m_renderer != nullptr)
         m_renderer->Shutdown();
     m_renderer = nullptr;
+    // The shut-down renderer freed the console font and the cursor's texture;
+    // the console makes its font again, the cursor image is set again by
+    // whoever set it, on the renderer switch's AppEvent.
     m_consoleFont = nullptr;
+    m_cursorImage.texture = nullptr;
+    m_cursorImage.UpdateCoordinates();
     GetEnvironment()->RemoveService("Renderer");
     if (m_rendererLibrary != nullptr) {
         FreeLibrary(m_rendererLibrary);
@@ -129,7 +190,7 @@ IRenderer* VarnekApp::SwitchRenderer(const char* path)
         if (m_window != nullptr)
             InvalidateRect(m_window, nullptr, FALSE);
     } else {
-        m_renderer = LoadPlugin<IRenderer>(*this, "SwitchRenderer", path, &m_rendererLibrary);
+        m_renderer = LoadPlugin<IRenderer>(*this, "SwitchRenderer", kRendererPluginKind, path, &m_rendererLibrary);
         if (m_renderer != nullptr)
             GetEnvironment()->SetService("Renderer", m_renderer);
     }
@@ -151,7 +212,7 @@ ISound* VarnekApp::SwitchSound(const char* path)
     }
     ISound* loaded = nullptr;
     if (path != nullptr) {
-        loaded = LoadPlugin<ISound>(*this, "SwitchSound", path, &m_soundLibrary);
+        loaded = LoadPlugin<ISound>(*this, "SwitchSound", kSoundPluginKind, path, &m_soundLibrary);
         if (loaded != nullptr)
             GetEnvironment()->SetService("Sound", loaded->ServicePart());
     } else if (m_window != nullptr) {
@@ -175,10 +236,10 @@ IInput* VarnekApp::SwitchInput(const char* path)
         m_inputLibrary = nullptr;
     }
     if (path != nullptr) {
-        m_input = LoadPlugin<IInput>(*this, "SwitchInput", path, &m_inputLibrary);
+        m_input = LoadPlugin<IInput>(*this, "SwitchInput", kInputPluginKind, path, &m_inputLibrary);
         if (m_input != nullptr && !m_input->Init(GetEnvironment(), m_window)) {
-            ConsolePrint("SwitchInput: %s did not start", path);
-            LogWarning("VarnekApp: SwitchInput %s did not start", path);
+            ConsolePrint("SwitchInput: %s did not start", MessageLibraryName(path).c_str());
+            LogWarning("VarnekApp: SwitchInput %s did not start", MessageLibraryName(path).c_str());
             return SwitchInput(nullptr);
         }
     }
@@ -308,7 +369,25 @@ void VarnekApp::TakeScreenshotIfRequested()
     if (m_renderer == nullptr || m_input == nullptr || !m_input->WasKeyPressed(kScreenshotKey))
         return;
     ++m_screenshotCounter;
-    m_renderer->SaveScreenshot(DataPath("shot%d.tga", m_screenshotCounter));
+    const char* formatted = DataPath("shot%d.tga", m_screenshotCounter);
+    if (formatted == nullptr) {
+        ConsolePrint("Screenshot: no path for shot%d.tga", m_screenshotCounter);
+        return;
+    }
+    // DataPath answers in a buffer that the renderer's own calls reuse.
+    const std::string path = formatted;
+    // The renderer reports a failed write only in the log: it failed when the
+    // file could not be opened for writing beforehand or is empty or missing
+    // afterwards.
+    const bool existed = FileSizeOf(path.c_str()) >= 0;
+    const bool writable = CanOpenForWriting(path.c_str());
+    m_renderer->SaveScreenshot(path.c_str());
+    const long long written = FileSizeOf(path.c_str());
+    if (writable && written > 0)
+        return;
+    ConsolePrint("Screenshot: cannot write %s", MessagePath(path.c_str()).c_str());
+    if (!existed && written == 0)
+        DeleteFileA(path.c_str());
 }
 
 void VarnekApp::ShutDownPlugins()

@@ -75,17 +75,21 @@ void GSGame::Enter()
     if (const std::string* road = GetParameter("Road"))
         m_roadNumber = static_cast<int>(TextToInt64(road->c_str(), 10));
     StartAttempt();
-    if (IRenderer* renderer = GetGameServices().renderer) {
-        Light light = {};
-        light.kind = 3;
-        light.diffuse = 0xFFA0A0A0;
-        light.specular = 0xFFFFFFFF;
-        light.ambient = 0xFF303030;
-        light.direction[0] = 0.8f;
-        light.direction[1] = -1;
-        light.direction[2] = -3;
-        renderer->SetLight(0, &light);
-    }
+    if (IRenderer* renderer = GetGameServices().renderer)
+        SetUpRenderer(renderer);
+}
+
+void GSGame::SetUpRenderer(IRenderer* renderer)
+{
+    Light light = {};
+    light.kind = 3;
+    light.diffuse = 0xFFA0A0A0;
+    light.specular = 0xFFFFFFFF;
+    light.ambient = 0xFF303030;
+    light.direction[0] = 0.8f;
+    light.direction[1] = -1;
+    light.direction[2] = -3;
+    renderer->SetLight(0, &light);
 }
 
 void GSGame::Exit()

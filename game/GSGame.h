@@ -7,6 +7,7 @@
 #include "framework/IListener.h"
 #include "framework/Events.h"
 #include "game/Camera.h"
+#include "game/RendererUser.h"
 #include "game/RoadRandom.h"
 #include "game/ScoreTable.h"
 #include "game/TileGrid.h"
@@ -19,7 +20,7 @@
 class Egg;
 class GameObject;
 
-class GSGame : public GameState, public IListener<Event> {
+class GSGame : public GameState, public IListener<Event>, public RendererUser {
 public:
     // What the generator placed in the newest row, in creation order.
     struct GeneratedObject {
@@ -40,6 +41,8 @@ public:
     void Render(IRenderer* renderer) override;
     void Update(float seconds) override;
     bool OnEvent(const Event*) override { return false; }
+    // The play light.
+    void SetUpRenderer(IRenderer* renderer) override;
 
     // Clears the road and the objects and starts the current road again.
     void StartAttempt();

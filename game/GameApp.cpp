@@ -1,6 +1,7 @@
 #include "game/GameApp.h"
 
 #include "framework/IEnvironment.h"
+#include "framework/MessagePath.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
@@ -9,6 +10,7 @@
 #include "game/GameAssets.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
+#include "game/RendererUser.h"
 #include "game/MeshFile.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
@@ -32,7 +34,7 @@ int LoadMesh(IRenderer* renderer, const char* name)
     const char* path = DataPath("%s", name);
     std::unique_ptr<MeshData> mesh(path ? LoadMeshFile(path) : nullptr);
     if (!mesh) {
-        std::fprintf(stderr, "quorrel: cannot read the mesh %s\n", path ? path : name);
+        std::fprintf(stderr, "quorrel: cannot read the mesh %s\n", MessagePath(path ? path : name).c_str());
         return 0;
     }
     return renderer->CreateMesh(mesh.get(), kModelVertexFormat);
@@ -52,24 +54,24 @@ bool GameApp::InitInstance()
     if (!VarnekApp::InitInstance())
         return false;
     m_iconId = 106;
+    m_appEvents.AddListener(&m_rendererSwitchListener);
     // Without a renderer there is no game: say why and end with a failure code.
     if (!SwitchRenderer("gfxdrv.dll")) {
-        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in gfxdrv.dll\n");
+        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n",
+                     MessageLibraryName("gfxdrv.dll").c_str());
         m_exitCode = 1;
         return false;
     }
     IRenderer* renderer = GetRenderer();
     if (!renderer->Init(640, 480, 16, GetWindow(), 0, GetEnvironment())) {
-        std::fprintf(stderr, "quorrel: the renderer plug-in could not start\n");
+        std::fprintf(stderr, "quorrel: the renderer plug-in %s could not start\n",
+                     MessageLibraryName("gfxdrv.dll").c_str());
         m_exitCode = 1;
         return false;
     }
-    renderer->SetRenderState(22, 26, 0);
-    renderer->SetRenderState(23, 26, 0);
-    const int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080u), 0, 0, 0};
-    renderer->SetAmbient(ambient);
-
+    SetUpRenderer(renderer);
     LoadAssets();
+    m_reloadDue = false;
 
     if (m_options.hasSeed)
         srand(m_options.seed);
@@ -77,9 +79,11 @@ bool GameApp::InitInstance()
         srand(static_cast<unsigned>(time(nullptr)));
 
     if (!SwitchInput("ctrldrv.dll"))
-        std::fprintf(stderr, "quorrel: cannot load the input plug-in ctrldrv.dll; the keyboard will not work\n");
+        std::fprintf(stderr, "quorrel: cannot load the input plug-in %s; the keyboard will not work\n",
+                     MessageLibraryName("ctrldrv.dll").c_str());
     if (!SwitchSound("audiodrv.dll"))
-        std::fprintf(stderr, "quorrel: cannot load the sound plug-in audiodrv.dll; playing silently\n");
+        std::fprintf(stderr, "quorrel: cannot load the sound plug-in %s; playing silently\n",
+                     MessageLibraryName("audiodrv.dll").c_str());
     GameAssets& assets = GetGameAssets();
     if (ISound* sound = GetSound()) {
         sound->Init(GetEnvironment(), GetWindow(), 16);
@@ -94,6 +98,48 @@ bool GameApp::InitInstance()
     RefreshServices();
     PushState(new GSMenu(""));
     return true;
+}
+
+void GameApp::SetUpRenderer(IRenderer* renderer)
+{
+    renderer->SetRenderState(22, 26, 0);
+    renderer->SetRenderState(23, 26, 0);
+    const int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080u), 0, 0, 0};
+    renderer->SetAmbient(ambient);
+}
+
+bool GameApp::RendererSwitchListener::OnEvent(const AppEvent* event)
+{
+    if (event->kind == kAppRendererSwitched)
+        m_app.OnRendererSwitched();
+    return false;
+}
+
+void GameApp::OnRendererSwitched()
+{
+    GameAssets& assets = GetGameAssets();
+    // A second switch before the reload finds the places already empty.
+    if (!m_reloadDue)
+        m_droppedAssets = assets;
+    m_reloadDue = true;
+    assets.ForgetRendererObjects();
+    GuiRoot::Instance().DropRendererObjects();
+    RefreshServices();
+}
+
+void GameApp::ReloadRendererObjects()
+{
+    IRenderer* renderer = GetRenderer();
+    if (!m_reloadDue || renderer == nullptr)
+        return;
+    m_reloadDue = false;
+    SetUpRenderer(renderer);
+    LoadAssets();
+    GuiRoot::Instance().RestoreRendererObjects(GetGameAssets().ReplacementsOf(m_droppedAssets));
+    m_droppedAssets = GameAssets();
+    for (GameState* state : States())
+        if (auto* user = dynamic_cast<RendererUser*>(state))
+            user->SetUpRenderer(renderer);
 }
 
 void GameApp::LoadAssets()
@@ -127,12 +173,13 @@ void GameApp::LoadAssets()
     for (const TextureFile& file : textures) {
         *file.slot = renderer->LoadTexture(file.name, 0, file.key);
         if (*file.slot == nullptr)
-            std::fprintf(stderr, "quorrel: cannot read the picture %s\n", file.name);
+            std::fprintf(stderr, "quorrel: cannot read the picture %s\n", MessagePath(file.name).c_str());
     }
 }
 
 void GameApp::OnDestroy()
 {
+    m_appEvents.RemoveListener(&m_rendererSwitchListener);
     GuiRoot::Instance().RemoveListener(this);
     PopAllStates();
     GetGameServices() = GameServices();
@@ -148,6 +195,7 @@ void GameApp::RefreshServices()
 
 void GameApp::Draw(IRenderer* renderer)
 {
+    ReloadRendererObjects();
     RefreshServices();
     renderer->Clear(1, 1);
     GameAssets& assets = GetGameAssets();
@@ -163,6 +211,7 @@ void GameApp::Draw(IRenderer* renderer)
 
 void GameApp::Update(float seconds)
 {
+    ReloadRendererObjects();
     RefreshServices();
     GetGameAssets().UpdateBackground(seconds, GetRenderer());
     GuiRoot::Instance().Update(seconds);

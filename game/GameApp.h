@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/VarnekApp.h"
+#include "game/GameAssets.h"
 #include "game/GameOptions.h"
 
 #include <vector>
@@ -24,9 +25,32 @@ public:
     int64_t Passes() const { return m_passes; }
 
 private:
+    // Hears the renderer switches among the application events.
+    class RendererSwitchListener : public IListener<AppEvent> {
+    public:
+        explicit RendererSwitchListener(GameApp& app) : m_app(app) {}
+        bool OnEvent(const AppEvent* event) override;
+
+    private:
+        GameApp& m_app;
+    };
+
     void RefreshServices();
+    // The render states and ambient light every frame of the game relies on.
+    void SetUpRenderer(IRenderer* renderer);
     void LoadAssets();
+    // A switched renderer shut the old one down, and with it every mesh,
+    // texture and font it made: the assets, the GUI and the states forget
+    // them at once, and they are loaded from the new renderer before its
+    // first frame (ReloadRendererObjects, from Update and Draw).
+    void OnRendererSwitched();
+    void ReloadRendererObjects();
     void RunInputScript();
+
+    RendererSwitchListener m_rendererSwitchListener{*this};
+    // The assets as the last renderer made them, while a reload is due.
+    GameAssets m_droppedAssets;
+    bool m_reloadDue = false;
 
     GameOptions m_options;
     std::vector<std::string> m_keysToRelease;

@@ -6,6 +6,7 @@
 #include "game/ColorMath.h"
 #include "game/MeshFile.h"
 #include "game/matrix4.h"
+#include "gui/GuiRoot.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -83,6 +84,42 @@ void GameAssets::DrawBackground(IRenderer* renderer) const
             renderer->DrawQuad(points[0], points[1], points[2], points[3], &region, 0x80808080, 0, 0, 0, -1);
         }
     }
+}
+
+namespace {
+
+Texture* GameAssets::* const kTextureSlots[] = {
+    &GameAssets::titleTexture,  &GameAssets::title2Texture, &GameAssets::splatTexture, &GameAssets::fxTexture,
+    &GameAssets::eggsTexture,   &GameAssets::grassTexture,  &GameAssets::shadowTexture, &GameAssets::starTexture,
+};
+IFont* GameAssets::* const kFontSlots[] = {&GameAssets::bigFont, &GameAssets::smallFont};
+int GameAssets::* const kMeshSlots[] = {
+    &GameAssets::eggMesh, &GameAssets::coinMesh, &GameAssets::treeMesh,
+    &GameAssets::fenceMesh, &GameAssets::rockMesh, &GameAssets::moaiMesh,
+};
+
+} // namespace
+
+void GameAssets::ForgetRendererObjects()
+{
+    for (auto slot : kTextureSlots)
+        this->*slot = nullptr;
+    for (auto slot : kFontSlots)
+        this->*slot = nullptr;
+    for (auto slot : kMeshSlots)
+        this->*slot = 0;
+}
+
+RendererObjectReplacements GameAssets::ReplacementsOf(const GameAssets& before) const
+{
+    RendererObjectReplacements replacements;
+    for (auto slot : kTextureSlots)
+        if (before.*slot)
+            replacements.textures[before.*slot] = this->*slot;
+    for (auto slot : kFontSlots)
+        if (before.*slot)
+            replacements.fonts[before.*slot] = this->*slot;
+    return replacements;
 }
 
 MeshData* BuildCoinMesh()

@@ -7,6 +7,7 @@
 class IFont;
 class IRenderer;
 struct MeshData;
+struct RendererObjectReplacements;
 struct Texture;
 
 struct GameAssets {
@@ -42,6 +43,13 @@ struct GameAssets {
     // to the renderer as its background (renderer may be null).
     void UpdateBackground(float seconds, IRenderer* renderer);
     void DrawBackground(IRenderer* renderer) const;
+
+    // Forgets every mesh, texture and font: the renderer that made them has
+    // been shut down. Sounds and the background stay.
+    void ForgetRendererObjects();
+    // Pairs every font and texture of before with the one that now holds its
+    // place in this record.
+    RendererObjectReplacements ReplacementsOf(const GameAssets& before) const;
 };
 
 // The one asset record, created on first use.

@@ -609,3 +609,120 @@ void GuiRoot::Render()
     SetOrigin(ox, oy);
     FlushDeleted();
 }
+
+// ---- renderer switches ----
+
+void GuiRoot::DropRendererObjects()
+{
+    // A second switch before the objects came back finds their places empty
+    // and keeps what the first one remembered.
+    renderer = nullptr;
+    if (defaultFont) {
+        dropped.defaultFont = defaultFont;
+        defaultFont = nullptr;
+    }
+    for (size_t i = 0; i < skinRegions.size(); ++i) {
+        TextureRegion& region = skinRegions[i].region;
+        if (region.texture) {
+            dropped.skinRegions[i] = region.texture;
+            region.texture = nullptr;
+            region.UpdateCoordinates();
+        }
+    }
+    for (auto& element : skinElements) {
+        TextureRegion& region = element.second.region;
+        if (region.texture) {
+            dropped.skinElements[element.first] = region.texture;
+            region.texture = nullptr;
+            region.UpdateCoordinates();
+        }
+    }
+    DropObjectsBelow(this);
+}
+
+void GuiRoot::DropObjectsBelow(GuiNode* node)
+{
+    for (GuiNode* child : node->GetChildren()) {
+        if (Component* c = child->AsComponent()) {
+            if (IFont* font = c->GetFont()) {
+                dropped.fonts[c] = font;
+                c->SetFont(nullptr);
+            }
+            if (auto* widget = dynamic_cast<Widget*>(c)) {
+                std::vector<Texture*> held;
+                bool any = false;
+                widget->ReplaceSkinTextures([&held, &any](Texture* texture) -> Texture* {
+                    held.push_back(texture);
+                    any = any || texture;
+                    return nullptr;
+                });
+                if (any) {
+                    std::vector<Texture*>& remembered = dropped.skins[c];
+                    remembered.resize(std::max(remembered.size(), held.size()));
+                    for (size_t i = 0; i < held.size(); ++i)
+                        if (held[i])
+                            remembered[i] = held[i];
+                }
+            }
+        }
+        DropObjectsBelow(child);
+    }
+}
+
+void GuiRoot::RestoreRendererObjects(const RendererObjectReplacements& replacements)
+{
+    auto font = [&replacements](IFont* old) -> IFont* {
+        auto found = replacements.fonts.find(old);
+        return found != replacements.fonts.end() ? found->second : nullptr;
+    };
+    auto texture = [&replacements](Texture* old) -> Texture* {
+        auto found = replacements.textures.find(old);
+        return found != replacements.textures.end() ? found->second : nullptr;
+    };
+    if (!defaultFont && dropped.defaultFont)
+        defaultFont = font(dropped.defaultFont);
+    for (const auto& place : dropped.skinRegions) {
+        if (place.first < skinRegions.size() && !skinRegions[place.first].region.texture) {
+            skinRegions[place.first].region.texture = texture(place.second);
+            skinRegions[place.first].region.UpdateCoordinates();
+        }
+    }
+    for (const auto& place : dropped.skinElements) {
+        auto element = skinElements.find(place.first);
+        if (element != skinElements.end() && !element->second.region.texture) {
+            element->second.region.texture = texture(place.second);
+            element->second.region.UpdateCoordinates();
+        }
+    }
+    RestoreObjectsBelow(this, replacements);
+    dropped = DroppedRendererObjects();
+}
+
+void GuiRoot::RestoreObjectsBelow(GuiNode* node, const RendererObjectReplacements& replacements)
+{
+    for (GuiNode* child : node->GetChildren()) {
+        if (Component* c = child->AsComponent()) {
+            auto font = dropped.fonts.find(c);
+            if (font != dropped.fonts.end() && !c->GetFont()) {
+                auto found = replacements.fonts.find(font->second);
+                if (found != replacements.fonts.end())
+                    c->SetFont(found->second);
+            }
+            auto skin = dropped.skins.find(c);
+            auto* widget = dynamic_cast<Widget*>(c);
+            if (skin != dropped.skins.end() && widget) {
+                const std::vector<Texture*>& remembered = skin->second;
+                size_t index = 0;
+                widget->ReplaceSkinTextures([&](Texture* current) -> Texture* {
+                    Texture* old = index < remembered.size() ? remembered[index] : nullptr;
+                    ++index;
+                    if (current || !old)
+                        return current;
+                    auto found = replacements.textures.find(old);
+                    return found != replacements.textures.end() ? found->second : nullptr;
+                });
+            }
+        }
+        RestoreObjectsBelow(child, replacements);
+    }
+}

@@ -17,6 +17,14 @@ class IFont;
 class IInput;
 class IRenderer;
 class Widget;
+struct Texture;
+
+// The fonts and textures of a new renderer that take the places of the old
+// renderer's ones (old object -> new object).
+struct RendererObjectReplacements {
+    std::map<const IFont*, IFont*> fonts;
+    std::map<const Texture*, Texture*> textures;
+};
 
 class GuiRoot : public GuiNode, public IService {
 public:
@@ -75,6 +83,15 @@ public:
     // Routes one input record as the input listener does.
     bool HandleInput(const InputEvent& record);
 
+    // A renderer switch frees every font and texture the old renderer made.
+    // DropRendererObjects takes them out of the root and the whole tree
+    // (drawing and text layout go on without them) and remembers where each
+    // one was; RestoreRendererObjects puts the replacement of each one back
+    // where it was, unless that place has been given something else since.
+    // Objects without a replacement stay out.
+    void DropRendererObjects();
+    void RestoreRendererObjects(const RendererObjectReplacements& replacements);
+
 private:
     GuiRoot();
 
@@ -96,6 +113,20 @@ private:
     void UpdateTree(Component* c, float seconds);
     void BroadcastTree(GuiNode* node, const GuiEvent& e);
     void DrawFrameOf(Component* c);
+    void DropObjectsBelow(GuiNode* node);
+    void RestoreObjectsBelow(GuiNode* node, const RendererObjectReplacements& replacements);
+
+    // Where the dropped renderer objects were. The component keys are only
+    // compared, never followed: a component may be gone by the time the
+    // objects come back.
+    struct DroppedRendererObjects {
+        IFont* defaultFont = nullptr;
+        std::map<size_t, Texture*> skinRegions;
+        std::map<uint32_t, Texture*> skinElements;
+        std::map<const Component*, IFont*> fonts;
+        // In the order Widget::ReplaceSkinTextures visits them.
+        std::map<const Component*, std::vector<Texture*>> skins;
+    };
 
     InputListener inputListener{this};
     FrameListener frameListener{this};
@@ -113,4 +144,5 @@ private:
     std::map<uint32_t, SkinRegion> skinElements;
     POINT origin = {0, 0};
     IRenderer* renderer = nullptr;
+    DroppedRendererObjects dropped;
 };

@@ -279,3 +279,15 @@ void Widget::SetSkinElement(uint32_t key, const SkinRegion& region)
 {
     skinElements[key] = region;
 }
+
+void Widget::ReplaceSkinTextures(const std::function<Texture*(Texture*)>& replace)
+{
+    auto swap = [&replace](SkinRegion& piece) {
+        piece.region.texture = replace(piece.region.texture);
+        piece.region.UpdateCoordinates();
+    };
+    for (SkinRegion& piece : skin)
+        swap(piece);
+    for (auto& element : skinElements)
+        swap(element.second);
+}

@@ -3,6 +3,7 @@
 // optional skin. Each concrete widget supplies Paint for its client area.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "gui/Component.h"
@@ -56,6 +57,11 @@ public:
     virtual void SetBlendFor(IRenderer* renderer, uint32_t argb);
     virtual void SetSkinRegion(int index, const SkinRegion& region);
     virtual void SetSkinElement(uint32_t key, const SkinRegion& region);
+
+    // Hands the texture of every skin piece and skin element, pieces first,
+    // then elements by key, to replace and keeps what it returns (a renderer
+    // switch takes them out and puts the new renderer's ones in).
+    void ReplaceSkinTextures(const std::function<Texture*(Texture*)>& replace);
 
     bool HasSkin() const { return skin[0].IsPresent(); }
     const SkinRegion& GetSkinRegion(int index) const { return skin[index]; }

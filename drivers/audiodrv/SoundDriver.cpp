@@ -92,13 +92,13 @@ int32_t SoundDriver::LoadSound(const char* path, int, int) {
     std::string full = ResolvePluginPath(path);
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(full, &bytes)) {
-        LogError("SoundDriver::LoadSound cannot read %s", path);
+        LogError("SoundDriver::LoadSound cannot read %s", full.c_str());
         return 0;
     }
     WavData wav;
     std::string why;
     if (!ParseWav(bytes.data(), bytes.size(), &wav, &why)) {
-        LogError("SoundDriver::LoadSound %s: %s", path, why.c_str());
+        LogError("SoundDriver::LoadSound %s: %s", full.c_str(), why.c_str());
         return 0;
     }
     Lock();

@@ -201,14 +201,14 @@ bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha
     CImageLoader* loader = FindImageLoader(environment_);
     CFormat* handler = loader ? loader->FindFormatFor(full.c_str()) : nullptr;
     if (!handler) {
-        LogError("GfxDriver: no picture format reads %s", path);
+        LogError("GfxDriver: no picture format reads %s", full.c_str());
         return false;
     }
     ImageFrameList* frames = handler->LoadFrames(full.c_str());
     const CImageData* image = frames ? frames->GetImage(0, 0) : nullptr;
     if (!image) {
         delete frames;
-        LogError("GfxDriver: cannot read the picture %s", path);
+        LogError("GfxDriver: cannot read the picture %s", full.c_str());
         return false;
     }
     bool ok = PictureToRaster(image, frames->GetAlpha(0, 0), useKey ? colourKey : 0, out, hasAlpha);
@@ -697,7 +697,7 @@ void GfxDriver::SaveScreenshot(const char* path) {
     CFormat* tga = loader ? loader->GetFormat("TGA Image") : nullptr;
     std::string full = ResolvePluginPath(path);
     if (!tga || !tga->Save(full.c_str(), &image, nullptr)) {
-        LogError("GfxDriver::SaveScreenshot cannot write %s", path);
+        LogError("GfxDriver::SaveScreenshot cannot write %s", full.c_str());
         return;
     }
     Log("GfxDriver: screenshot %s", full.c_str());

@@ -1,7 +1,10 @@
-// The plug-in's one export.
+// The plug-in's two exports: its object and what kind of plug-in it is.
 #include "drivers/gfxdrv/GfxDriver.h"
+#include "framework/plugins/PluginKind.h"
 
 extern "C" __attribute__((visibility("default"))) IRenderer* GetInterface() {
     static GfxDriver driver;
     return &driver;
 }
+
+VARNEK_PLUGIN_KIND(kRendererPluginKind)

@@ -79,5 +79,7 @@ public:
     IUpdater* UpdaterPart() { return this; }
 };
 
-// The one export of an input library: extern "C" IInput* GetInterface().
+// The export of an input library that hands out its object:
+// extern "C" IInput* GetInterface(). The library also says its kind
+// (framework/plugins/PluginKind.h).
 typedef IInput* (*GetInputInterface)();

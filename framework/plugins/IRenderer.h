@@ -222,5 +222,7 @@ protected:
     ~IRenderer() = default;
 };
 
-// The one export of a renderer library: extern "C" IRenderer* GetInterface().
+// The export of a renderer library that hands out its object:
+// extern "C" IRenderer* GetInterface(). The library also says its kind
+// (framework/plugins/PluginKind.h).
 typedef IRenderer* (*GetRendererInterface)();

@@ -98,5 +98,7 @@ public:
     static ISound* FromServicePart(IService* service) { return static_cast<ISound*>(service); }
 };
 
-// The one export of a sound library: extern "C" ISound* GetInterface().
+// The export of a sound library that hands out its object:
+// extern "C" ISound* GetInterface(). The library also says its kind
+// (framework/plugins/PluginKind.h).
 typedef ISound* (*GetSoundInterface)();

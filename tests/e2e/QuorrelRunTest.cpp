@@ -14,7 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -58,6 +61,7 @@ public:
         std::vector<std::string> args = {(m_dir / "quorrel").string(), "--frames", std::to_string(frames),
                                          "--fixed-delta", "0.05", "--seed", "1", "--input", input};
         args.insert(args.end(), extra.begin(), extra.end());
+        const std::string errors = ErrorsPath();
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -70,6 +74,9 @@ public:
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(120);
+            int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errorFile >= 0)
+                dup2(errorFile, STDERR_FILENO);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -80,6 +87,29 @@ public:
     }
 
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
+    const fs::path& Dir() const { return m_dir; }
+    void RemoveFile(const std::string& name) const { fs::remove(m_dir / name); }
+    // What the last run wrote on standard error.
+    std::string Errors() const
+    {
+        std::ifstream in(ErrorsPath());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The pixels of screenshot number as A8R8G8B8 rows; empty when it is
+    // missing or unreadable.
+    std::vector<uint32_t> ShotPixels(int number) const
+    {
+        CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
+        std::unique_ptr<CImageData> shot(tga ? tga->Load(ShotPath(number).c_str()) : nullptr);
+        if (!shot || !shot->ConvertSelfTo(A8R8G8B8))
+            return {};
+        std::vector<uint32_t> pixels(static_cast<size_t>(shot->GetWidth()) * shot->GetHeight());
+        for (int y = 0; y < shot->GetHeight(); ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * shot->GetWidth()], shot->GetRow(y),
+                        static_cast<size_t>(shot->GetWidth()) * 4);
+        return pixels;
+    }
 
     // Compares screenshot number with the reference tests/data/e2e/NAME.tga.
     ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
@@ -98,6 +128,7 @@ public:
     }
 
 private:
+    std::string ErrorsPath() const { return (m_dir / "stderr.txt").string(); }
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
@@ -177,4 +208,68 @@ TEST(QuorrelRun, BadOptionsAndHelp)
     EXPECT_EQ(run.Run(10, "x"), 2);
     EXPECT_EQ(run.Run(10, "1:tap:Escpe"), 2); // an unknown key name
     EXPECT_EQ(run.Run(10, "1:tap:P", {"--help"}), 0);
+}
+
+// Switching the renderer from the console while a state draws the game's
+// meshes, textures and fonts: the game loads them again from the new
+// renderer, so the next frames look exactly like those of a run in which the
+// console was opened and closed at the same passes without a switch. A
+// switch to a library that is not there, or that is no renderer, leaves no
+// renderer until a later switch brings the pictures back. The chooser's
+// field keeps its font.
+TEST(QuorrelRun, RendererSwitchKeepsThePictures)
+{
+    struct Case {
+        const char* name;
+        std::string switched;
+        std::string plain;
+    };
+    const std::string play = "45:tap:P;50:tap:Space;";
+    const Case cases[] = {
+        {"play", play + "60:tap:F11;62:text:SwitchRenderer gfxdrv.dll;64:tap:Return;66:tap:F11;90:tap:F3",
+         play + "60:tap:F11;66:tap:F11;90:tap:F3"},
+        {"missing, then working",
+         play + "60:tap:F11;62:text:SwitchRenderer nosuch.dll;64:tap:Return;68:text:SwitchRenderer "
+                "gfxdrv.dll;70:tap:Return;72:tap:F11;90:tap:F3",
+         play + "60:tap:F11;72:tap:F11;90:tap:F3"},
+        {"sound library refused as renderer",
+         play + "60:tap:F11;62:text:SwitchRenderer audiodrv.dll;64:tap:Return;68:text:SwitchRenderer "
+                "gfxdrv.dll;70:tap:Return;72:tap:F11;90:tap:F3",
+         play + "60:tap:F11;72:tap:F11;90:tap:F3"},
+        {"chooser", "45:tap:N;48:text:7;50:tap:F11;52:text:SwitchRenderer gfxdrv.dll;54:tap:Return;56:tap:F11;"
+                    "60:tap:F3",
+         "45:tap:N;48:text:7;50:tap:F11;56:tap:F11;60:tap:F3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun switched;
+        GameRun plain;
+        ASSERT_EQ(switched.Run(95, c.switched), 0);
+        ASSERT_EQ(plain.Run(95, c.plain), 0);
+        const std::vector<uint32_t> after = switched.ShotPixels(1);
+        const std::vector<uint32_t> expected = plain.ShotPixels(1);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(after.size(), expected.size());
+        EXPECT_TRUE(after == expected);
+    }
+}
+
+// Start-up messages show data paths with one separator, as the files are
+// called, and name the plug-in libraries by both spellings.
+TEST(QuorrelRun, StartupMessagesShowPathsAsTheFilesAre)
+{
+    GameRun run;
+    run.RemoveFile("data/egg.t3d");
+    run.RemoveFile("ctrldrv.so");
+    ASSERT_EQ(run.Run(3, "1:tap:P"), 0);
+    std::string errors = run.Errors();
+    EXPECT_NE(errors.find("cannot read the mesh " + (run.Dir() / "data/egg.t3d").string() + "\n"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("cannot load the input plug-in ctrldrv.dll (ctrldrv.so)"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\\'), std::string::npos) << errors;
+
+    run.RemoveFile("gfxdrv.so");
+    EXPECT_EQ(run.Run(3, "1:tap:P"), 1);
+    errors = run.Errors();
+    EXPECT_NE(errors.find("cannot load the renderer plug-in gfxdrv.dll (gfxdrv.so)"), std::string::npos) << errors;
 }

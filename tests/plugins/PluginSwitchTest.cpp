@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,13 +144,74 @@ TEST_F(PluginSwitchTest, MissingLibraryOrEntryLeavesFallbacks)
         EXPECT_EQ(AppEventKinds(), (std::vector<int32_t>{kAppRendererSwitched, kAppSoundSwitched}));
         EXPECT_TRUE(ConsoleSays(name));
     }
-    EXPECT_TRUE(ConsoleSays("cannot load nosuchplugin.dll"));
-    EXPECT_TRUE(ConsoleSays("nointerface.dll has no plug-in"));
+    EXPECT_TRUE(ConsoleSays("cannot load nosuchplugin.dll (nosuchplugin.so)"));
+    EXPECT_TRUE(ConsoleSays("nointerface.dll (nointerface.so) has no plug-in"));
 
     // A name too long for a path is refused the same way.
     std::string longName(4000, 'x');
     app.Line("SwitchRenderer " + longName);
     EXPECT_EQ(app.GetRenderer(), nullptr);
+}
+
+// A library of another kind, or one that does not say its kind, is refused
+// like a missing one, before its object is ever taken.
+TEST_F(PluginSwitchTest, LibraryOfAnotherKindIsRefused)
+{
+    struct Case {
+        const char* wanted;
+        const char* library;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Renderer", "testsound.dll", "testsound.dll (testsound.so) is the wrong kind of plug-in: Sound, not Renderer"},
+        {"Renderer", "testinput.dll", "testinput.dll (testinput.so) is the wrong kind of plug-in: Input, not Renderer"},
+        {"Sound", "testrenderer.dll",
+         "testrenderer.dll (testrenderer.so) is the wrong kind of plug-in: Renderer, not Sound"},
+        {"Sound", "testinput.dll", "testinput.dll (testinput.so) is the wrong kind of plug-in: Input, not Sound"},
+        {"Input", "testrenderer.dll",
+         "testrenderer.dll (testrenderer.so) is the wrong kind of plug-in: Renderer, not Input"},
+        {"Input", "testsound.dll", "testsound.dll (testsound.so) is the wrong kind of plug-in: Sound, not Input"},
+        {"Renderer", "nokind.dll", "nokind.dll (nokind.so) does not say what kind of plug-in it is"},
+        {"Sound", "nokind.dll", "nokind.dll (nokind.so) does not say what kind of plug-in it is"},
+        {"Input", "nokind.dll", "nokind.dll (nokind.so) does not say what kind of plug-in it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wanted) + " from " + c.library);
+        Recorder().calls.clear();
+        appEvents.events.clear();
+        ScopedLogCapture log;
+        const std::string wanted = c.wanted;
+        void* result = nullptr;
+        if (wanted == "Renderer") {
+            result = app.SwitchRenderer(c.library);
+        } else if (wanted == "Sound") {
+            result = app.SwitchSound(c.library);
+            EXPECT_EQ(app.GetSound(), GetSilentSound());
+        } else {
+            result = app.SwitchInput(c.library);
+        }
+        EXPECT_EQ(result, nullptr);
+        EXPECT_EQ(app.GetRenderer(), nullptr);
+        EXPECT_EQ(app.GetInput(), nullptr);
+        for (const char* service : {"Renderer", "Sound", "Input"})
+            EXPECT_EQ(GetEnvironment()->GetService(service), nullptr) << service;
+        // A test library is loaded, never asked anything, and freed again.
+        const std::string library = c.library;
+        if (library.rfind("test", 0) == 0) {
+            const std::string part = library.substr(4, library.find('.') - 4);
+            EXPECT_EQ(Recorder().calls, (Calls{part + ".loaded", part + ".unloaded"}));
+        }
+        EXPECT_TRUE(ConsoleSays(c.says));
+        bool logged = false;
+        for (const std::string& line : log.Lines())
+            logged = logged || (line.rfind("[Warning]", 0) == 0 && line.find(c.says) != std::string::npos);
+        EXPECT_TRUE(logged);
+        // The switch is announced as for a missing library.
+        const std::vector<int32_t> announced = wanted == "Renderer" ? std::vector<int32_t>{kAppRendererSwitched}
+                                               : wanted == "Sound"  ? std::vector<int32_t>{kAppSoundSwitched}
+                                                                    : std::vector<int32_t>{};
+        EXPECT_EQ(AppEventKinds(), announced);
+    }
 }
 
 TEST_F(PluginSwitchTest, InputThatFailsToStartIsUnloadedAtOnce)
@@ -216,6 +278,35 @@ TEST_F(PluginSwitchTest, F3TakesNumberedScreenshots)
     std::string first = DataPath("shot%d.tga", 1);
     std::string second = DataPath("shot%d.tga", 2);
     EXPECT_EQ(shots, (Calls{first, second}));
+}
+
+// The renderer only logs a screenshot it could not write; the console says
+// it too.
+TEST_F(PluginSwitchTest, UnwrittenScreenshotIsReportedOnTheConsole)
+{
+    Open();
+    ASSERT_NE(app.SwitchRenderer("testrenderer.dll"), nullptr);
+    ASSERT_NE(app.SwitchInput("testinput.dll"), nullptr);
+    const std::string first = DataPath("shot%d.tga", 1);
+    const std::string second = DataPath("shot%d.tga", 2);
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    Recorder().pressedKeys = {61};
+    app.script = [](PluginApp& a) {
+        if (a.passes == 1)
+            Recorder().rendererWritesShots = true; // the first shot stays unwritten
+        else
+            a.RequestQuit(0);
+    };
+    app.Run();
+    EXPECT_TRUE(ConsoleSays("Screenshot: cannot write " + first));
+    EXPECT_FALSE(ConsoleSays("Screenshot: cannot write " + second));
+    // The failed shot leaves no empty file behind.
+    std::FILE* left = std::fopen(first.c_str(), "rb");
+    EXPECT_EQ(left, nullptr);
+    if (left != nullptr)
+        std::fclose(left);
+    EXPECT_EQ(std::remove(second.c_str()), 0);
 }
 
 TEST_F(PluginSwitchTest, ConsoleShutsTheInputDownWhileOpen)
