@@ -1,3 +1,1 @@
-if(TARGET assetgen)
-  varnek_add_bench(bench-assets SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AssetGenBench.cpp LIBS assetgen)
-endif()
+varnek_add_bench(bench-assets SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AssetGenBench.cpp LIBS assetgen)
