@@ -1,10 +1,9 @@
-#include "gui/Edit.h"
+#include "gui/EditBase.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "framework/plugins/IFont.h"
-#include "framework/plugins/IRenderer.h"
 #include "gui/GuiRoot.h"
 #include "gui/Scrollbar.h"
 #include "platform/Win32Clipboard.h"
@@ -14,7 +13,6 @@ namespace {
 const int kBarThickness = 20;
 const int kScrollStep = 3;
 const int kLineHeightWithoutFont = 20;
-const int kPaintLineWithoutFont = 12;
 
 enum Key : int {
     kKeyBackspace = 14,
@@ -793,96 +791,4 @@ bool EditBase::HandleEvent(const GuiEvent& e)
         break;
     }
     return Widget::HandleEvent(e);
-}
-
-// ---- drawing ----
-
-Edit::Edit(int x, int y, int width, int height, uint32_t editStyle, int id)
-    : EditBase(x, y, width, height, editStyle, id)
-{
-    textAlignment = (style & ES_MultiLine) ? 17 : 13;
-    SetEdge(WE_Sunken, 0);
-}
-
-void Edit::Paint(IRenderer* r, int x, int y)
-{
-    if (!r)
-        return;
-    RECT client;
-    GetClientRect(client);
-    r->SetBlendMode(2);
-    r->SetTexture(nullptr, 0);
-    if (!(edge & WE_NoBackground))
-        r->FillRect(x, y, client.right, client.bottom, SysColour(IsEnabled() ? 5 : 15), 0, 0, 0, 0);
-    RECT caret;
-    if (GetCaretRect(caret))
-        r->FillRect(x + caret.left, y + caret.top, caret.right - caret.left, caret.bottom - caret.top, SysColour(8),
-                    0, 0, 0, 0);
-
-    const int lineHeight = font ? FontLineHeight() : 0;
-    const int count = font ? std::max(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;
-    const int h = font ? lineHeight : height;
-    const int top = (style & ES_MultiLine) ? 0 : (client.bottom - h) / 2;
-    const bool selection = HasSelection();
-    TextPos s = {0, 0}, e = {0, 0};
-    if (selection)
-        OrderedSelection(s, e);
-    const int spacing = Spacing();
-    const int fvc = std::max(firstVisibleColumn, 0);
-
-    // Splits the visible part of a line into text before, in and after the selection.
-    auto segments = [&](int index, std::string& before, std::string& selected, std::string& after) {
-        const std::string& line = lines[index];
-        const int length = static_cast<int>(line.size());
-        int from = length, to = length;
-        if (selection && index >= s.line && index <= e.line) {
-            from = index == s.line ? s.column : 0;
-            to = index == e.line ? e.column : length;
-        }
-        from = std::clamp(from, fvc, std::max(fvc, length));
-        to = std::clamp(to, from, std::max(fvc, length));
-        before = fvc < length ? line.substr(fvc, from - fvc) : std::string();
-        selected = line.substr(std::min(from, length), to - from);
-        after = to < length ? line.substr(to) : std::string();
-    };
-    auto textWidth = [this](const std::string& text) { return font ? font->TextWidth(text) : 0; };
-
-    if (selection) {
-        for (int i = 0; i < count; ++i) {
-            const int index = firstVisibleLine + i;
-            if (index < 0 || index >= static_cast<int>(lines.size()))
-                break;
-            std::string before, selected, after;
-            segments(index, before, selected, after);
-            if (selected.empty())
-                continue;
-            r->FillRect(x + textWidth(before) + spacing, y + top + i * h, textWidth(selected), h, SysColour(13), 0, 0,
-                        0, 0);
-        }
-    }
-
-    const uint32_t alignment = static_cast<uint32_t>(textAlignment) & ~0x10u;
-    const RECT lineArea = {0, 0, client.right, h};
-    int lineTop = top;
-    for (int i = 0; i < count; ++i) {
-        const int index = firstVisibleLine + i;
-        if (index < 0 || index >= static_cast<int>(lines.size()))
-            break;
-        if (static_cast<int>(lines[index].size()) <= fvc) {
-            lineTop += font ? lineHeight : kPaintLineWithoutFont;
-            continue;
-        }
-        std::string before, selected, after;
-        segments(index, before, selected, after);
-        int sx = 0;
-        const std::string parts[3] = {before, selected, after};
-        const uint32_t partColours[3] = {colours[WC_Text], colours[WC_HighlightText], colours[WC_Text]};
-        for (int k = 0; k < 3; ++k) {
-            if (parts[k].empty())
-                continue;
-            DrawCaption(r, x + sx, y + lineTop, parts[k].c_str(), alignment, partColours[k], &lineArea);
-            sx += textWidth(parts[k]) + spacing;
-        }
-        lineTop += font ? lineHeight : kPaintLineWithoutFont;
-    }
 }
