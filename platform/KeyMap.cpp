@@ -188,3 +188,38 @@ std::string Utf8ToWindows1252(const char* text)
 }
 
 } // namespace platform_detail
+
+using namespace platform_detail;
+
+SHORT GetKeyState(int virtualKey)
+{
+    if (!StartVideo())
+        return 0;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    auto down = [keys](SDL_Scancode a, SDL_Scancode b) { return keys[a] || (b != SDL_SCANCODE_UNKNOWN && keys[b]); };
+    bool pressed;
+    switch (virtualKey) {
+    case VK_SHIFT:
+        pressed = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+        break;
+    case VK_CONTROL:
+        pressed = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+        break;
+    case VK_MENU:
+        pressed = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+        break;
+    case VK_LBUTTON:
+        pressed = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+        break;
+    case VK_RBUTTON:
+        pressed = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
+        break;
+    default: {
+        SDL_Scancode scancode = ScancodeForVirtualKey(virtualKey);
+        pressed = scancode != SDL_SCANCODE_UNKNOWN && keys[scancode];
+    }
+    }
+    return pressed ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }

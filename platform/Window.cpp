@@ -1,22 +1,19 @@
+// Windows: classes, the window table, creation and destruction, window data,
+// showing and placement, titles, focus, icons, and windows of other processes
+// found by title.
 #include "framework/Log.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Module.h"
-#include "platform/Win32Time.h"
 #include "platform/Win32Window.h"
 #include "platform/WindowHooks.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,21 +34,6 @@ struct WindowClass {
 
 // The picture of an icon the program loaded itself; null for any other.
 SDL_Surface* IconSurface(HICON handle);
-
-// Posted messages and the quit request; posting may come from any thread.
-struct MessageQueue {
-    std::mutex lock;
-    std::deque<MSG> messages;
-    std::set<HWND> liveWindows; // for PostMessageA from other threads
-    bool quitPending = false;
-    int quitCode = 0;
-};
-
-MessageQueue& Queue()
-{
-    static MessageQueue* queue = new MessageQueue; // outlives static destruction
-    return *queue;
-}
 
 std::vector<WindowClass>& Classes()
 {
@@ -75,7 +57,6 @@ std::map<uintptr_t, std::string>& PeerWindows()
 
 uintptr_t g_nextHandle = 0x10000;
 ATOM g_nextAtom = 0xC000;
-HWND g_activeWindow = nullptr;
 CbtHookDispatcher g_cbtHook = nullptr;
 bool g_videoStarted = false;
 bool g_videoFailed = false;
@@ -94,40 +75,6 @@ WindowClass* FindClass(LPCSTR name)
         if (IS_INTRESOURCE(name) ? windowClass.atom == LOWORD(reinterpret_cast<uintptr_t>(name))
                                  : windowClass.name == name)
             return &windowClass;
-    }
-    return nullptr;
-}
-
-DWORD MessageTime() { return timeGetTime(); }
-
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = MessageTime();
-    MessageQueue& queue = Queue();
-    std::lock_guard<std::mutex> guard(queue.lock);
-    queue.messages.push_back(msg);
-}
-
-void DropMessagesFor(HWND window)
-{
-    MessageQueue& queue = Queue();
-    std::lock_guard<std::mutex> guard(queue.lock);
-    queue.liveWindows.erase(window);
-    queue.messages.erase(std::remove_if(queue.messages.begin(), queue.messages.end(),
-                                        [window](const MSG& m) { return m.hwnd == window; }),
-                         queue.messages.end());
-}
-
-HWND MainWindow()
-{
-    for (auto& record : Windows()) {
-        if (record->parent == nullptr && !record->destroying)
-            return record->handle;
     }
     return nullptr;
 }
@@ -159,295 +106,6 @@ void Activate(HWND window)
     SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
 }
 
-WindowRecord* RecordForSdlId(uint32_t id)
-{
-    for (auto& record : Windows()) {
-        if (record->sdlId == id && !record->destroying)
-            return record.get();
-    }
-    return nullptr;
-}
-
-LPARAM SurfacePointParam(WindowRecord& record, int x, int y)
-{
-    int sx = 0;
-    int sy = 0;
-    WindowToSurface(record.handle, x, y, &sx, &sy);
-    return MAKELPARAM(sx, sy);
-}
-
-void TranslateWindowEvent(const SDL_WindowEvent& event)
-{
-    WindowRecord* record = RecordForSdlId(event.windowID);
-    if (record == nullptr)
-        return;
-    HWND window = record->handle;
-    switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        Post(window, WM_CLOSE, 0, 0);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (g_activeWindow != window) {
-            if (g_activeWindow == nullptr)
-                Post(window, WM_ACTIVATEAPP, TRUE, 0);
-            Post(window, WM_ACTIVATE, WA_ACTIVE, 0);
-            g_activeWindow = window;
-        }
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (g_activeWindow == window) {
-            Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
-            Post(window, WM_ACTIVATEAPP, FALSE, 0);
-            g_activeWindow = nullptr;
-        }
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        Post(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(event.data1, event.data2));
-        Post(window, WM_EXITSIZEMOVE, 0, 0);
-        ShowSurface(*record);
-        record->invalid = true;
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        Post(window, WM_SIZE, SIZE_MINIMIZED, 0);
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        ShowSurface(*record);
-        record->invalid = true;
-        break;
-    case SDL_WINDOWEVENT_ENTER:
-        SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        break;
-    default:
-        break;
-    }
-}
-
-void TranslateKeyEvent(const SDL_KeyboardEvent& event)
-{
-    WindowRecord* record = RecordForSdlId(event.windowID);
-    HWND window = record ? record->handle : g_activeWindow;
-    if (window == nullptr)
-        return;
-    KeyCode key = TranslateKey(event.keysym);
-    if (key.virtualKey == 0)
-        return;
-    bool down = event.type == SDL_KEYDOWN;
-    bool alt = (event.keysym.mod & KMOD_ALT) != 0 || key.virtualKey == VK_MENU;
-    // Repeat count 1, scan code, extended flag, context (Alt), previous state,
-    // transition.
-    DWORD bits = 1u | (static_cast<DWORD>(key.scanCode) << 16);
-    if (key.extended)
-        bits |= 1u << 24;
-    if (alt)
-        bits |= 1u << 29;
-    if (!down || event.repeat)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    Post(window, message, key.virtualKey, static_cast<LPARAM>(bits));
-}
-
-void TranslateEvent(const SDL_Event& event)
-{
-    switch (event.type) {
-    case SDL_QUIT:
-        if (HWND main = MainWindow())
-            Post(main, WM_CLOSE, 0, 0);
-        break;
-    case SDL_WINDOWEVENT:
-        TranslateWindowEvent(event.window);
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        TranslateKeyEvent(event.key);
-        break;
-    case SDL_TEXTINPUT: {
-        WindowRecord* record = RecordForSdlId(event.text.windowID);
-        HWND window = record ? record->handle : g_activeWindow;
-        if (window == nullptr)
-            break;
-        for (char c : Utf8ToWindows1252(event.text.text))
-            Post(window, WM_CHAR, static_cast<unsigned char>(c), 1);
-        break;
-    }
-    case SDL_MOUSEMOTION:
-        if (WindowRecord* record = RecordForSdlId(event.motion.windowID)) {
-            HWND window = record->handle;
-            SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-            if ((record = FindRecord(window)) != nullptr)
-                Post(window, WM_MOUSEMOVE, 0, SurfacePointParam(*record, event.motion.x, event.motion.y));
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (WindowRecord* record = RecordForSdlId(event.button.windowID)) {
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            UINT message = 0;
-            if (event.button.button == SDL_BUTTON_LEFT)
-                message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            else if (event.button.button == SDL_BUTTON_RIGHT)
-                message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            else if (event.button.button == SDL_BUTTON_MIDDLE)
-                message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            if (message != 0)
-                Post(record->handle, message, 0, SurfacePointParam(*record, event.button.x, event.button.y));
-        }
-        break;
-    case SDL_MOUSEWHEEL:
-        if (WindowRecord* record = RecordForSdlId(event.wheel.windowID))
-            Post(record->handle, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(event.wheel.y * 120)) << 16, 0);
-        break;
-    default:
-        break;
-    }
-}
-
-// Reads what SDL and the copy-data listeners have for us.
-void PumpSystem(int waitMilliseconds)
-{
-    if (g_videoStarted) {
-        SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-            TranslateEvent(event);
-    }
-    ServeCopyData(0);
-    if (waitMilliseconds <= 0)
-        return;
-    if (HasListeners()) {
-        ServeCopyData(waitMilliseconds);
-    } else if (g_videoStarted) {
-        SDL_WaitEventTimeout(nullptr, waitMilliseconds);
-    } else {
-        timespec pause{0, waitMilliseconds * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
-}
-
-bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
-{
-    if (window != nullptr && msg.hwnd != window)
-        return false;
-    if (filterMin == 0 && filterMax == 0)
-        return true;
-    return msg.message >= filterMin && msg.message <= filterMax;
-}
-
-// Takes (or with remove false, copies) the next message for the filter:
-// posted messages, then WM_QUIT, then WM_PAINT of an invalid window.
-bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove)
-{
-    MessageQueue& queue = Queue();
-    {
-        std::lock_guard<std::mutex> guard(queue.lock);
-        for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
-            if (!Matches(*it, window, filterMin, filterMax))
-                continue;
-            *out = *it;
-            if (remove)
-                queue.messages.erase(it);
-            return true;
-        }
-        MSG quit{};
-        quit.message = WM_QUIT;
-        if (queue.quitPending && Matches(quit, nullptr, filterMin, filterMax)) {
-            quit.wParam = static_cast<WPARAM>(queue.quitCode);
-            quit.time = MessageTime();
-            *out = quit;
-            if (remove)
-                queue.quitPending = false;
-            return true;
-        }
-    }
-    for (auto& record : Windows()) {
-        if (!record->invalid || !record->visible || record->destroying)
-            continue;
-        MSG paint{};
-        paint.hwnd = record->handle;
-        paint.message = WM_PAINT;
-        paint.time = MessageTime();
-        if (!Matches(paint, window, filterMin, filterMax))
-            continue;
-        *out = paint;
-        return true;
-    }
-    return false;
-}
-
-// Cursor handles: the system cursors, each an SDL cursor made on first use.
-struct CursorRecord {
-    ULONG_PTR resource;
-    SDL_SystemCursor shape;
-    SDL_Cursor* cursor;
-};
-
-CursorRecord g_cursors[] = {
-    {32512, SDL_SYSTEM_CURSOR_ARROW, nullptr},  {32513, SDL_SYSTEM_CURSOR_IBEAM, nullptr},
-    {32514, SDL_SYSTEM_CURSOR_WAIT, nullptr},   {32515, SDL_SYSTEM_CURSOR_CROSSHAIR, nullptr},
-    {32649, SDL_SYSTEM_CURSOR_HAND, nullptr},
-};
-
-HCURSOR g_currentCursor = nullptr;
-bool g_cursorEverSet = false;
-int g_cursorCount = 0;
-
-void ApplyCursor()
-{
-    if (!g_videoStarted)
-        return;
-    CursorRecord* record = reinterpret_cast<CursorRecord*>(g_currentCursor);
-    bool visible = g_cursorCount >= 0 && (record != nullptr || !g_cursorEverSet);
-    if (record != nullptr) {
-        if (record->cursor == nullptr)
-            record->cursor = SDL_CreateSystemCursor(record->shape);
-        if (record->cursor != nullptr)
-            SDL_SetCursor(record->cursor);
-    }
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-}
-
-RECT g_clipRect{};
-bool g_clipOn = false;
-
-void ApplyClip()
-{
-    if (!g_videoStarted)
-        return;
-    for (auto& record : Windows()) {
-        if (record->sdlWindow == nullptr)
-            continue;
-        if (!g_clipOn || record->handle != g_activeWindow) {
-            SDL_SetWindowMouseRect(record->sdlWindow, nullptr);
-            continue;
-        }
-        // Screen coordinates to window pixels.
-        POINT topLeft{g_clipRect.left, g_clipRect.top};
-        POINT bottomRight{g_clipRect.right, g_clipRect.bottom};
-        int wx = 0;
-        int wy = 0;
-        SDL_GetWindowPosition(record->sdlWindow, &wx, &wy);
-        SDL_Rect area{topLeft.x - wx, topLeft.y - wy, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
-        if (area.w <= 0 || area.h <= 0)
-            SDL_SetWindowMouseRect(record->sdlWindow, nullptr);
-        else
-            SDL_SetWindowMouseRect(record->sdlWindow, &area);
-    }
-}
-
-// Surface pixels to window pixels, through the letterbox.
-void SurfaceToWindow(WindowRecord& record, int sx, int sy, int* wx, int* wy)
-{
-    SDL_Rect target = LetterboxInWindow(record);
-    if (record.surface.width <= 0 || record.surface.height <= 0) {
-        *wx = sx;
-        *wy = sy;
-        return;
-    }
-    *wx = target.x + static_cast<int>(static_cast<int64_t>(sx) * target.w / record.surface.width);
-    *wy = target.y + static_cast<int>(static_cast<int64_t>(sy) * target.h / record.surface.height);
-}
-
 LONG_PTR* LongSlot(WindowRecord& record, int index)
 {
     switch (index) {
@@ -463,6 +121,8 @@ LONG_PTR* LongSlot(WindowRecord& record, int index)
 } // namespace
 
 namespace platform_detail {
+
+HWND g_activeWindow = nullptr;
 
 std::vector<WindowRecord*> AllWindows()
 {
@@ -482,6 +142,26 @@ WindowRecord* FindRecord(HWND window)
     }
     return nullptr;
 }
+
+WindowRecord* RecordForSdlId(uint32_t id)
+{
+    for (auto& record : Windows()) {
+        if (record->sdlId == id && !record->destroying)
+            return record.get();
+    }
+    return nullptr;
+}
+
+HWND MainWindow()
+{
+    for (auto& record : Windows()) {
+        if (record->parent == nullptr && !record->destroying)
+            return record->handle;
+    }
+    return nullptr;
+}
+
+bool VideoStarted() { return g_videoStarted; }
 
 bool StartVideo()
 {
@@ -607,11 +287,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     CreateSurface(*record, width, height);
     HWND window = record->handle;
     Windows().push_back(std::move(owned));
-    {
-        MessageQueue& queue = Queue();
-        std::lock_guard<std::mutex> guard(queue.lock);
-        queue.liveWindows.insert(window);
-    }
+    AcceptMessagesFor(window);
 
     CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                          className, exStyle};
@@ -676,8 +352,7 @@ BOOL DestroyWindow(HWND window)
     auto& windows = Windows();
     windows.erase(std::find_if(windows.begin(), windows.end(), [window](auto& r) { return r->handle == window; }));
     DropMessagesFor(window);
-    if (g_clipOn)
-        ApplyClip();
+    RefreshCursorClip();
     return TRUE;
 }
 
@@ -983,84 +658,6 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     return handle;
 }
 
-BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax)
-{
-    if (message == nullptr)
-        return -1;
-    if (window != nullptr && FindRecord(window) == nullptr)
-        return -1;
-    StartVideo();
-    for (;;) {
-        if (NextMessage(message, window, filterMin, filterMax, true))
-            return message->message == WM_QUIT ? FALSE : TRUE;
-        PumpSystem(0);
-        if (NextMessage(message, window, filterMin, filterMax, true))
-            return message->message == WM_QUIT ? FALSE : TRUE;
-        PumpSystem(10);
-    }
-}
-
-BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
-{
-    if (message == nullptr)
-        return FALSE;
-    StartVideo();
-    bool remove = (removeFlags & PM_REMOVE) != 0;
-    if (NextMessage(message, window, filterMin, filterMax, remove))
-        return TRUE;
-    PumpSystem(0);
-    return NextMessage(message, window, filterMin, filterMax, remove) ? TRUE : FALSE;
-}
-
-BOOL TranslateMessage(const MSG* message)
-{
-    if (message == nullptr || message->message != WM_KEYDOWN)
-        return FALSE;
-    switch (message->wParam) {
-    case VK_BACK:
-    case VK_TAB:
-    case VK_RETURN:
-    case VK_ESCAPE:
-        Post(message->hwnd, WM_CHAR, message->wParam, message->lParam);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-LRESULT DispatchMessageA(const MSG* message)
-{
-    if (message == nullptr || message->hwnd == nullptr)
-        return 0;
-    return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
-}
-
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = MessageTime();
-    MessageQueue& queue = Queue();
-    std::lock_guard<std::mutex> guard(queue.lock);
-    if (window != nullptr && queue.liveWindows.count(window) == 0)
-        return FALSE;
-    queue.messages.push_back(msg);
-    return TRUE;
-}
-
-void PostQuitMessage(int exitCode)
-{
-    MessageQueue& queue = Queue();
-    std::lock_guard<std::mutex> guard(queue.lock);
-    queue.quitPending = true;
-    queue.quitCode = exitCode;
-}
-
-BOOL IsDialogMessageA(HWND, MSG*) { return FALSE; }
-
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (WindowRecord* record = FindRecord(window))
@@ -1070,120 +667,6 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     return SendCopyData(peer->second, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
 }
-
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
-{
-    if (instance != nullptr || !IS_INTRESOURCE(name))
-        return nullptr;
-    for (CursorRecord& cursor : g_cursors) {
-        if (cursor.resource == reinterpret_cast<ULONG_PTR>(name))
-            return reinterpret_cast<HCURSOR>(&cursor);
-    }
-    return nullptr;
-}
-
-HCURSOR SetCursor(HCURSOR cursor)
-{
-    HCURSOR previous = g_currentCursor;
-    g_currentCursor = cursor;
-    g_cursorEverSet = true;
-    ApplyCursor();
-    return previous;
-}
-
-int ShowCursor(BOOL show)
-{
-    g_cursorCount += show ? 1 : -1;
-    ApplyCursor();
-    return g_cursorCount;
-}
-
-BOOL ClipCursor(const RECT* rect)
-{
-    g_clipOn = rect != nullptr;
-    if (rect != nullptr)
-        g_clipRect = *rect;
-    ApplyClip();
-    return TRUE;
-}
-
-BOOL GetCursorPos(POINT* point)
-{
-    if (point == nullptr)
-        return FALSE;
-    int x = 0;
-    int y = 0;
-    if (StartVideo())
-        SDL_GetGlobalMouseState(&x, &y);
-    point->x = x;
-    point->y = y;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND window, POINT* point)
-{
-    WindowRecord* record = FindRecord(window);
-    if (record == nullptr || point == nullptr)
-        return FALSE;
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(record->sdlWindow, &x, &y);
-    int sx = 0;
-    int sy = 0;
-    WindowToSurface(window, point->x - x, point->y - y, &sx, &sy);
-    point->x = sx;
-    point->y = sy;
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, POINT* point)
-{
-    WindowRecord* record = FindRecord(window);
-    if (record == nullptr || point == nullptr)
-        return FALSE;
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(record->sdlWindow, &x, &y);
-    int wx = 0;
-    int wy = 0;
-    SurfaceToWindow(*record, point->x, point->y, &wx, &wy);
-    point->x = x + wx;
-    point->y = y + wy;
-    return TRUE;
-}
-
-SHORT GetKeyState(int virtualKey)
-{
-    if (!StartVideo())
-        return 0;
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto down = [keys](SDL_Scancode a, SDL_Scancode b) { return keys[a] || (b != SDL_SCANCODE_UNKNOWN && keys[b]); };
-    bool pressed;
-    switch (virtualKey) {
-    case VK_SHIFT:
-        pressed = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
-        break;
-    case VK_CONTROL:
-        pressed = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
-        break;
-    case VK_MENU:
-        pressed = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
-        break;
-    case VK_LBUTTON:
-        pressed = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-        break;
-    case VK_RBUTTON:
-        pressed = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
-        break;
-    default: {
-        SDL_Scancode scancode = ScancodeForVirtualKey(virtualKey);
-        pressed = scancode != SDL_SCANCODE_UNKNOWN && keys[scancode];
-    }
-    }
-    return pressed ? static_cast<SHORT>(0x8000) : 0;
-}
-
-SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
 
 namespace {
 

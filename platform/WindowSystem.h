@@ -1,5 +1,6 @@
 // Internal to the platform layer: the record behind every window handle and
-// the services the window, GDI, presentation and copy-data code share.
+// the services the window, message queue, cursor, GDI, presentation and
+// copy-data code share.
 #pragma once
 
 #include "platform/Win32Window.h"
@@ -51,8 +52,26 @@ struct WindowRecord {
 WindowRecord* FindRecord(HWND window);
 // Live windows in creation order.
 std::vector<WindowRecord*> AllWindows();
+// The window of this process first in creation order without a parent, or null.
+HWND MainWindow();
+// The live window SDL knows by this id, or null.
+WindowRecord* RecordForSdlId(uint32_t id);
+// The window that has the keyboard focus: activated by the window calls,
+// following SDL's focus in the event translation.
+extern HWND g_activeWindow;
 // Starts SDL's video and event subsystems once; false when they cannot run.
 bool StartVideo();
+// Whether StartVideo has succeeded.
+bool VideoStarted();
+
+// Message queue (MessageQueue.cpp): PostMessageA reaches a window between
+// these two calls; dropping also discards its waiting messages.
+void AcceptMessagesFor(HWND window);
+void DropMessagesFor(HWND window);
+
+// Cursor (Cursor.cpp): applies ClipCursor's rectangle again after the
+// windows changed.
+void RefreshCursorClip();
 
 // Presentation surface (Presentation.cpp).
 void CreateSurface(WindowRecord& record, int width, int height);
