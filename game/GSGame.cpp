@@ -33,12 +33,36 @@ ISound* Sound()
 // Where the egg is kept: the road scrolls whenever it rolls past this y.
 constexpr float kScrollLine = 19.5f;
 
+// The object the road generated, on its lane in row 0, turned by its angle;
+// null for a kind the game does not know.
+GameObject* NewRoadObject(const Road::GeneratedObject& generated)
+{
+    const std::string kind = generated.kind;
+    GameObject* object = nullptr;
+    if (kind == "coin") {
+        object = new Coin;
+    } else if (kind == "moai") {
+        Moai* moai = new Moai;
+        moai->heading = generated.angle;
+        object = moai;
+    } else if (kind == "tree") {
+        object = new XmasTree;
+    } else if (kind == "rock") {
+        object = new Rock;
+    } else if (kind == "fence") {
+        object = new Fence;
+    } else {
+        return nullptr;
+    }
+    object->transform.SetPosition(vector3(static_cast<float>(generated.lane) - 4, 0.5f, 0));
+    if (kind == "moai" || kind == "tree" || kind == "rock")
+        object->transform.TurnZ(generated.angle);
+    return object;
+}
+
 } // namespace
 
-GSGame::GSGame()
-{
-    m_road.SetDefault(0);
-}
+GSGame::GSGame() = default;
 
 GSGame::~GSGame()
 {
@@ -51,29 +75,15 @@ GameState* GSGame::Clone()
     GSGame* copy = new GSGame;
     copy->name = name;
     copy->parameters = parameters;
-    copy->m_random = m_random;
-    copy->m_scores.Copy(m_scores);
-    copy->m_road = m_road;
-    copy->m_roadNumber = m_roadNumber;
-    copy->m_coins = m_coins;
-    copy->m_rows = m_rows;
-    copy->m_failed = m_failed;
-    copy->m_getReady = m_getReady;
-    copy->m_wellDone = m_wellDone;
-    copy->m_phaseTime = m_phaseTime;
-    copy->m_fencePause = m_fencePause;
-    copy->m_speedUpTime = m_speedUpTime;
-    copy->m_message = m_message;
-    copy->m_camera = m_camera;
-    copy->m_eggY = m_eggY;
+    copy->m_play = m_play;
     return copy;
 }
 
 void GSGame::Enter()
 {
-    m_roadNumber = 1;
+    m_play.roadNumber = 1;
     if (const std::string* road = GetParameter("Road"))
-        m_roadNumber = static_cast<int>(TextToInt64(road->c_str(), 10));
+        m_play.roadNumber = static_cast<int>(TextToInt64(road->c_str(), 10));
     StartAttempt();
     if (IRenderer* renderer = GetGameServices().renderer)
         SetUpRenderer(renderer);
@@ -118,8 +128,8 @@ void GSGame::AddObject(GameObject* object)
 void GSGame::PlaceCamera()
 {
     vector3 egg = m_egg->Position();
-    m_camera.LookAt(egg);
-    m_camera.SetView(egg + vector3(0, 4.5f, 7), egg + vector3(0, -3.5f, 0), vector3(0, -1, 1));
+    m_play.camera.LookAt(egg);
+    m_play.camera.SetView(egg + vector3(0, 4.5f, 7), egg + vector3(0, -3.5f, 0), vector3(0, -1, 1));
 }
 
 void GSGame::StartAttempt()
@@ -127,21 +137,11 @@ void GSGame::StartAttempt()
     if (ISound* sound = Sound())
         sound->StopAll();
     ClearObjects();
-    m_coins = 0;
-    m_speedUpTime = 0;
-    m_eggY = 0;
-    m_rows = 0;
-    m_wellDone = false;
-    m_fencePause = 0;
-
-    m_road.Resize(kRoadWidth, kRoadRows);
-    for (int y = 0; y < m_road.Height(); ++y)
-        for (int x = 0; x < m_road.Width(); ++x)
-            m_road.Set(x, y, (x + y) % 2 == 1 ? 1 : 2);
-    for (float& height : m_rowHeights)
-        height = 0;
-    for (int x = 0; x < m_road.Width(); ++x)
-        m_road.Set(x, 18, 4);
+    m_play.coins = 0;
+    m_play.speedUpTime = 0;
+    m_play.eggY = 0;
+    m_play.wellDone = false;
+    m_play.road.Start(m_play.roadNumber);
 
     m_egg = new Egg;
     m_egg->transform.SetPosition(vector3(0, 18.5f, 0.4f));
@@ -151,119 +151,30 @@ void GSGame::StartAttempt()
     AddObject(coin);
 
     PlaceCamera();
-    m_random.state = static_cast<uint32_t>(m_roadNumber) & 0xFFFF;
 
     // Score files are optional: without one the table is 10 empty entries.
-    if (!m_scores.Load(DataPath("score_%d.dat", m_roadNumber)))
-        m_scores.Create(10, 0, 1);
+    if (!m_play.scores.Load(DataPath("score_%d.dat", m_play.roadNumber)))
+        m_play.scores.Create(10, 0, 1);
 
 
-    m_getReady = true;
-    m_phaseTime = 5;
-    m_failed = false;
+    m_play.getReady = true;
+    m_play.phaseTime = 5;
+    m_play.failed = false;
     if (ISound* sound = Sound())
         sound->Play(GetGameAssets().chickenSound, 0);
 }
 
-size_t GSGame::GenerateRow()
+size_t GSGame::CreateRowObjects()
 {
     const size_t first = m_objects.size();
-    m_lastRow.clear();
-    const int R = m_rows;
-    const int W = m_road.Width();
-    for (int x = 0; x < W; ++x)
-        m_road.Set(x, 0, (R + x) % 2 == 1 ? 1 : 2);
+    for (const Road::GeneratedObject& generated : m_play.road.LastRow())
+        if (GameObject* object = NewRoadObject(generated))
+            AddObject(object);
 
-    const uint32_t coinThreshold = 90;
-    uint32_t treeThreshold = 80;
-    if (R > 200)
-        treeThreshold = 60;
-    if (R >= 500)
-        treeThreshold = 90;
-    const uint32_t fenceThreshold = R < 500 ? 100 : 95;
-    const int rockThreshold = 100 - R / 20;
-    const int moaiThreshold = R >= 300 ? 100 - R / 40 : 100;
-    // A threshold at or below 0 always passes.
-    auto passes = [](uint32_t draw, int threshold) { return static_cast<int64_t>(draw) >= threshold; };
-
-    bool taken[kRoadWidth] = {};
-    auto place = [](GameObject* object, uint32_t lane) {
-        object->transform.SetPosition(vector3(static_cast<float>(lane) - 4, 0.5f, 0));
-    };
-    auto freeLane = [&]() {
-        uint32_t lane;
-        do
-            lane = m_random.Lane();
-        while (taken[lane]);
-        taken[lane] = true;
-        return lane;
-    };
-
-    if (passes(m_random.Percent(), coinThreshold)) {
-        Coin* coin = new Coin;
-        uint32_t lane = m_random.Lane();
-        taken[lane] = true;
-        place(coin, lane);
-        AddObject(coin);
-        m_lastRow.push_back({"coin", static_cast<int>(lane), 0});
-    }
-    if (passes(m_random.Percent(), moaiThreshold)) {
-        Moai* moai = new Moai;
-        uint32_t lane = m_random.Lane();
-        taken[lane] = true;
-        float angle = m_random.Angle();
-        moai->heading = angle;
-        place(moai, lane);
-        moai->transform.TurnZ(angle);
-        AddObject(moai);
-        m_lastRow.push_back({"moai", static_cast<int>(lane), angle});
-    }
-    if (passes(m_random.Percent(), static_cast<int>(treeThreshold))) {
-        XmasTree* tree = new XmasTree;
-        uint32_t lane = freeLane();
-        place(tree, lane);
-        float angle = m_random.Angle();
-        tree->transform.TurnZ(angle);
-        AddObject(tree);
-        m_lastRow.push_back({"tree", static_cast<int>(lane), angle});
-    }
-    if (passes(m_random.Percent(), rockThreshold)) {
-        Rock* rock = new Rock;
-        uint32_t lane = freeLane();
-        place(rock, lane);
-        float angle = m_random.Angle();
-        rock->transform.TurnZ(angle);
-        AddObject(rock);
-        m_lastRow.push_back({"rock", static_cast<int>(lane), angle});
-    }
-    if (m_fencePause == 0 && passes(m_random.Percent(), static_cast<int>(fenceThreshold))) {
-        // At most four lanes are taken, so a free run of one lane exists and
-        // the draws end the loop by themselves.
-        uint32_t length = 0;
-        uint32_t start = 0;
-        for (;;) {
-            length = m_random.FenceLength();
-            start = m_random.FenceStart(length);
-            bool free = true;
-            for (uint32_t k = 0; k < length; ++k)
-                free = free && !taken[start + k];
-            if (free)
-                break;
-        }
-        for (uint32_t k = 0; k < length; ++k) {
-            Fence* fence = new Fence;
-            place(fence, start + k);
-            AddObject(fence);
-            m_lastRow.push_back({"fence", static_cast<int>(start + k), 0});
-        }
-        m_fencePause = static_cast<int>(length);
-    }
-    if (m_fencePause > 0)
-        --m_fencePause;
-
+    const int R = m_play.road.Rows();
     if (R % 100 == 0 && m_egg) {
         m_egg->speed += 0.4f;
-        m_speedUpTime = 3;
+        m_play.speedUpTime = 3;
         if (ISound* sound = Sound()) {
             int hertz = static_cast<int>(m_egg->speed * 8000);
             sound->SetFrequency(GetGameAssets().rollSound, hertz > 44000 ? 44000 : hertz);
@@ -274,9 +185,8 @@ size_t GSGame::GenerateRow()
 
 void GSGame::ScrollOnce()
 {
-    ++m_rows;
-    m_road.Shift(0, m_road.Width() - 1, 1, 2);
-    GenerateRow();
+    m_play.road.Scroll();
+    CreateRowObjects();
     for (auto& object : m_objects)
         object->transform.Translate(vector3(0, 1, 0));
 }
@@ -327,7 +237,7 @@ void GSGame::HandleContact(GameObject& a, GameObject& b)
             b.dead = true;
             if (ISound* sound = Sound())
                 sound->Play(GetGameAssets().coinSound, 0);
-            ++m_coins;
+            ++m_play.coins;
             break;
         case kKindFence:
         case kKindRockOrTree:
@@ -346,9 +256,9 @@ void GSGame::HandleContact(GameObject& a, GameObject& b)
 
 void GSGame::Fail(const std::string& message)
 {
-    m_failed = true;
-    m_phaseTime = 5;
-    m_message = message;
+    m_play.failed = true;
+    m_play.phaseTime = 5;
+    m_play.message = message;
     if (ISound* sound = Sound()) {
         sound->Stop(GetGameAssets().rollSound);
         sound->Play(GetGameAssets().crackSound, 0);
@@ -368,33 +278,33 @@ void GSGame::Update(float seconds)
         GetGlobalQueue()->Post("App.ChangeState", "GSMenu");
 
     const bool space = GameKeyPressed(kKeySpace);
-    if (m_wellDone) {
+    if (m_play.wellDone) {
         if (space)
-            m_phaseTime = 0;
-        m_phaseTime -= seconds;
-        if (m_phaseTime <= 0) {
-            ++m_roadNumber;
+            m_play.phaseTime = 0;
+        m_play.phaseTime -= seconds;
+        if (m_play.phaseTime <= 0) {
+            ++m_play.roadNumber;
             StartAttempt();
         }
         return;
     }
-    if (m_failed) {
+    if (m_play.failed) {
         for (size_t i = 0; i < m_objects.size(); ++i)
             if (m_objects[i]->kind == kKindSplat)
                 m_objects[i]->Update(seconds, *this);
         if (space)
-            m_phaseTime = 0;
-        m_phaseTime -= seconds;
-        if (m_phaseTime <= 0)
+            m_play.phaseTime = 0;
+        m_play.phaseTime -= seconds;
+        if (m_play.phaseTime <= 0)
             StartAttempt();
         return;
     }
-    if (m_getReady) {
+    if (m_play.getReady) {
         if (space)
-            m_phaseTime = 0;
-        m_phaseTime -= seconds;
-        if (m_phaseTime <= 0) {
-            m_getReady = false;
+            m_play.phaseTime = 0;
+        m_play.phaseTime -= seconds;
+        if (m_play.phaseTime <= 0) {
+            m_play.getReady = false;
             if (ISound* sound = Sound()) {
                 sound->PlayLooped(GetGameAssets().rollSound);
                 sound->SetFrequency(GetGameAssets().rollSound, static_cast<int>(m_egg->speed * 8000));
@@ -410,27 +320,27 @@ void GSGame::Update(float seconds)
     ObjectPass(seconds);
     CollisionPass();
 
-    m_eggY = m_egg->Position().y;
-    while (m_eggY < kScrollLine) {
+    m_play.eggY = m_egg->Position().y;
+    while (m_play.eggY < kScrollLine) {
         ScrollOnce();
-        m_eggY = m_egg->Position().y;
+        m_play.eggY = m_egg->Position().y;
     }
 
     const float x = m_egg->Position().x;
-    const float rightEdge = static_cast<float>(m_road.Width()) - 4.5f - 0.2f;
+    const float rightEdge = static_cast<float>(m_play.road.Tiles().Width()) - 4.5f - 0.2f;
     if (x < -4.3f || x >= rightEdge)
         Fail("YOU LEFT THE SAFE ROAD!");
 
     PlaceCamera();
-    if (m_speedUpTime > 0) {
-        m_speedUpTime -= seconds;
-        if (m_speedUpTime < 0)
-            m_speedUpTime = 0;
+    if (m_play.speedUpTime > 0) {
+        m_play.speedUpTime -= seconds;
+        if (m_play.speedUpTime < 0)
+            m_play.speedUpTime = 0;
     }
-    if (m_coins >= Target()) {
-        m_wellDone = true;
-        m_phaseTime = 5;
-        m_speedUpTime = 0;
+    if (m_play.coins >= Target()) {
+        m_play.wellDone = true;
+        m_play.phaseTime = 5;
+        m_play.speedUpTime = 0;
         if (ISound* sound = Sound()) {
             sound->StopAll();
             sound->Play(GetGameAssets().roosterSound, 0);
@@ -446,7 +356,7 @@ void GSGame::DrawRoad(IRenderer* renderer) const
     grass.width = 32;
     grass.height = 32;
     grass.UpdateCoordinates();
-    for (int x = 0; x < m_road.Width(); ++x) {
+    for (int x = 0; x < m_play.road.Tiles().Width(); ++x) {
         for (int y = 1; y <= 21; ++y) {
             float x0 = static_cast<float>(x) - 4.5f;
             float x1 = static_cast<float>(x) - 3.5f;
@@ -456,7 +366,7 @@ void GSGame::DrawRoad(IRenderer* renderer) const
             float p1[3] = {x1, y0, 0};
             float p2[3] = {x0, y1, 0};
             float p3[3] = {x1, y1, 0};
-            switch (*m_road.Get(x, y)) {
+            switch (*m_play.road.Tiles().Get(x, y)) {
             case 1:
                 renderer->DrawQuad(p0, p1, p2, p3, &grass, 0xFFDDDDDD, 0, 0, 0, -1);
                 break;
@@ -492,18 +402,18 @@ void GSGame::DrawText(IRenderer* renderer) const
                            &text, 0xFFFFFFFF, 0);
     };
 
-    std::string coins = TextFormat("COINS: %1%", m_coins).Str();
+    std::string coins = TextFormat("COINS: %1%", m_play.coins).Str();
     renderer->DrawText(assets.bigFont, 10, 10, &coins, 0xFFFFFFFF, 0);
-    if (m_failed)
-        centred(m_message);
-    if (m_getReady)
+    if (m_play.failed)
+        centred(m_play.message);
+    if (m_play.getReady)
         centred("GET READY");
-    if (m_wellDone)
+    if (m_play.wellDone)
         centred("WELL DONE");
-    if (m_speedUpTime > 0 && !m_failed && !m_getReady)
+    if (m_play.speedUpTime > 0 && !m_play.failed && !m_play.getReady)
         centred("SPEED UP!");
     if (assets.smallFont) {
-        std::string road = TextFormat("Road No. %1%", m_roadNumber).Str();
+        std::string road = TextFormat("Road No. %1%", m_play.roadNumber).Str();
         int w = assets.smallFont->TextWidth(road);
         int h = assets.smallFont->TextHeight(road);
         renderer->DrawText(assets.smallFont, static_cast<int>(width) - 5 - w, static_cast<int>(height) - 5 - h,
@@ -525,7 +435,7 @@ void GSGame::Render(IRenderer* renderer)
     matrix4 identity = matrix4::Identity();
     renderer->SetTransform(0, identity.m);
     renderer->SetTransform(1, projection.m);
-    renderer->SetTransform(2, m_camera.GetViewMatrix().m);
+    renderer->SetTransform(2, m_play.camera.GetViewMatrix().m);
     renderer->SetRenderState(1, 0, 0);
     renderer->SetBlendMode(1);
     DrawRoad(renderer);

@@ -8,9 +8,8 @@
 #include "framework/Events.h"
 #include "game/Camera.h"
 #include "game/RendererUser.h"
-#include "game/RoadRandom.h"
+#include "game/Road.h"
 #include "game/ScoreTable.h"
-#include "game/TileGrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,16 +21,6 @@ class GameObject;
 
 class GSGame : public GameState, public IListener<Event>, public RendererUser {
 public:
-    // What the generator placed in the newest row, in creation order.
-    struct GeneratedObject {
-        const char* kind; // "coin", "moai", "tree", "rock", "fence"
-        int lane;
-        float angle;      // degrees; moai, tree and rock only
-    };
-
-    static constexpr int kRoadWidth = 9;
-    static constexpr int kRoadRows = 22;
-
     GSGame();
     ~GSGame() override;
 
@@ -49,9 +38,10 @@ public:
     // The scroll step: one more row, the road moved one row toward the
     // camera, the new far row generated, every object moved along.
     void ScrollOnce();
-    // Writes row 0 and creates its objects; returns the index of the first
-    // object it created (objects from there on are this row's).
-    size_t GenerateRow();
+    // Creates the objects of the road's newest row and speeds the egg up
+    // every hundred rows; returns the index of the first object it created
+    // (objects from there on are this row's).
+    size_t CreateRowObjects();
     void CollisionPass();
     void HandleContact(GameObject& a, GameObject& b);
     void Fail(const std::string& message);
@@ -60,24 +50,23 @@ public:
     // Takes ownership; the object joins the end of the list.
     void AddObject(GameObject* object);
 
-    int RoadNumber() const { return m_roadNumber; }
-    void SetRoadNumber(int road) { m_roadNumber = road; }
-    uint32_t Coins() const { return m_coins; }
-    int Rows() const { return m_rows; }
-    bool Failed() const { return m_failed; }
-    bool GetReady() const { return m_getReady; }
-    bool WellDone() const { return m_wellDone; }
-    float PhaseTime() const { return m_phaseTime; }
-    float SpeedUpTime() const { return m_speedUpTime; }
-    const std::string& Message() const { return m_message; }
+    int RoadNumber() const { return m_play.roadNumber; }
+    void SetRoadNumber(int road) { m_play.roadNumber = road; }
+    uint32_t Coins() const { return m_play.coins; }
+    int Rows() const { return m_play.road.Rows(); }
+    bool Failed() const { return m_play.failed; }
+    bool GetReady() const { return m_play.getReady; }
+    bool WellDone() const { return m_play.wellDone; }
+    float PhaseTime() const { return m_play.phaseTime; }
+    float SpeedUpTime() const { return m_play.speedUpTime; }
+    const std::string& Message() const { return m_play.message; }
     Egg* GetEgg() const { return m_egg; }
-    const TileGrid& Road() const { return m_road; }
-    const Camera& GetCamera() const { return m_camera; }
-    const ScoreTable& Scores() const { return m_scores; }
-    const std::vector<GeneratedObject>& LastRow() const { return m_lastRow; }
+    const Road& GetRoad() const { return m_play.road; }
+    const Camera& GetCamera() const { return m_play.camera; }
+    const ScoreTable& Scores() const { return m_play.scores; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
     // Coins needed to finish the current road.
-    uint32_t Target() const { return static_cast<uint32_t>(m_roadNumber + 49); }
+    uint32_t Target() const { return static_cast<uint32_t>(m_play.roadNumber + 49); }
 
 private:
     void ClearObjects();
@@ -86,23 +75,24 @@ private:
     void DrawRoad(IRenderer* renderer) const;
     void DrawText(IRenderer* renderer) const;
 
-    RoadRandom m_random;
-    ScoreTable m_scores;
-    TileGrid m_road;
-    float m_rowHeights[23] = {};
-    float m_eggY = 0;
-    uint32_t m_coins = 0;
-    Camera m_camera;
+    // The attempt's values: everything a copy of the state takes. The
+    // objects stay outside, since each has one owner.
+    struct Play {
+        Road road;
+        ScoreTable scores;
+        Camera camera;
+        float eggY = 0;
+        uint32_t coins = 0;
+        int roadNumber = 1;
+        bool failed = false;
+        bool getReady = false;
+        bool wellDone = false;
+        float phaseTime = 0;
+        float speedUpTime = 0;
+        std::string message;
+    };
+
+    Play m_play;
     std::vector<std::unique_ptr<GameObject>> m_objects;
     Egg* m_egg = nullptr;
-    int m_rows = 0;
-    int m_roadNumber = 1;
-    bool m_failed = false;
-    bool m_getReady = false;
-    bool m_wellDone = false;
-    float m_phaseTime = 0;
-    int m_fencePause = 0;
-    float m_speedUpTime = 0;
-    std::string m_message;
-    std::vector<GeneratedObject> m_lastRow;
 };

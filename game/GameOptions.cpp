@@ -1,6 +1,6 @@
 #include "game/GameOptions.h"
 
-#include "game/GSGame.h"
+#include "game/Road.h"
 #include "platform/InputInjection.h"
 
 #include <cerrno>
@@ -152,14 +152,13 @@ bool ParseInputScript(const std::string& script, std::vector<ScriptedAction>& ac
 
 void DumpRoad(int road, int rows)
 {
-    GSGame game;
-    game.SetRoadNumber(road);
-    game.StartAttempt();
+    Road generator;
+    generator.Start(road);
     for (int r = 1; r <= rows; ++r) {
-        game.ScrollOnce();
-        std::printf("{\"row\":%d,\"objects\":[", game.Rows());
+        generator.Scroll();
+        std::printf("{\"row\":%d,\"objects\":[", generator.Rows());
         bool first = true;
-        for (const GSGame::GeneratedObject& object : game.LastRow()) {
+        for (const Road::GeneratedObject& object : generator.LastRow()) {
             std::printf("%s{\"kind\":\"%s\",\"lane\":%d", first ? "" : ",", object.kind, object.lane);
             std::string kind = object.kind;
             if (kind == "moai" || kind == "tree" || kind == "rock")
@@ -168,6 +167,5 @@ void DumpRoad(int road, int rows)
             first = false;
         }
         std::printf("],\"speedup\":%s}\n", r % 100 == 0 ? "true" : "false");
-        game.KeepOnlyEgg();
     }
 }

@@ -9,6 +9,7 @@
 #include "game/GameKeys.h"
 #include "game/Moai.h"
 #include "game/MoaiShot.h"
+#include "game/Road.h"
 #include "game/Rock.h"
 #include "game/Splat.h"
 #include "framework/plugins/MeshData.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,28 +57,23 @@ protected:
 };
 
 struct RowObject {
-    int kind;
-    float x;
+    std::string kind;
+    int lane;
     float angle;
-    bool operator==(const RowObject& o) const { return kind == o.kind && x == o.x && angle == o.angle; }
+    bool operator==(const RowObject& o) const { return kind == o.kind && lane == o.lane && angle == o.angle; }
 };
 
 // The objects of the first rows of a road, as the generator makes them.
-std::vector<std::vector<RowObject>> GenerateRoad(int road, int rows)
+std::vector<std::vector<RowObject>> GenerateRoad(int number, int rows)
 {
-    GSGame game;
-    game.SetRoadNumber(road);
-    game.StartAttempt();
+    Road road;
+    road.Start(number);
     std::vector<std::vector<RowObject>> result;
     for (int r = 0; r < rows; ++r) {
-        size_t before = game.Objects().size();
-        game.ScrollOnce();
+        road.Scroll();
         std::vector<RowObject> row;
-        for (size_t i = before; i < game.Objects().size(); ++i) {
-            const GameObject& object = *game.Objects()[i];
-            float angle = object.kind == kKindMoai ? static_cast<const Moai&>(object).heading : 0;
-            row.push_back({object.kind, object.Position().x, angle});
-        }
+        for (const Road::GeneratedObject& object : road.LastRow())
+            row.push_back({object.kind, object.lane, object.angle});
         result.push_back(row);
     }
     return result;
@@ -92,9 +89,9 @@ TEST_F(PlayTest, AttemptStartsWithEggCoinStartLineAndChicken)
     EXPECT_EQ(game.Objects()[0]->kind, kKindEgg);
     EXPECT_FLOAT_EQ(game.GetEgg()->Position().y, 18.5f);
     EXPECT_EQ(game.Objects()[1]->kind, kKindCoin);
-    EXPECT_EQ(*game.Road().Get(0, 18), 4);
-    EXPECT_EQ(*game.Road().Get(0, 17), 1);
-    EXPECT_EQ(*game.Road().Get(1, 17), 2);
+    EXPECT_EQ(*game.GetRoad().Tiles().Get(0, 18), 4);
+    EXPECT_EQ(*game.GetRoad().Tiles().Get(0, 17), 1);
+    EXPECT_EQ(*game.GetRoad().Tiles().Get(1, 17), 2);
     EXPECT_TRUE(game.GetReady());
     EXPECT_FLOAT_EQ(game.PhaseTime(), 5);
     EXPECT_EQ(game.Target(), 52u);
@@ -126,7 +123,7 @@ TEST_F(PlayTest, FirstPlayFrameScrollsOnceAndGeneratesRowZero)
     game.Update(0);
     EXPECT_EQ(game.Rows(), 1);
     EXPECT_GE(game.GetEgg()->Position().y, 19.5f);
-    EXPECT_EQ(*game.Road().Get(0, 19), 4); // the start line moved one row
+    EXPECT_EQ(*game.GetRoad().Tiles().Get(0, 19), 4); // the start line moved one row
 }
 
 TEST_F(PlayTest, SteeringClampsAtFortyFiveDegrees)
@@ -266,27 +263,57 @@ TEST_F(PlayTest, EqualRoadsAndRoadsApartBy65536AreIdentical)
 
 TEST_F(PlayTest, OnlyTheMoaiMayShareTheCoinsLane)
 {
-    GSGame generator;
-    generator.SetRoadNumber(11);
-    generator.StartAttempt();
+    Road road;
+    road.Start(11);
     int moaiOnCoin = 0;
     for (int r = 0; r < 4000; ++r) {
-        size_t first = generator.Objects().size();
-        generator.ScrollOnce();
-        std::vector<const GameObject*> row;
-        for (size_t i = first; i < generator.Objects().size(); ++i)
-            row.push_back(generator.Objects()[i].get());
+        road.Scroll();
+        const std::vector<Road::GeneratedObject>& row = road.LastRow();
         for (size_t i = 0; i < row.size(); ++i)
             for (size_t j = i + 1; j < row.size(); ++j)
-                if (row[i]->Position().x == row[j]->Position().x) {
-                    EXPECT_EQ(row[i]->kind, kKindCoin) << "row " << r + 1;
-                    EXPECT_EQ(row[j]->kind, kKindMoai) << "row " << r + 1;
+                if (row[i].lane == row[j].lane) {
+                    EXPECT_STREQ(row[i].kind, "coin") << "row " << r + 1;
+                    EXPECT_STREQ(row[j].kind, "moai") << "row " << r + 1;
                     ++moaiOnCoin;
                 }
-        // Keep the list short: this test only looks at each new row.
-        generator.KeepOnlyEgg();
     }
     EXPECT_GT(moaiOnCoin, 0);
+}
+
+// Past row 500 every kind has appeared: each scroll adds the generated row's
+// objects, in its order, on their lanes in row 0 moved along one row, the
+// moai, trees and rocks turned by their angles.
+TEST_F(PlayTest, ScrollCreatesTheObjectsOfTheGeneratedRow)
+{
+    const std::map<std::string, int> kinds = {
+        {"coin", kKindCoin}, {"moai", kKindMoai}, {"tree", kKindRockOrTree}, {"rock", kKindRockOrTree}, {"fence", kKindFence}};
+    game.SetRoadNumber(11);
+    game.StartAttempt();
+    std::map<std::string, int> seen;
+    for (int r = 0; r < 700; ++r) {
+        const size_t first = game.Objects().size();
+        game.ScrollOnce();
+        const std::vector<Road::GeneratedObject>& row = game.GetRoad().LastRow();
+        ASSERT_EQ(game.Objects().size() - first, row.size()) << "row " << r + 1;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const GameObject& object = *game.Objects()[first + i];
+            const std::string kind = row[i].kind;
+            ++seen[kind];
+            EXPECT_EQ(object.kind, kinds.at(kind)) << kind;
+            EXPECT_FLOAT_EQ(object.Position().x, static_cast<float>(row[i].lane - 4)) << kind;
+            EXPECT_FLOAT_EQ(object.Position().y, 1.5f) << kind;
+            Transform3D turned;
+            if (kind == "moai" || kind == "tree" || kind == "rock")
+                turned.TurnZ(row[i].angle);
+            EXPECT_NEAR(object.transform.GetUp().x, turned.GetUp().x, 1e-6) << kind << " " << row[i].angle;
+            EXPECT_NEAR(object.transform.GetUp().y, turned.GetUp().y, 1e-6) << kind << " " << row[i].angle;
+            if (kind == "moai") {
+                EXPECT_EQ(static_cast<const Moai&>(object).heading, row[i].angle);
+            }
+        }
+        game.KeepOnlyEgg();
+    }
+    EXPECT_EQ(seen.size(), kinds.size());
 }
 
 TEST_F(PlayTest, SpeedUpEveryHundredRowsWithFrequencyCap)
