@@ -316,6 +316,57 @@ TEST_F(PlayTest, ScrollCreatesTheObjectsOfTheGeneratedRow)
     EXPECT_EQ(seen.size(), kinds.size());
 }
 
+TEST_F(PlayTest, CloneTakesTheAttemptButNoObjects)
+{
+    StartPlaying(7);
+    Coin* coin = new Coin;
+    coin->transform.SetPosition(game.GetEgg()->Position());
+    game.AddObject(coin);
+    game.Update(0);
+    while (game.Rows() < 100)
+        game.ScrollOnce();
+    game.Fail("YOU BROKE THE EGG!");
+    game.name = "play";
+    game.parameters["Road"] = "7";
+
+    std::unique_ptr<GSGame> copy(static_cast<GSGame*>(game.Clone()));
+    EXPECT_EQ(copy->name, "play");
+    EXPECT_EQ(copy->parameters, game.parameters);
+    EXPECT_EQ(copy->RoadNumber(), 7);
+    EXPECT_EQ(copy->Coins(), 1u);
+    EXPECT_EQ(copy->Rows(), 100);
+    EXPECT_TRUE(copy->Failed());
+    EXPECT_EQ(copy->Message(), "YOU BROKE THE EGG!");
+    EXPECT_FLOAT_EQ(copy->PhaseTime(), 5);
+    EXPECT_FLOAT_EQ(copy->SpeedUpTime(), 3);
+    EXPECT_EQ(copy->Scores().Rows(), game.Scores().Rows());
+    EXPECT_EQ(copy->Scores().Entries().size(), game.Scores().Entries().size());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(copy->GetCamera().GetViewMatrix().m[i], game.GetCamera().GetViewMatrix().m[i]) << i;
+    for (int y = 0; y < Road::kRows; ++y)
+        for (int x = 0; x < Road::kWidth; ++x)
+            EXPECT_EQ(*copy->GetRoad().Tiles().Get(x, y), *game.GetRoad().Tiles().Get(x, y)) << x << "," << y;
+    EXPECT_TRUE(copy->Objects().empty());
+    EXPECT_EQ(copy->GetEgg(), nullptr);
+
+    // The copy goes on with the same road: the sequence and the fence pause
+    // came along (fences start at row 500).
+    for (int r = 0; r < 600; ++r) {
+        game.ScrollOnce();
+        copy->ScrollOnce();
+        const auto& a = game.GetRoad().LastRow();
+        const auto& b = copy->GetRoad().LastRow();
+        ASSERT_EQ(a.size(), b.size()) << "row " << game.Rows();
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_STREQ(a[i].kind, b[i].kind);
+            EXPECT_EQ(a[i].lane, b[i].lane);
+            EXPECT_EQ(a[i].angle, b[i].angle);
+        }
+        game.KeepOnlyEgg();
+        copy->KeepOnlyEgg();
+    }
+}
+
 TEST_F(PlayTest, SpeedUpEveryHundredRowsWithFrequencyCap)
 {
     StartPlaying();
