@@ -360,10 +360,14 @@ TEST_F(CopyData, ViewerThatStopsAnsweringIsSkippedUntilItAnswersAgain)
     EXPECT_EQ(viewer.ReadLine(), "0 0 6 6261636b0a00\n") << "lines of the hung time were not sent at all";
 }
 
+HWND g_foundWhileDestroyed = nullptr;
+
 LRESULT CALLBACK SilentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA)
         ADD_FAILURE() << "the sender's own window received its text";
+    if (message == WM_DESTROY)
+        g_foundWhileDestroyed = FindWindowA(nullptr, "Sender Title");
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -389,7 +393,10 @@ TEST_F(CopyData, ClassFilteredSendsFindThatClassOnlyAndNeverTheSender)
     EXPECT_FALSE(SendToViewer("Sender Title", "z", 0, "ViewerClass"));
     EXPECT_LT(steady_clock::now() - start, 5s);
     EXPECT_EQ(FindWindowA("SenderClass", "Sender Title"), own);
+    // A window being destroyed is no longer found, though it still listens.
+    g_foundWhileDestroyed = own;
     DestroyWindow(own);
+    EXPECT_EQ(g_foundWhileDestroyed, nullptr);
 }
 
 TEST_F(CopyData, ViewerShowsControlBytesAsQuestionMarks)
