@@ -390,7 +390,8 @@ void PostQuitMessage(int exitCode);
 BOOL IsDialogMessageA(HWND dialog, MSG* message);
 // Calls the window procedure at once. To a window of another process only
 // WM_COPYDATA is carried: the bytes go over, the call waits for the
-// receiver's answer and returns it (0 if the window went away).
+// receiver's answer and returns it (0 if the window went away or takes no
+// more connections).
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessageA that waits at most timeoutMilliseconds for a window of another
 // process to answer. A window that missed its time counts as hung until its
