@@ -84,6 +84,8 @@ bool SendToViewer(const char* title, const char* text, unsigned long wParam, con
     data.dwData = 0;
     data.cbData = static_cast<DWORD>(strlen(text) + 1);
     data.lpData = const_cast<char*>(text);
-    SendMessageA(window, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data));
-    return true;
+    // A viewer that stopped answering must not stop the program with it.
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutA(window, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data),
+                               SMTO_BLOCK | SMTO_ABORTIFHUNG, kViewerAnswerMilliseconds, &answer) != 0;
 }

@@ -8,9 +8,12 @@ bool LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Sends text (with its terminating zero) to the window with this title and
-// class (class may be null). Returns false when title is null or no such
-// window exists.
+// class (class may be null). A window that does not answer within
+// kViewerAnswerMilliseconds is left behind, and not waited for again until
+// its late answer has come. Returns false when title is null, no such window
+// exists or it did not take the text in time.
 bool SendToViewer(const char* title, const char* text, unsigned long wParam, const char* windowClass);
+constexpr unsigned kViewerAnswerMilliseconds = 250;
 
 // Test hook: every line the three log functions build (prefix, text and line
 // feed) is also handed to capture, whether a viewer runs or not. Null turns

@@ -112,6 +112,11 @@ QNCWndPairTable* FindPairTable()
     MappingName(name, sizeof name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+        if (mapping == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
+            // Planted by someone else: the address in it is theirs to choose.
+            LogError("QNCWnd: the mapping %s is not this user's own; no pair table", name);
+            return nullptr;
+        }
         if (mapping != nullptr) {
             void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(QNCWndPairTable*));
             if (view == nullptr) {

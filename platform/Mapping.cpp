@@ -150,29 +150,51 @@ std::map<const void*, View>& Views()
     return *views;
 }
 
-// Opens an existing object; a stale one is removed. -1 when there is none.
-int OpenExisting(const std::string& systemName, bool writable, MappingHeader* header)
+// What OpenExisting found under a name.
+enum class Existing { Opened, None, Foreign };
+
+// An object that is not this user's own or that others may write was not
+// made by a process of this user (they create theirs 0600): its contents
+// are someone else's choice.
+bool Trusted(const struct stat& info) { return info.st_uid == geteuid() && (info.st_mode & 077) == 0; }
+
+// Opens an existing object; a stale one is removed, a foreign one is left
+// alone and refused.
+Existing OpenExisting(const std::string& systemName, bool writable, MappingHeader* header, int* opened)
 {
+    *opened = -1;
     int fd = shm_open(systemName.c_str(), writable ? O_RDWR : O_RDONLY, 0600);
     if (fd < 0)
-        return -1;
+        return Existing::None;
     struct stat info;
     if (fstat(fd, &info) != 0) {
         close(fd);
-        return -1;
+        return Existing::None;
+    }
+    if (!Trusted(info)) {
+        close(fd);
+        return Existing::Foreign;
     }
     bool complete = static_cast<size_t>(info.st_size) >= sizeof(MappingHeader) &&
                     pread(fd, header, sizeof *header, 0) == static_cast<ssize_t>(sizeof *header) &&
                     header->magic == kMappingMagic &&
                     header->size <= static_cast<uint64_t>(info.st_size) - sizeof(MappingHeader);
-    if (complete && CreatorAlive(*header))
-        return fd;
+    if (complete && CreatorAlive(*header)) {
+        *opened = fd;
+        return Existing::Opened;
+    }
     close(fd);
     // An object without its header may be one another process is creating
     // this very moment: only an old one counts as left behind.
     if (complete || time(nullptr) - info.st_mtime > 10)
         shm_unlink(systemName.c_str());
-    return -1;
+    return Existing::None;
+}
+
+void ReportForeign(const std::string& systemName)
+{
+    std::fprintf(stderr, "platform: shared memory %s belongs to another user or is open to others; refused\n",
+                 systemName.c_str());
 }
 
 // Removes the objects of this user that processes left behind when they
@@ -190,8 +212,8 @@ void SweepLeftovers()
             if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
                 continue;
             MappingHeader header;
-            int fd = OpenExisting("/" + std::string(entry->d_name), false, &header);
-            if (fd >= 0)
+            int fd = -1;
+            if (OpenExisting("/" + std::string(entry->d_name), false, &header, &fd) == Existing::Opened)
                 close(fd);
         }
         closedir(folder);
@@ -221,8 +243,15 @@ HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD m
         SweepLeftovers();
         mapping->systemName = SystemName(name);
         MappingHeader header;
-        int fd = OpenExisting(mapping->systemName, mapping->writable, &header);
-        if (fd >= 0) {
+        int fd = -1;
+        Existing existing = OpenExisting(mapping->systemName, mapping->writable, &header, &fd);
+        if (existing == Existing::Foreign) {
+            ReportForeign(mapping->systemName);
+            delete mapping;
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        if (existing == Existing::Opened) {
             mapping->fd = fd;
             mapping->size = header.size;
             mapping->CountIfCreatedHere(false);
@@ -270,10 +299,12 @@ HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name)
     mapping->writable = (desiredAccess & FILE_MAP_WRITE) != 0;
     MappingHeader header;
     mapping->systemName = SystemName(name);
-    mapping->fd = OpenExisting(mapping->systemName, mapping->writable, &header);
-    if (mapping->fd < 0) {
+    Existing existing = OpenExisting(mapping->systemName, mapping->writable, &header, &mapping->fd);
+    if (existing != Existing::Opened) {
+        if (existing == Existing::Foreign)
+            ReportForeign(mapping->systemName);
         delete mapping;
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(existing == Existing::Foreign ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
     mapping->size = header.size;

@@ -2,7 +2,9 @@
 // POSIX shared memory. Names may hold any characters: they are made safe for
 // the system (and private to the user) before they reach it. A named mapping
 // lives while a handle or a view of it is open in some process; one left
-// behind by a process that died is recognised and replaced.
+// behind by a process that died is recognised and replaced. An object under
+// the name that another user owns, or that others may write, is refused
+// (ERROR_ACCESS_DENIED) and left where it is.
 #pragma once
 
 #include "platform/Win32Types.h"
@@ -23,7 +25,8 @@ typedef size_t SIZE_T;
 // mapping. Null on failure. Close the handle with CloseHandle.
 HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCSTR name);
-// A handle to the existing mapping name, or null (ERROR_FILE_NOT_FOUND).
+// A handle to the existing mapping name, or null (ERROR_FILE_NOT_FOUND, or
+// ERROR_ACCESS_DENIED for a foreign object).
 HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 // Maps bytes of the mapping from the offset (0 bytes: to its end) and returns
 // the address, null on failure. Writing needs FILE_MAP_WRITE and a mapping

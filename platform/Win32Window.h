@@ -108,6 +108,10 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
@@ -365,8 +369,14 @@ BOOL SetForegroundWindow(HWND window);
 HWND GetFocus();
 // Finds a window by class and/or title (either may be null): first among this
 // process's windows, then among the windows of other processes of this user,
-// which are found by title alone (a class cannot be checked there).
+// which are found by title (and class, when one is given). A window of this
+// process is never found as one of another process.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+// Whether other processes of this user reach this window by its title
+// (FindWindowA, WM_COPYDATA). FALSE for an untitled window, when another
+// process's window holds the title, or when the per-user folder of windows
+// cannot be used.
+BOOL IsWindowReachable(HWND window);
 
 // Messages.
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
@@ -380,8 +390,17 @@ void PostQuitMessage(int exitCode);
 BOOL IsDialogMessageA(HWND dialog, MSG* message);
 // Calls the window procedure at once. To a window of another process only
 // WM_COPYDATA is carried: the bytes go over, the call waits for the
-// receiver's answer and returns it (0 if the window went away).
+// receiver's answer and returns it (0 if the window went away or takes no
+// more connections).
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessageA that waits at most timeoutMilliseconds for a window of another
+// process to answer. A window that missed its time counts as hung until its
+// late answer arrives (or its connection ends); with SMTO_ABORTIFHUNG a hung
+// window is not waited for at all. Nonzero when the window answered (its
+// answer in *result); 0 otherwise, with the last error ERROR_TIMEOUT for a
+// window that did not answer in time or is hung.
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMilliseconds, DWORD_PTR* result);
 
 // Cursor. Cursor handles are shared system cursors; SetCursor(null) hides
 // the pointer over our windows, ShowCursor keeps the display counter.

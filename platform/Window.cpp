@@ -3,6 +3,7 @@
 // found by title.
 #include "framework/Log.h"
 #include "platform/Presentation.h"
+#include "platform/Win32Error.h"
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Module.h"
 #include "platform/Win32Window.h"
@@ -646,7 +647,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
         return local;
     if (windowName == nullptr)
         return nullptr;
-    std::string path = FindPeerWindow(windowName);
+    std::string path = FindPeerWindow(className, windowName);
     if (path.empty())
         return nullptr;
     for (auto& [handle, peerPath] : PeerWindows()) {
@@ -658,6 +659,12 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     return handle;
 }
 
+BOOL IsWindowReachable(HWND window)
+{
+    WindowRecord* record = FindRecord(window);
+    return record != nullptr && record->listenFd >= 0 ? TRUE : FALSE;
+}
+
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (WindowRecord* record = FindRecord(window))
@@ -665,7 +672,40 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     auto peer = PeerWindows().find(reinterpret_cast<uintptr_t>(window));
     if (peer == PeerWindows().end() || message != WM_COPYDATA || lParam == 0)
         return 0;
-    return SendCopyData(peer->second, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    LRESULT answer = 0;
+    SendCopyData(peer->second, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam), -1, false, &answer);
+    return answer;
+}
+
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMilliseconds, DWORD_PTR* result)
+{
+    if (WindowRecord* record = FindRecord(window)) {
+        LRESULT answer = CallWindowProcA(record->procedure, window, message, wParam, lParam);
+        if (result != nullptr)
+            *result = static_cast<DWORD_PTR>(answer);
+        return TRUE;
+    }
+    auto peer = PeerWindows().find(reinterpret_cast<uintptr_t>(window));
+    if (peer == PeerWindows().end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (message != WM_COPYDATA || lParam == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int wait = static_cast<int>(std::min<UINT>(timeoutMilliseconds, 0x7fffffff));
+    LRESULT answer = 0;
+    CopyDataOutcome outcome = SendCopyData(peer->second, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam),
+                                           wait, (flags & SMTO_ABORTIFHUNG) != 0, &answer);
+    if (outcome != CopyDataOutcome::Answered) {
+        SetLastError(outcome == CopyDataOutcome::TimedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (result != nullptr)
+        *result = static_cast<DWORD_PTR>(answer);
+    return TRUE;
 }
 
 namespace {

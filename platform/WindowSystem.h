@@ -88,10 +88,17 @@ void StopListening(WindowRecord& record);
 // waiting for the first one at most waitMilliseconds.
 void ServeCopyData(int waitMilliseconds);
 bool HasListeners();
-// The socket of a live window of another process with this title, or "".
-std::string FindPeerWindow(const char* title);
-// Sends WM_COPYDATA to the window listening at path; the receiver's answer.
-LRESULT SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data);
+// The socket of a live window of another process with this title (and this
+// class, unless className is null), or "".
+std::string FindPeerWindow(const char* className, const char* title);
+
+enum class CopyDataOutcome { Answered, Failed, TimedOut };
+// Sends WM_COPYDATA to the window listening at path and waits for its answer,
+// at most waitMilliseconds unless that is negative. A receiver that missed
+// its time counts as hung until its late answer arrives; skipIfHung gives up
+// on such a receiver at once (TimedOut).
+CopyDataOutcome SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data,
+                             int waitMilliseconds, bool skipIfHung, LRESULT* answer);
 
 // Keys (KeyMap.cpp).
 struct KeyCode {

@@ -7,25 +7,30 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::string QuorrelPath()
+std::string BinPath(const char* program)
 {
     const char* binDir = std::getenv("VARNEK_BIN_DIR");
-    return std::string(binDir != nullptr ? binDir : "../../bin") + "/quorrel";
+    return std::string(binDir != nullptr ? binDir : "../../bin") + "/" + program;
 }
 
+std::string QuorrelPath() { return BinPath("quorrel"); }
+
 // Starts quorrel with the environment changes applied in the child only.
-pid_t Start(bool headless, int errorPipe)
+pid_t Start(bool headless, int errorPipe, std::vector<std::string> options = {})
 {
     pid_t pid = fork();
     if (pid == 0) {
         if (headless) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
         } else {
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("DISPLAY");
@@ -34,7 +39,11 @@ pid_t Start(bool headless, int errorPipe)
         if (errorPipe >= 0)
             dup2(errorPipe, STDERR_FILENO);
         std::string path = QuorrelPath();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{path.data()};
+        for (std::string& option : options)
+            argv.push_back(option.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -46,6 +55,31 @@ int ExitCode(pid_t pid)
     if (waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The exit code once the process has ended by itself within the given
+// seconds; otherwise it is killed and the result is -1.
+int ExitCodeWithin(pid_t pid, int seconds)
+{
+    for (int i = 0; i < seconds * 100; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(10000); // waiting for the other process
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+HWND WaitForWindow(const char* title)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (HWND window = FindWindowA(nullptr, title))
+            return window;
+        usleep(10000); // waiting for the other process to start
+    }
+    return nullptr;
 }
 
 struct QuorrelProcess : ::testing::Test {
@@ -66,13 +100,7 @@ TEST_F(QuorrelProcess, RunsHeadlessUntilSigtermClosesItOrderly)
 {
     pid_t pid = Start(true, -1);
     ASSERT_GT(pid, 0);
-    HWND window = nullptr;
-    for (int i = 0; i < 1000 && window == nullptr; ++i) {
-        window = FindWindowA(nullptr, "Quorrel");
-        if (window == nullptr)
-            usleep(10000);  // waiting for the other process to start
-    }
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(WaitForWindow("Quorrel"), nullptr);
     kill(pid, SIGTERM);
     EXPECT_EQ(ExitCode(pid), 0);
     EXPECT_EQ(FindWindowA(nullptr, "Quorrel"), nullptr);
@@ -93,4 +121,34 @@ TEST_F(QuorrelProcess, WithoutADisplayItSaysSoAndFails)
     close(fds[0]);
     EXPECT_NE(ExitCode(pid), 0);
     EXPECT_NE(errors.find("quorrel: cannot open a window (no display?)\n"), std::string::npos) << errors;
+}
+
+TEST_F(QuorrelProcess, StoppedViewerHoldsNeitherThePlayNorTheEnd)
+{
+    pid_t viewer = fork();
+    if (viewer == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        std::string path = BinPath("mirrlog");
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(viewer, 0);
+    ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
+    kill(viewer, SIGSTOP);
+
+    // A scripted game ends on its own ...
+    const char* script = "30:tap:P;40:tap:Space;60:down:Left;90:up:Left";
+    pid_t run = Start(true, -1, {"--frames", "200", "--fixed-delta", "0.05", "--input", script});
+    ASSERT_GT(run, 0);
+    EXPECT_EQ(ExitCodeWithin(run, 120), 0);
+    // ... and SIGTERM ends one that would run on.
+    pid_t idle = Start(true, -1);
+    ASSERT_GT(idle, 0);
+    EXPECT_NE(WaitForWindow("Quorrel"), nullptr);
+    kill(idle, SIGTERM);
+    EXPECT_EQ(ExitCodeWithin(idle, 60), 0);
+
+    kill(viewer, SIGKILL);
+    waitpid(viewer, nullptr, 0);
 }

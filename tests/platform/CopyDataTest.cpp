@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,12 +23,16 @@
 
 namespace {
 
-// A child process whose standard output the test reads.
+using std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A child process whose standard output (and with withErrors its standard
+// error) the test reads.
 struct Child {
     pid_t pid = -1;
     int output = -1;
 
-    Child(const std::string& program, const std::vector<std::string>& arguments)
+    Child(const std::string& program, const std::vector<std::string>& arguments, bool withErrors = false)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -38,6 +45,8 @@ struct Child {
         pid = fork();
         if (pid == 0) {
             dup2(fds[1], STDOUT_FILENO);
+            if (withErrors)
+                dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
             close(fds[1]);
             execv(program.c_str(), argv.data());
@@ -91,6 +100,13 @@ struct Child {
     int Terminate()
     {
         kill(pid, SIGTERM);
+        return WaitForExit();
+    }
+
+    // The exit status once the child has ended by itself; -1 if it has not
+    // within five seconds.
+    int WaitForExit()
+    {
         for (int i = 0; i < 500; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -109,6 +125,30 @@ std::string ExecutableFolder()
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string folder(path, n > 0 ? static_cast<size_t>(n) : 0);
     return folder.substr(0, folder.rfind('/'));
+}
+
+std::string ViewerPath()
+{
+    const char* binDir = std::getenv("VARNEK_BIN_DIR");
+    return binDir ? std::string(binDir) + "/mirrlog" : ExecutableFolder() + "/../../bin/mirrlog";
+}
+
+// A Unix socket bound at path (listening when backlog >= 0) that nobody
+// serves, in place of what a killed child left there; -1 on failure.
+int BindUnserved(const std::string& path, int backlog)
+{
+    unlink(path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (backlog >= 0 && listen(fd, backlog) != 0)) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The window of the child, once it listens.
@@ -265,9 +305,7 @@ TEST_F(CopyData, LogLinesTravelWithTheirTerminatingZero)
 
 TEST_F(CopyData, ViewerPrintsLogLinesAsTheyArrive)
 {
-    const char* binDir = std::getenv("VARNEK_BIN_DIR");
-    std::string viewerPath = binDir ? std::string(binDir) + "/mirrlog" : ExecutableFolder() + "/../../bin/mirrlog";
-    Child viewer(viewerPath, {});
+    Child viewer(ViewerPath(), {});
     ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
 
     EXPECT_TRUE(LogError("Asset %s is still allocated!", "a"));
@@ -278,6 +316,176 @@ TEST_F(CopyData, ViewerPrintsLogLinesAsTheyArrive)
     EXPECT_EQ(viewer.Read(11), "[Warning]w\n");
     EXPECT_EQ(viewer.Terminate(), 0);
     EXPECT_FALSE(Log("gone"));
+}
+
+TEST_F(CopyData, ListenerThatNeverAcceptsCostsOneShortWaitAtMost)
+{
+    std::string folder = s_runtime.Path() + "/varnek";
+    mkdir(folder.c_str(), 0700);
+    std::string path = folder + "/Mirrlog%20V2";
+    int listener = BindUnserved(path, 4);
+    ASSERT_GE(listener, 0);
+    auto start = steady_clock::now();
+    for (int line = 0; line < 40; ++line)
+        EXPECT_FALSE(LogWarning("line %d", line)) << "not taken, so not sent";
+    EXPECT_LT(steady_clock::now() - start, 5s);
+    close(listener);
+    unlink(path.c_str());
+}
+
+TEST_F(CopyData, ViewerThatStopsAnsweringIsSkippedUntilItAnswersAgain)
+{
+    Child viewer(ExecutableFolder() + "/copydata-peer", {"Mirrlog V2"});
+    ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
+    ASSERT_TRUE(Log("first"));
+    EXPECT_EQ(viewer.ReadLine(), "0 0 7 66697273740a00\n");
+
+    kill(viewer.pid, SIGSTOP);
+    auto start = steady_clock::now();
+    EXPECT_FALSE(Log("late"));
+    EXPECT_LT(steady_clock::now() - start, 5s);
+    EXPECT_FALSE(Log("dropped"));
+    EXPECT_FALSE(LogError("dropped"));
+    kill(viewer.pid, SIGCONT);
+
+    EXPECT_EQ(viewer.ReadLine(), "0 0 6 6c6174650a00\n") << "the line it missed arrives late";
+    // Its late answer shows it is back; from then on lines reach it again.
+    bool delivered = false;
+    for (int i = 0; i < 500 && !delivered; ++i) {
+        delivered = Log("back");
+        if (!delivered)
+            usleep(10000); // waiting for the other process to answer
+    }
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(viewer.ReadLine(), "0 0 6 6261636b0a00\n") << "lines of the hung time were not sent at all";
+}
+
+HWND g_foundWhileDestroyed = nullptr;
+
+LRESULT CALLBACK SilentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA)
+        ADD_FAILURE() << "the sender's own window received its text";
+    if (message == WM_DESTROY)
+        g_foundWhileDestroyed = FindWindowA(nullptr, "Sender Title");
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(CopyData, ClassFilteredSendsFindThatClassOnlyAndNeverTheSender)
+{
+    Child peer(ExecutableFolder() + "/copydata-peer", {"Class Peer"});
+    ASSERT_NE(WaitForWindow("Class Peer"), nullptr);
+    EXPECT_NE(FindWindowA("CopyDataPeer", "Class Peer"), nullptr);
+    EXPECT_EQ(FindWindowA("OtherClass", "Class Peer"), nullptr);
+    EXPECT_TRUE(SendToViewer("Class Peer", "x", 0, "CopyDataPeer"));
+    EXPECT_EQ(peer.ReadLine(), "0 0 2 7800\n");
+    EXPECT_FALSE(SendToViewer("Class Peer", "y", 0, "OtherClass"));
+
+    // This process's own window under the title, of another class.
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = SilentProc;
+    windowClass.lpszClassName = "SenderClass";
+    RegisterClassA(&windowClass);
+    HWND own = CreateWindowExA(0, "SenderClass", "Sender Title", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(FindWindowA("ViewerClass", "Sender Title"), nullptr);
+    auto start = steady_clock::now();
+    EXPECT_FALSE(SendToViewer("Sender Title", "z", 0, "ViewerClass"));
+    EXPECT_LT(steady_clock::now() - start, 5s);
+    EXPECT_EQ(FindWindowA("SenderClass", "Sender Title"), own);
+    // A window being destroyed is no longer found, though it still listens.
+    g_foundWhileDestroyed = own;
+    DestroyWindow(own);
+    EXPECT_EQ(g_foundWhileDestroyed, nullptr);
+}
+
+TEST_F(CopyData, ViewerShowsControlBytesAsQuestionMarks)
+{
+    Child viewer(ViewerPath(), {});
+    ASSERT_NE(WaitForWindow("Mirrlog V2"), nullptr);
+    struct Case {
+        const char* sent;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C0: \x1b[2J \a \r|", "C0: ?[2J ? ?|"},
+        {"DEL and C1: \x7f \x9b" "31m \x80\x9f|", "DEL and C1: ? ?31m ??|"},
+        {"C1 in UTF-8: \xc2\x9b" "31m \xc2\x85|", "C1 in UTF-8: ?31m ?|"},
+        {"kept: \t \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0|",
+         "kept: \t \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0|"},
+        {"Latin-1: caf\xe9 \xa0\xff|", "Latin-1: caf\xe9 \xa0\xff|"},
+        {"cut UTF-8: \xe2\x82 \xe2\x9b|", "cut UTF-8: \xe2? \xe2?|"},
+        {"overlong: \xc0\x9b \xe0\x82\x9b|", "overlong: \xc0? \xe0??|"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Log("%s", c.sent));
+        std::string shown = std::string(c.shown) + "\n";
+        EXPECT_EQ(viewer.Read(shown.size()), shown) << c.sent;
+    }
+}
+
+TEST_F(CopyData, ViewerHelpPrintsUsageAndExits)
+{
+    Child viewer(ViewerPath(), {"--help"});
+    std::string text = viewer.Read(4096);
+    EXPECT_EQ(text.rfind("usage: mirrlog", 0), 0u) << text;
+    EXPECT_EQ(viewer.WaitForExit(), 0);
+    EXPECT_EQ(FindWindowA(nullptr, "Mirrlog V2"), nullptr);
+
+    Child wrong(ViewerPath(), {"--frames"}, true);
+    EXPECT_NE(wrong.Read(4096).find("mirrlog: unknown option --frames"), std::string::npos);
+    EXPECT_EQ(wrong.WaitForExit(), 2);
+}
+
+TEST_F(CopyData, ViewerNobodyCanReachEndsWithAMessage)
+{
+    std::string folder = s_runtime.Path() + "/varnek";
+    mkdir(folder.c_str(), 0700);
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+    };
+    std::vector<Case> cases = {{"folder open to others", geteuid(), 0777}};
+    if (geteuid() == 0)
+        cases.push_back({"folder of another user", 65534, 0700});
+    for (const Case& c : cases) {
+        ASSERT_EQ(chown(folder.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        Child viewer(ViewerPath(), {}, true);
+        std::string text = viewer.Read(4096);
+        EXPECT_EQ(viewer.WaitForExit(), 1) << c.what;
+        EXPECT_NE(text.find("mirrlog: other programs cannot reach this viewer"), std::string::npos) << text;
+    }
+    chown(folder.c_str(), geteuid(), static_cast<gid_t>(-1));
+    chmod(folder.c_str(), 0700);
+}
+
+TEST_F(CopyData, ViewerEndsWhenAnotherOneIsStartingUnderItsTitle)
+{
+    // The other viewer is between binding its socket and listening on it,
+    // which it does holding the folder's lock.
+    std::string folder = s_runtime.Path() + "/varnek";
+    mkdir(folder.c_str(), 0700);
+    int lock = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    std::string path = folder + "/Mirrlog%20V2";
+    int other = BindUnserved(path, -1);
+    ASSERT_GE(other, 0);
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+    Child viewer(ViewerPath(), {}, true);
+    std::string text = viewer.Read(4096);
+    EXPECT_EQ(viewer.WaitForExit(), 1) << text;
+    EXPECT_NE(text.find("mirrlog: "), std::string::npos) << text;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the other viewer keeps its socket";
+    close(other);
+    unlink(path.c_str());
+    close(lock);
 }
 
 } // namespace

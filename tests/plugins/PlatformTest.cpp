@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(PlatformEnvironment, SetGetAndRemove)
 {
@@ -77,4 +81,26 @@ TEST(PlatformMapping, RefusesWhatItCannotBack)
     EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0, "VarnekTest-Empty"), nullptr);
     EXPECT_EQ(CreateFileMappingA(nullptr, nullptr, PAGE_READWRITE, 0, 4, "VarnekTest-File"), nullptr);
     EXPECT_EQ(MapViewOfFile(nullptr, FILE_MAP_READ, 0, 0, 0), nullptr);
+}
+
+TEST(PlatformMapping, ObjectOthersMayWriteIsRefusedAndLeftAlone)
+{
+    // Another user cannot create it 0600 as ours, but as one that we may
+    // open, with contents of their choosing: here our own, opened up.
+    const std::string name = "VarnekTest-Planted-" + std::to_string(GetCurrentProcessId());
+    HANDLE planted = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, name.c_str());
+    ASSERT_NE(planted, nullptr);
+    const std::string systemName = "/varnek." + std::to_string(getuid()) + "." + name;
+    int fd = shm_open(systemName.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchmod(fd, 0666), 0);
+
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    struct stat info;
+    EXPECT_EQ(stat(("/dev/shm" + systemName).c_str(), &info), 0) << "not removed: it is not ours";
+    close(fd);
+    EXPECT_TRUE(CloseHandle(planted));
 }

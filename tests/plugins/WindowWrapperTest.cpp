@@ -14,6 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,4 +153,54 @@ TEST(WindowWrapper, SlotAndTableArePublishedForEveryCopy)
     EXPECT_EQ(published, table);
     UnmapViewOfFile(view);
     CloseHandle(mapping);
+}
+
+namespace {
+
+// Another local user creates the pair-table mapping of this process before
+// its first window is bound: a valid header, an address of their choice,
+// and an owner or a mode that gives them away. To be run in a process whose
+// wrapper has not looked for its table yet. Exit code 0: refused with a log
+// line; 1: the planted table was adopted; 2: refused without a word;
+// 3: could not plant.
+[[noreturn]] void PlantTableAndLookItUp(uid_t owner, mode_t mode)
+{
+    static QNCWndPairTable decoy = {nullptr, nullptr};
+    char name[64];
+    std::snprintf(name, sizeof name, "QN_CWND_HELPER_%0x", static_cast<unsigned>(GetCurrentProcessId()));
+    HANDLE planted =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(QNCWndPairTable*), name);
+    void* view = planted != nullptr ? MapViewOfFile(planted, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+    if (view == nullptr)
+        std::_Exit(3);
+    QNCWndPairTable* address = &decoy;
+    std::memcpy(view, &address, sizeof address);
+    UnmapViewOfFile(view);
+    const std::string systemName = "/varnek." + std::to_string(getuid()) + "." + name;
+    int fd = shm_open(systemName.c_str(), O_RDWR, 0);
+    if (fd < 0 || fchown(fd, owner, static_cast<gid_t>(-1)) != 0 || fchmod(fd, mode) != 0)
+        std::_Exit(3);
+    close(fd);
+
+    ScopedLogCapture log;
+    QNCWndPairTable* table = FindPairTable();
+    shm_unlink(systemName.c_str());
+    if (table == &decoy)
+        std::_Exit(1);
+    std::string line = std::string("[Error]QNCWnd: the mapping ") + name + " is not this user's own; no pair table\n";
+    std::_Exit(table == nullptr && log.Count(line) == 1 ? 0 : 2);
+}
+
+} // namespace
+
+TEST(WindowWrapperDeathTest, PlantedPairTableIsRefused)
+{
+    // Each case in a fresh process of its own, which has no table yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* note = "belongs to another user or is open to others; refused";
+    EXPECT_EXIT(PlantTableAndLookItUp(geteuid(), 0620), ::testing::ExitedWithCode(0), note) << "group-writable";
+    EXPECT_EXIT(PlantTableAndLookItUp(geteuid(), 0602), ::testing::ExitedWithCode(0), note) << "world-writable";
+    if (geteuid() == 0) {
+        EXPECT_EXIT(PlantTableAndLookItUp(65534, 0600), ::testing::ExitedWithCode(0), note) << "another owner";
+    }
 }

@@ -9,23 +9,80 @@
 #include "platform/Win32Window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
 const char* const kTitle = "Mirrlog V2";
+const char* const kUsage =
+    "usage: mirrlog [--help]\n"
+    "Shows the diagnostic lines of the programs of this user that run while\n"
+    "it does: warnings in yellow, errors in red on a terminal. Control bytes\n"
+    "in a line are shown as '?'. Ctrl+C or SIGTERM end it.\n";
 bool g_colour = false;
+
+// Length of the well-formed UTF-8 sequence of two to four bytes at text, 0
+// when there is none.
+size_t Utf8SequenceLength(const unsigned char* text, size_t size)
+{
+    unsigned char lead = text[0];
+    size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || length > size)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if ((lead == 0xE0 && text[1] < 0xA0) || (lead == 0xED && text[1] > 0x9F) || (lead == 0xF0 && text[1] < 0x90) ||
+        (lead == 0xF4 && text[1] > 0x8F))
+        return 0;
+    return length;
+}
+
+// The text as it may reach a terminal: line feeds and tabs stay, every other
+// control character becomes '?'. Those are C0, DEL and C1 (0x80 to 0x9F, of
+// which 0x9B opens an escape sequence on some terminals), the last both as a
+// single byte and in its UTF-8 form C2 80 to C2 9F. Other well-formed UTF-8
+// sequences stay whole; other bytes from 0xA0 up stay as they are (Latin-1
+// text).
+std::string Printable(const char* bytes, size_t size)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    std::string shown;
+    for (size_t i = 0; i < size;) {
+        unsigned char c = text[i];
+        size_t sequence = c >= 0x80 ? Utf8SequenceLength(text + i, size - i) : 0;
+        if (sequence > 0) {
+            bool c1 = c == 0xC2 && text[i + 1] <= 0x9F;
+            if (c1)
+                shown += '?';
+            else
+                shown.append(bytes + i, sequence);
+            i += sequence;
+            continue;
+        }
+        bool control = (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7F && c <= 0x9F);
+        shown += control ? '?' : static_cast<char>(c);
+        ++i;
+    }
+    return shown;
+}
 
 void PrintText(const char* bytes, DWORD size)
 {
-    std::string text;
-    for (DWORD i = 0; i < size && bytes[i] != 0; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        // Control characters from a sender must not drive the terminal.
-        if (g_colour && c < 32 && c != '\n' && c != '\t')
-            c = '?';
-        text += static_cast<char>(c);
-    }
+    // Control characters from a sender must not drive the terminal, neither
+    // this one nor one that shows the output later.
+    const void* end = std::memchr(bytes, 0, size);
+    size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - bytes) : size;
+    std::string text = Printable(bytes, length);
     const char* colour = nullptr;
     if (g_colour && text.rfind("[Warning]", 0) == 0)
         colour = "\x1b[33m";
@@ -62,8 +119,16 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "mirrlog: unknown option %s\n%s", argv[1], kUsage);
+        return 2;
+    }
     char driver[64];
     if (GetEnvironmentVariableA("SDL_VIDEODRIVER", driver, sizeof driver) == 0)
         SetEnvironmentVariableA("SDL_VIDEODRIVER", "dummy");
@@ -86,6 +151,17 @@ int main()
                                   windowClass.hInstance, nullptr);
     if (window == nullptr) {
         std::fprintf(stderr, "mirrlog: cannot create the viewer window\n");
+        return 1;
+    }
+    // A viewer nobody can reach would sit there deaf: another one took the
+    // title in the meantime, or the folder of windows is not usable.
+    if (!IsWindowReachable(window)) {
+        DestroyWindow(window);
+        if (FindWindowA(nullptr, kTitle) != nullptr)
+            std::fprintf(stderr, "mirrlog: another viewer is already running\n");
+        else
+            std::fprintf(stderr, "mirrlog: other programs cannot reach this viewer: this user's folder of "
+                                 "windows is not usable; ending\n");
         return 1;
     }
     MSG msg;
