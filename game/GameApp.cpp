@@ -13,6 +13,7 @@
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
+#include "imaging/ShortFile.h"
 #include "platform/InputInjection.h"
 #include "platform/TestClock.h"
 
@@ -36,6 +37,11 @@ int LoadMesh(IRenderer* renderer, const char* name)
         return 0;
     }
     return renderer->CreateMesh(mesh.get(), kModelVertexFormat);
+}
+
+void EchoShortFile(const char* path, void*)
+{
+    std::fprintf(stderr, "quorrel: the file %s ended early; it is shown as far as it goes\n", path);
 }
 
 } // namespace
@@ -69,7 +75,10 @@ bool GameApp::InitInstance()
     const int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080u), 0, 0, 0};
     renderer->SetAmbient(ambient);
 
+    // Data files that end early are named on standard error, as missing ones are.
+    SetShortFileListener(&EchoShortFile, nullptr);
     LoadAssets();
+    SetShortFileListener(nullptr, nullptr);
 
     if (m_options.hasSeed)
         srand(m_options.seed);

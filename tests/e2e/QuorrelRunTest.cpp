@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -68,6 +71,8 @@ public:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             // No diagnostic viewer of another run is found from here.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            if (!m_errors.empty() && std::freopen(m_errors.c_str(), "a", stderr) == nullptr)
+                _exit(126);
             // A run that hangs is ended instead of holding the test up.
             alarm(120);
             execv(argv[0], argv.data());
@@ -80,6 +85,16 @@ public:
     }
 
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
+
+    // Cuts the data file name after its first size bytes.
+    void CutData(const std::string& name, uintmax_t size) const { fs::resize_file(m_dir / "data" / name, size); }
+    // Standard error of the runs after this call is kept for Errors().
+    void CaptureErrors() { m_errors = m_dir / "stderr.txt"; }
+    std::string Errors() const
+    {
+        std::ifstream in(m_errors);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     // Compares screenshot number with the reference tests/data/e2e/NAME.tga.
     ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
@@ -101,6 +116,7 @@ private:
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
+    fs::path m_errors;
 };
 
 } // namespace
@@ -160,4 +176,22 @@ TEST(QuorrelRun, BadOptionsAndHelp)
     GameRun run;
     EXPECT_EQ(run.Run(10, "x"), 2);
     EXPECT_EQ(run.Run(10, "1:tap:P", {"--help"}), 0);
+}
+
+// Data files cut short are named on standard error at start-up, and the game
+// plays on with what they hold.
+TEST(QuorrelRun, CutDataFilesAreNamedOnStandardError)
+{
+    GameRun run;
+    const std::pair<const char*, uintmax_t> cuts[] = {
+        {"egg.t3d", 1000}, {"xmas.t3d", 0}, {"font.tga", 18}, {"baveuse 3d40c.igf", 16}, {"title.tga", 30000}};
+    for (const auto& [name, size] : cuts)
+        run.CutData(name, size);
+    run.CaptureErrors();
+    ASSERT_EQ(run.Run(60, "45:tap:P;50:tap:F3"), 0);
+    EXPECT_TRUE(run.HasShot(1));
+    const std::string errors = run.Errors();
+    for (const auto& cut : cuts)
+        EXPECT_NE(errors.find(std::string(cut.first) + " ended early"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("fence.t3d"), std::string::npos) << errors;
 }
