@@ -6,11 +6,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const std::string path = FuzzScratchFile(".pal");
-    if (!FuzzWrite(path, data + 1, size - 1))
+    const FuzzScratch scratch(".pal");
+    if (!FuzzWrite(scratch.Path(), data + 1, size - 1))
         return 0;
     CFile file;
-    if (!file.Open(path.c_str(), CFile::ModeRead))
+    if (!file.Open(scratch.Path().c_str(), CFile::ModeRead))
         return 0;
     file.Seek(data[0], 0);
     CPalette palette;

@@ -1,5 +1,6 @@
 // Shared body of the picture reader fuzz targets: the readers take file
-// names, so every input is written to a scratch file first.
+// names, so every input is written to a scratch file first, removed again
+// when the input is done.
 #pragma once
 
 #include "imaging/CImageLoader.h"
@@ -11,16 +12,32 @@
 #include <random>
 #include <string>
 
+// A scratch file of this process in the temporary folder, one per
+// extension; the name is the same for every input.
 inline std::string FuzzScratchFile(const char* extension)
 {
-    static const std::string path = [&] {
+    static const std::string prefix = [] {
         std::random_device random;
         return (std::filesystem::temp_directory_path() /
-                ("varnek-fuzz-" + std::to_string(random()) + "-" + std::to_string(random()) + extension))
+                ("varnek-fuzz-" + std::to_string(random()) + "-" + std::to_string(random())))
             .string();
     }();
-    return path;
+    return prefix + extension;
 }
+
+// Removes its scratch file when the input is done, so that no run leaves one
+// behind.
+class FuzzScratch {
+public:
+    explicit FuzzScratch(const char* extension) : m_path(FuzzScratchFile(extension)) {}
+    ~FuzzScratch() { std::remove(m_path.c_str()); }
+    FuzzScratch(const FuzzScratch&) = delete;
+    FuzzScratch& operator=(const FuzzScratch&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 inline bool FuzzWrite(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -35,7 +52,8 @@ inline bool FuzzWrite(const std::string& path, const uint8_t* data, size_t size)
 // picture: conversion to the renderer's format and a save.
 inline int FuzzPicture(const char* handlerName, const char* extension, const uint8_t* data, size_t size)
 {
-    const std::string path = FuzzScratchFile(extension);
+    const FuzzScratch scratch(extension);
+    const std::string& path = scratch.Path();
     if (!FuzzWrite(path, data, size))
         return 0;
     CFormat* handler = GetImageLoader()->GetFormat(handlerName);
@@ -57,9 +75,9 @@ inline int FuzzPicture(const char* handlerName, const char* extension, const uin
     }
     if (image->GetWidth() * int64_t(image->GetHeight()) <= 4096) {
         CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
-        const std::string out = FuzzScratchFile(".out.tga");
+        const FuzzScratch out(".out.tga");
         if (tga->CanSave(image))
-            tga->Save(out.c_str(), image, frames->GetAlpha(0, 0));
+            tga->Save(out.Path().c_str(), image, frames->GetAlpha(0, 0));
     }
     return 0;
 }

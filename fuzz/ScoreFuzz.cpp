@@ -2,6 +2,7 @@
 #include "game/ScoreTable.h"
 #include "imaging/CMemoryStream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMemoryStream open(data, size);
     ScoreTable table;
     table.Load(open);
-    if (table.Entries().size() > size)
+    if (table.Entries().size() > std::max<size_t>(size, ScoreTable::kEntriesWithoutData))
         __builtin_trap();
 
     // The first byte picks the blob size of a fixed table.

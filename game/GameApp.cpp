@@ -15,6 +15,7 @@
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
+#include "imaging/ShortFile.h"
 #include "platform/InputInjection.h"
 #include "platform/TestClock.h"
 
@@ -38,6 +39,11 @@ int LoadMesh(IRenderer* renderer, const char* name)
         return 0;
     }
     return renderer->CreateMesh(mesh.get(), kModelVertexFormat);
+}
+
+void EchoShortFile(const char* path, void*)
+{
+    std::fprintf(stderr, "quorrel: the file %s ended early; it is shown as far as it goes\n", path);
 }
 
 } // namespace
@@ -70,7 +76,10 @@ bool GameApp::InitInstance()
         return false;
     }
     SetUpRenderer(renderer);
+    // Data files that end early are named on standard error, as missing ones are.
+    SetShortFileListener(&EchoShortFile, nullptr);
     LoadAssets();
+    SetShortFileListener(nullptr, nullptr);
     m_reloadDue = false;
 
     if (m_options.hasSeed)

@@ -4,6 +4,7 @@
 #include "game/vector3.h"
 #include "imaging/CFile.h"
 #include "imaging/CMemoryStream.h"
+#include "imaging/ShortFile.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,12 +33,20 @@ MeshFace* FaceOf(MeshData& mesh, uint32_t number)
     return &mesh.faces[number - 1];
 }
 
-void ReadVertices(CStream& in, MeshData& mesh, uint64_t bytesLeft)
+// Records of a chunk come from within its own length: a count beyond that is
+// cut to the whole records the body holds after its count. A chunk that runs
+// past the end of the file is read up to there.
+uint64_t RecordsInChunk(uint32_t count, uint32_t chunkLength, uint32_t recordSize)
 {
-    uint32_t count = in.ReadDword();
-    // Never trust the count beyond what the file can hold.
+    uint64_t inChunk = chunkLength >= 4 ? (chunkLength - 4) / recordSize : 0;
+    return std::min<uint64_t>(count, inChunk);
+}
+
+void ReadVertices(CStream& in, MeshData& mesh, uint32_t chunkLength, uint64_t bytesLeft)
+{
+    const uint64_t count = RecordsInChunk(in.ReadDword(), chunkLength, 12);
     mesh.vertices.reserve(mesh.vertices.size() + std::min<uint64_t>(count, bytesLeft / 12));
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
         float x = in.ReadFloat();
         if (in.IsEof())
             return;
@@ -49,11 +58,11 @@ void ReadVertices(CStream& in, MeshData& mesh, uint64_t bytesLeft)
     }
 }
 
-void ReadFaces(CStream& in, MeshData& mesh, uint64_t bytesLeft)
+void ReadFaces(CStream& in, MeshData& mesh, uint32_t chunkLength, uint64_t bytesLeft)
 {
-    uint32_t count = in.ReadDword();
+    const uint64_t count = RecordsInChunk(in.ReadDword(), chunkLength, 16);
     mesh.faces.reserve(mesh.faces.size() + std::min<uint64_t>(count, bytesLeft / 16));
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
         MeshFace face;
         // The file counts vertices from 1; a failed read gives 0 - 1.
         face.index[0] = in.ReadDword() - 1;
@@ -120,13 +129,21 @@ void ReadNormals(CStream& in, MeshData& mesh)
 
 } // namespace
 
-MeshData* LoadMeshStream(CStream& in)
+MeshData* LoadMeshStream(CStream& in, bool* endedEarly)
 {
     auto* mesh = new MeshData();
+    // Until the end chunk is read, the file has ended early.
+    if (endedEarly)
+        *endedEarly = true;
     uint64_t fileSize = in.GetSize();
     uint16_t magic = in.ReadWord();
-    if (in.IsEof() || magic != kMagic)
+    if (in.IsEof())
         return mesh;
+    if (magic != kMagic) {
+        if (endedEarly)
+            *endedEarly = false;
+        return mesh;
+    }
     in.ReadDword();
     in.ReadDword();
 
@@ -143,16 +160,19 @@ MeshData* LoadMeshStream(CStream& in)
         uint64_t bodyStart = start + kChunkHeaderSize;
         uint64_t bytesLeft = fileSize - bodyStart;
         switch (id) {
-        case kVertices: ReadVertices(in, *mesh, bytesLeft); break;
-        case kFaces: ReadFaces(in, *mesh, bytesLeft); break;
+        case kVertices: ReadVertices(in, *mesh, length, bytesLeft); break;
+        case kFaces: ReadFaces(in, *mesh, length, bytesLeft); break;
         case kTextureWithName: ReadTexture(in, *mesh, length, true); break;
         case kTexture: ReadTexture(in, *mesh, length, false); break;
         case kColors: ReadColors(in, *mesh); break;
         case kNormals: ReadNormals(in, *mesh); break;
         default: break;
         }
-        if (id == kEnd)
+        if (id == kEnd) {
+            if (endedEarly)
+                *endedEarly = false;
             break;
+        }
         start = bodyStart + length;
     }
     return mesh;
@@ -171,7 +191,11 @@ MeshData* LoadMeshFile(const char* path)
         bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(size)));
     file.Close();
     CMemoryStream stream(bytes.data(), bytes.size());
-    return LoadMeshStream(stream);
+    bool endedEarly = false;
+    MeshData* mesh = LoadMeshStream(stream, &endedEarly);
+    if (endedEarly)
+        ReportShortFile("LoadMeshFile", path);
+    return mesh;
 }
 
 void ComputeFaceNormals(MeshData& mesh, bool flip)

@@ -60,14 +60,15 @@ bool ScoreTable::LoadOpen(CStream& stream)
         return false;
     m_entries.clear();
     uint32_t count = stream.ReadDword();
-    // Each entry takes at least its score, its name length and its blob: make
-    // no more entries than the rest of the file can begin.
+    // Each entry takes at least its score, its name length and its blob. A
+    // count no file could hold costs memory for nothing: beyond a small
+    // number, make no more entries than the rest of the file can begin.
     uint64_t position = static_cast<uint64_t>(std::max<int64_t>(stream.Tell(), 0));
     uint64_t size = stream.GetSize();
     uint64_t left = size > position ? size - position : 0;
     uint64_t entrySize = 8 + static_cast<uint64_t>(m_blobSize);
     uint64_t possible = (left + entrySize - 1) / entrySize;
-    uint64_t made = std::min<uint64_t>(count, possible);
+    uint64_t made = std::min<uint64_t>(count, std::max<uint64_t>(possible, kEntriesWithoutData));
     m_entries.resize(static_cast<size_t>(made));
     for (ScoreEntry& entry : m_entries) {
         entry.blobSize = m_blobSize;

@@ -13,6 +13,10 @@ class CStream;
 class ScoreTable {
 public:
     static constexpr uint32_t kMagic = 0xCDCDCDCDu;
+    // An open table makes every entry its count asks for, up to this many
+    // even when the file ends first; a larger count is cut to the entries
+    // the rest of the file can begin, so that memory follows the file's size.
+    static constexpr uint32_t kEntriesWithoutData = 1024;
 
     // rows entries with empty names, score 0 and blobSize zero bytes each.
     void Create(int32_t rows, uint32_t blobSize, uint8_t flag);

@@ -3,6 +3,7 @@
 #include "framework/Log.h"
 #include "imaging/BufferedReader.h"
 #include "imaging/CFile.h"
+#include "imaging/ShortFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,8 +25,8 @@ void PutDword(BYTE* p, uint32_t v)
 
 // Run-length decoding of RLE8 (bits 8) and RLE4 (bits 4). Pixels outside
 // the picture are dropped; decoding ends at the end mark, the end of the
-// file or past the last row.
-void DecodeRuns(BufferedReader& in, CImageData& image, int bits, bool bottomUp)
+// file or past the last row; false when it is the end of the file.
+bool DecodeRuns(BufferedReader& in, CImageData& image, int bits, bool bottomUp)
 {
     const int32_t width = image.GetWidth();
     const int32_t height = image.GetHeight();
@@ -47,7 +48,7 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bits, bool bottomUp)
         int n = in.Byte();
         int v = in.Byte();
         if (n < 0 || v < 0)
-            return;
+            return false;
         if (n > 0) {
             for (int i = 0; i < n && column < width; ++i)
                 put(bits == 8 ? v : ((i & 1) ? (v & 0x0F) : (v >> 4)));
@@ -57,12 +58,12 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bits, bool bottomUp)
             column = 0;
             ++storedRow;
         } else if (v == 1) {
-            return;
+            return true;
         } else if (v == 2) {
             int dx = in.Byte();
             int dy = in.Byte();
             if (dx < 0 || dy < 0)
-                return;
+                return false;
             column = std::min(width, column + dx);
             storedRow += dy;
         } else {
@@ -71,7 +72,7 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bits, bool bottomUp)
             for (int b = 0; b < bytes; ++b) {
                 int value = in.Byte();
                 if (value < 0)
-                    return;
+                    return false;
                 if (bits == 8) {
                     put(value);
                 } else {
@@ -85,6 +86,7 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bits, bool bottomUp)
                 in.Byte();
         }
     }
+    return true;
 }
 
 } // namespace
@@ -165,18 +167,26 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
         position += 12;
     }
 
+    bool complete = true;
     if (FormatIsIndexed(format)) {
+        // Only 8-bit files say how many entries they carry. At 1 and 4 bits
+        // the palette is complete, unless the file's pixel offset says that
+        // the pixels begin before its end.
         const uint32_t full = 1u << bits;
         uint32_t entries = full;
-        if (colorsUsed > full)
+        if (bits == 8 && colorsUsed > full)
             return nullptr;  // more colours than indices
-        if (colorsUsed > 0)
+        if (bits == 8 && colorsUsed > 0)
             entries = colorsUsed;
+        if (bits < 8 && pixelOffset >= position && pixelOffset < position + 4 * full)
+            entries = (pixelOffset - position) / 4;
         CPalette* palette = image->GetPalette();
         BYTE entry[4];
         for (uint32_t i = 0; i < entries; ++i) {
-            if (in->Read(entry, 4) < 4)
+            if (in->Read(entry, 4) < 4) {
+                complete = false;
                 break;
+            }
             palette->SetColor(int32_t(i), entry[2], entry[1], entry[0]);
         }
         position += 4 * entries;
@@ -186,7 +196,8 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
         in->Skip(pixelOffset - position);
 
     if ((bits == 8 && compression == 1) || (bits == 4 && compression == 2)) {
-        DecodeRuns(*in, *image, bits, bottomUp);
+        if (!DecodeRuns(*in, *image, bits, bottomUp))
+            complete = false;
     } else {
         if (bitFields && Dword(masks) == 0xF800) {
             if (!image->Create(width, int32_t(height), R5G6B5))
@@ -196,13 +207,17 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
         const uint32_t padding = (4 - rowLength % 4) % 4;
         for (int64_t r = 0; r < height; ++r) {
             BYTE* row = image->GetRow(int32_t(bottomUp ? height - 1 - r : r));
-            if (in->Read(row, rowLength) < rowLength)
+            if (in->Read(row, rowLength) < rowLength) {
+                complete = false;
                 break;  // a short file leaves the rest zero
+            }
             in->Skip(padding);
         }
         if (image->GetFormat() == R5G6B5 && !image->ConvertSelfTo(X1R5G5B5))
             return nullptr;
     }
+    if (!complete)
+        ReportShortFile("CFormatBMP::Load", fileName);
     ImageFrameList* frames = new ImageFrameList();
     frames->AddFrame(image.release());
     return frames;
@@ -221,9 +236,12 @@ bool CFormatBMP::Save(const char* fileName, const CImageData* image, const CImag
     uint32_t entries = 0;
     if (bits <= 8 && palette && palette->GetCount() > 0)
         entries = std::min<uint32_t>(uint32_t(palette->GetCount()), 1u << bits);
+    // Readers take a whole palette at 1 and 4 bits: a shorter one is padded
+    // with black.
+    const uint32_t written = entries && bits < 8 ? 1u << bits : entries;
     const uint32_t rowLength = uint32_t(image->GetRowLength());
     const uint32_t padding = (4 - rowLength % 4) % 4;
-    const uint32_t pixelOffset = 54 + 4 * entries;
+    const uint32_t pixelOffset = 54 + 4 * written;
     const uint32_t fileSize = pixelOffset + (rowLength + padding) * uint32_t(image->GetHeight());
 
     BYTE header[54] = {};
@@ -237,18 +255,18 @@ bool CFormatBMP::Save(const char* fileName, const CImageData* image, const CImag
     header[26] = 1;
     header[28] = BYTE(bits);
     // A palette shorter than the indices says how long it is.
-    if (entries && entries < (1u << bits))
-        PutDword(header + 46, entries);
+    if (written < (1u << bits) && entries)
+        PutDword(header + 46, written);
     file.Write(header, 54);
 
-    if (entries) {
+    if (written) {
         BYTE map[256 * 4] = {};
         for (uint32_t i = 0; i < entries; ++i) {
             map[4 * i] = palette->GetBlue(int32_t(i));
             map[4 * i + 1] = palette->GetGreen(int32_t(i));
             map[4 * i + 2] = palette->GetRed(int32_t(i));
         }
-        file.Write(map, int32_t(4 * entries));
+        file.Write(map, int32_t(4 * written));
     }
     const BYTE zeros[4] = {};
     if (image->GetData()) {

@@ -2,6 +2,7 @@
 
 #include "imaging/Animation.h"
 #include "imaging/CFile.h"
+#include "imaging/ShortFile.h"
 
 #include <cstring>
 #include <memory>
@@ -79,8 +80,15 @@ ImageFrameList* CFormatIGF::LoadFrames(const char* fileName)
             return nullptr;
         if (!image->Create(width, height, FormatOfBits(bits)))
             return nullptr;
+        // A short file leaves the rest zero; the whole file is the header,
+        // the pixels and, for kinds 6 and 7, a byte and the palette.
+        uint64_t expected = 14 + uint64_t(image->GetDataSize());
+        if ((kind == 6 || kind == 7) && image->GetPalette())
+            expected += 1 + 768;
+        if (file.GetSize() < expected)
+            ReportShortFile("CFormatIGF::Load", fileName);
         if (image->GetData())
-            file.Read(image->GetData(), image->GetDataSize());  // a short file leaves the rest zero
+            file.Read(image->GetData(), image->GetDataSize());
         if (kind == 5) {
             // The trailer is skipped; a length past the end of the file is
             // not a picture of this kind.

@@ -1,7 +1,9 @@
 #include "imaging/CFormatTGA.h"
 
+#include "framework/Log.h"
 #include "imaging/BufferedReader.h"
 #include "imaging/CFile.h"
+#include "imaging/ShortFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,11 +13,15 @@ namespace {
 
 CFormatTGA g_formatTGA;
 
+// Log lines one file's colour map may cause.
+constexpr int kMapLinesPerFile = 16;
+
 uint16_t Word(const BYTE* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Reads the run-length stream into the picture. Runs continue across rows
 // in stored order and are cut at the end of the picture.
-void DecodeRuns(BufferedReader& in, CImageData& image, int bytesPerPixel, bool topFirst)
+// Returns false when the stream ends before the picture is full.
+bool DecodeRuns(BufferedReader& in, CImageData& image, int bytesPerPixel, bool topFirst)
 {
     const int32_t width = image.GetWidth();
     const int32_t height = image.GetHeight();
@@ -23,6 +29,7 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bytesPerPixel, bool t
     int32_t column = 0;
     BYTE* row = image.GetRow(topFirst ? 0 : height - 1);
     BYTE value[4] = {};
+    bool ended = false;
     auto advance = [&]() {
         if (++column == width) {
             column = 0;
@@ -34,11 +41,13 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bytesPerPixel, bool t
     while (storedRow < height) {
         int header = in.Byte();
         if (header < 0)
-            return;  // what is left stays zero
+            return false;  // what is left stays zero
         int count = (header & 0x7F) + 1;
         if (header & 0x80) {
-            if (in.Read(value, uint32_t(bytesPerPixel)) < uint32_t(bytesPerPixel))
+            if (in.Read(value, uint32_t(bytesPerPixel)) < uint32_t(bytesPerPixel)) {
                 memset(value, 0, sizeof value);
+                ended = true;
+            }
             for (; count > 0 && storedRow < height; --count) {
                 memcpy(row + column * bytesPerPixel, value, size_t(bytesPerPixel));
                 advance();
@@ -46,11 +55,12 @@ void DecodeRuns(BufferedReader& in, CImageData& image, int bytesPerPixel, bool t
         } else {
             for (; count > 0 && storedRow < height; --count) {
                 if (in.Read(row + column * bytesPerPixel, uint32_t(bytesPerPixel)) < uint32_t(bytesPerPixel))
-                    return;
+                    return false;
                 advance();
             }
         }
     }
+    return !ended;
 }
 
 } // namespace
@@ -113,22 +123,28 @@ ImageFrameList* CFormatTGA::LoadFrames(const char* fileName)
     }
     if (width == 0 || height == 0)
         return nullptr;
-    // A colour map must fit the 256 entries of the palette.
-    if (depth == 8 && mapType == 1 && mapFirst + mapLength > 256)
-        return nullptr;
 
     auto image = std::make_unique<CImageData>();
     if (!image->Create(width, height, format))
         return nullptr;
     in->Skip(uint32_t(idLength));
 
+    bool complete = true;
     CPalette* palette = image->GetPalette();
     if (depth == 8 && mapType == 1) {
+        // Entries past the 256 of the palette are dropped, each with the
+        // palette's line, up to kMapLinesPerFile lines for one file.
+        int dropped = 0;
         for (int i = 0; i < mapLength; ++i) {
             BYTE entry[3] = {};
-            in->Read(entry, 3);
-            palette->SetColor(mapFirst + i, entry[2], entry[1], entry[0]);
+            if (in->Read(entry, 3) < 3)
+                complete = false;
+            const int index = mapFirst + i;
+            if (index < palette->GetCount() || ++dropped <= kMapLinesPerFile)
+                palette->SetColor(index, entry[2], entry[1], entry[0]);
         }
+        if (dropped > kMapLinesPerFile)
+            Log("CFormatTGA::Load %d more colour map entries past the palette dropped", dropped - kMapLinesPerFile);
     } else {
         if (depth == 8) {
             for (int i = 0; i < 256; ++i)
@@ -141,14 +157,19 @@ ImageFrameList* CFormatTGA::LoadFrames(const char* fileName)
 
     const int bytesPerPixel = depth / 8;
     if (imageType == 9 || imageType == 10 || imageType == 11) {
-        DecodeRuns(*in, *image, bytesPerPixel, topFirst);
+        if (!DecodeRuns(*in, *image, bytesPerPixel, topFirst))
+            complete = false;
     } else {
         const uint32_t rowBytes = uint32_t(width) * uint32_t(bytesPerPixel);
         for (int r = 0; r < height; ++r) {
-            if (in->Read(image->GetRow(topFirst ? r : height - 1 - r), rowBytes) < rowBytes)
+            if (in->Read(image->GetRow(topFirst ? r : height - 1 - r), rowBytes) < rowBytes) {
+                complete = false;
                 break;  // a short file leaves the rest zero
+            }
         }
     }
+    if (!complete)
+        ReportShortFile("CFormatTGA::Load", fileName);
     ImageFrameList* frames = new ImageFrameList();
     frames->AddFrame(image.release());
     return frames;

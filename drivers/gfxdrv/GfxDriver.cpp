@@ -13,6 +13,7 @@
 #include <array>
 
 #include <xmmintrin.h>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -629,19 +630,25 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
     RasterState state;
     state.texture = &font->Picture();
     state.blend = SpriteBlend(0);
-    int penX = x, penY = y;
+    // The pen moves in 64 bits, so that text placed anywhere in the int
+    // range cannot overflow it, and stops drawing a line once it has passed
+    // the surface's right edge (the pen only moves right within a line).
+    const int64_t right = raster_.Width(), below = raster_.Height();
+    int64_t penX = x, penY = y;
     int cellW = font->CellWidth(), cellH = font->CellHeight();
     for (unsigned char c : text) {
         if (c == '\n') {
             penX = x;
             penY += cellH;
+            if (penY >= below) break;
             continue;
         }
+        if (penX >= right || penY >= below) continue;
         int gx, gy;
         if (c != ' ' && font->GlyphOrigin(c, &gx, &gy)) {
             RasterSprite sprite;
-            sprite.x = penX;
-            sprite.y = penY;
+            sprite.x = static_cast<int>(penX);
+            sprite.y = static_cast<int>(penY);
             sprite.width = cellW;
             sprite.height = cellH;
             sprite.u0 = static_cast<float>(gx);
@@ -654,7 +661,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
             } else {
                 // One texel row at a time, shaded from top to bottom.
                 for (int row = 0; row < cellH; ++row) {
-                    sprite.y = penY + row;
+                    sprite.y = static_cast<int>(penY + row);
                     sprite.height = 1;
                     sprite.v0 = static_cast<float>(gy + row);
                     sprite.v1 = sprite.v0 + 1.0f;
@@ -679,7 +686,11 @@ void GfxDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, u
     if (!initialised_ || !f || !text) return;
     if (outlineColour >> 24) {
         static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-        for (const auto& o : kOffsets) DrawGlyphs(f, x + o[0], y + o[1], *text, outlineColour, outlineColour);
+        auto moved = [](int v, int by) {
+            return static_cast<int>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+        };
+        for (const auto& o : kOffsets)
+            DrawGlyphs(f, moved(x, o[0]), moved(y, o[1]), *text, outlineColour, outlineColour);
     }
     DrawGlyphs(f, x, y, *text, topColour, bottomColour);
 }

@@ -3,6 +3,7 @@
 #include "framework/Log.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -121,7 +122,8 @@ bool GfxFont::GlyphOrigin(unsigned char c, int* x, int* y) const {
 }
 
 int GfxFont::TextWidth(const std::string& text) {
-    int widest = 0, width = 0, count = 0;
+    // Summed in 64 bits; a width beyond the int range is reported as its largest value.
+    int64_t widest = 0, width = 0, count = 0;
     for (unsigned char c : text) {
         if (c == '\n') {
             widest = std::max(widest, width - (count > 0 ? spacing_ : 0));
@@ -131,10 +133,11 @@ int GfxFont::TextWidth(const std::string& text) {
         width += Advance(c) + spacing_;
         ++count;
     }
-    return std::max(widest, width - (count > 0 ? spacing_ : 0));
+    widest = std::max(widest, width - (count > 0 ? spacing_ : 0));
+    return static_cast<int>(std::min<int64_t>(widest, INT32_MAX));
 }
 
 int GfxFont::TextHeight(const std::string& text) {
-    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    return lines * cellHeight_;
+    int64_t lines = 1 + std::count(text.begin(), text.end(), '\n');
+    return static_cast<int>(std::min<int64_t>(lines * cellHeight_, INT32_MAX));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -457,6 +458,31 @@ TEST_F(GfxDriverTest, BadFilesGiveNullWithADiagnostic) {
     driver.DrawText(reinterpret_cast<IFont*>(&fake), 0, 0, &t, 0xFFFFFFFF, 0);
     driver.DrawMesh(12345, 0, 0);
     EXPECT_EQ(driver.BackBuffer().PixelsDrawn(), 0u);
+}
+
+TEST_F(GfxDriverTest, CutFontDrawsAnywhereWithoutOverflow) {
+    // The game's big font cut after 16 bytes: a 512 x 192 header and two
+    // bytes of pixels. What loads is a grid of opaque cells, each advancing
+    // a whole cell, so a centred line of text is wider than the screen and
+    // a caller's unsigned centring places it near the largest int.
+    ScratchDir dir;
+    std::string cut = dir.Put("cut.igf", std::vector<unsigned char>{1, 24, 1, 0, 0, 0, 0x00, 0x02, 0xC0, 0x00, 0, 0, 0, 0,
+                                                                    0xFF, 0x00});
+    IFont* font = driver.LoadFontImage(cut.c_str(), 0xFFFF00FF);
+    ASSERT_NE(font, nullptr);
+    const std::string line = "ROAD 1 WON! PRESS SPACE TO PLAY THE NEXT ROAD";
+    const std::string lines = line + "\n" + line + "\n" + line;
+    EXPECT_EQ(font->TextWidth(line), 33 * static_cast<int>(line.size()) - 1);
+    const int places[][2] = {{INT_MAX - 40, 10}, {2147483588, 2147483620}, {10, INT_MAX - 20}, {INT_MAX, INT_MAX},
+                             {INT_MIN, INT_MIN}};
+    for (const auto& at : places) {
+        driver.DrawText(font, at[0], at[1], &lines, 0xFFFFFFFF, 0);
+        driver.DrawTextEx(font, at[0], at[1], &lines, 0xFFFFFFFF, 0xFF808080, 0xFF000000, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(driver.BackBuffer().PixelsDrawn(), 0u);
+    // The same font draws where it is placed on the surface.
+    driver.DrawText(font, 4, 4, &line, 0xFFFFFFFF, 0);
+    EXPECT_GT(driver.BackBuffer().PixelsDrawn(), 0u);
 }
 
 TEST_F(GfxDriverTest, TransformsAreCopiedBack) {

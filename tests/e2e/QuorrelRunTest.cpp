@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -110,6 +111,9 @@ public:
                         static_cast<size_t>(shot->GetWidth()) * 4);
         return pixels;
     }
+
+    // Cuts the data file name after its first size bytes.
+    void CutData(const std::string& name, uintmax_t size) const { fs::resize_file(m_dir / "data" / name, size); }
 
     // Compares screenshot number with the reference tests/data/e2e/NAME.tga.
     ::testing::AssertionResult ShotMatches(int number, const std::string& reference) const
@@ -272,4 +276,21 @@ TEST(QuorrelRun, StartupMessagesShowPathsAsTheFilesAre)
     EXPECT_EQ(run.Run(3, "1:tap:P"), 1);
     errors = run.Errors();
     EXPECT_NE(errors.find("cannot load the renderer plug-in gfxdrv.dll (gfxdrv.so)"), std::string::npos) << errors;
+}
+
+// Data files cut short are named on standard error at start-up, and the game
+// plays on with what they hold.
+TEST(QuorrelRun, CutDataFilesAreNamedOnStandardError)
+{
+    GameRun run;
+    const std::pair<const char*, uintmax_t> cuts[] = {
+        {"egg.t3d", 1000}, {"xmas.t3d", 0}, {"font.tga", 18}, {"baveuse 3d40c.igf", 16}, {"title.tga", 30000}};
+    for (const auto& [name, size] : cuts)
+        run.CutData(name, size);
+    ASSERT_EQ(run.Run(60, "45:tap:P;50:tap:F3"), 0);
+    EXPECT_TRUE(run.HasShot(1));
+    const std::string errors = run.Errors();
+    for (const auto& cut : cuts)
+        EXPECT_NE(errors.find(std::string(cut.first) + " ended early"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("fence.t3d"), std::string::npos) << errors;
 }

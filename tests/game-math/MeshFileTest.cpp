@@ -1,6 +1,9 @@
 #include "framework/Log.h"
 #include "game/MeshFile.h"
 #include "imaging/CMemoryStream.h"
+#include "imaging/ShortFile.h"
+
+#include "files/ScratchDir.h"
 
 #include <cstring>
 #include <filesystem>
@@ -160,8 +163,9 @@ TEST(MeshFile, BrokenInputStopsAtTheEndOfTheData)
         cases.push_back(c);
     }
     {
+        // A chunk that runs past the end of the file is read up to there.
         Case c{"huge face count, truncated entry", {}, 0, 2};
-        c.file.Chunk(0xA300, 8).Dword(0x7FFFFFFFu).Dword(1).Dword(2).Dword(3).Dword(0).Dword(5);
+        c.file.Chunk(0xA300, 0xFFFFFFF0u).Dword(0x7FFFFFFFu).Dword(1).Dword(2).Dword(3).Dword(0).Dword(5);
         cases.push_back(c);
     }
     {
@@ -185,6 +189,35 @@ TEST(MeshFile, BrokenInputStopsAtTheEndOfTheData)
     auto mesh = cases[1].file.Load();
     EXPECT_EQ(mesh->faces[1].index[0], 4u);
     EXPECT_EQ(mesh->faces[1].index[1], 0xFFFFFFFFu);
+}
+
+TEST(MeshFile, RecordsAreReadOnlyFromWithinTheirChunk)
+{
+    // Counts larger than their chunks: two faces and one vertex fit, and the
+    // chunks after them are not read as records.
+    MeshBytes file;
+    file.Chunk(0xA300, 4 + 2 * 16).Dword(1000);
+    for (uint32_t v : {1u, 2u, 3u, 7u, 3u, 2u, 1u, 8u})
+        file.Dword(v);
+    file.Chunk(0xA200, 4 + 12 + 11).Dword(0xFFFFFFFFu).Float(1).Float(2).Float(3);
+    file.Raw(std::vector<uint8_t>(11, 0x40).data(), 11);
+    file.Vertices({4, 5, 6}).End();
+    auto mesh = file.Load();
+    ASSERT_EQ(mesh->faces.size(), 2u);
+    EXPECT_EQ(mesh->faces[1].material, 8u);
+    ASSERT_EQ(mesh->vertices.size(), 2u);
+    EXPECT_EQ(mesh->vertices[1].x, 4.0f);
+
+    // Back-to-back chunks that each claim a huge count and hold none: every
+    // one of them once read the rest of the file, which made the mesh grow
+    // with the square of the file's size.
+    MeshBytes packed;
+    for (int i = 0; i < 400; ++i)
+        packed.Chunk(i % 2 ? 0xA300 : 0xA200, 4).Dword(0xFFFFFFFFu);
+    packed.End();
+    auto empty = packed.Load();
+    EXPECT_TRUE(empty->faces.empty());
+    EXPECT_TRUE(empty->vertices.empty());
 }
 
 TEST(MeshFile, PerFaceChunksNamingNoFaceOrTooLongANameAreIgnored)
@@ -218,6 +251,47 @@ TEST(MeshFile, LoadFromAFileAndMissingFile)
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->vertices.size(), 1u);
     EXPECT_EQ(LoadMeshFile(path.string().c_str()), nullptr);
+}
+
+TEST(MeshFile, AFileThatEndsEarlyIsKeptAndReported)
+{
+    MeshBytes whole;
+    whole.Vertices({1, 2, 3, 4, 5, 6}).Faces({1, 2, 1, 0}).End();
+    MeshBytes cut = whole;
+    cut.bytes.resize(whole.bytes.size() - 10);  // inside the face chunk
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool reported;
+        size_t vertices;
+    } cases[] = {
+        {"whole", whole.bytes, false, 2},
+        {"cut", cut.bytes, true, 2},
+        {"empty", {}, true, 0},
+        {"one byte", {0xCD}, true, 0},
+        {"wrong magic", {0x12, 0x34, 0, 0}, false, 0},
+    };
+    ScratchDir dir;
+    std::vector<std::string> heard;
+    SetShortFileListener([](const char* path, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(path); },
+                         &heard);
+    for (const Case& c : cases) {
+        heard.clear();
+        std::vector<std::string> lines;
+        SetLogCapture([](const char* line, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(line); },
+                      &lines);
+        std::string path = dir.Put(std::string(c.what) + ".t3d", std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+        std::unique_ptr<MeshData> mesh(LoadMeshFile(path.c_str()));
+        SetLogCapture(nullptr, nullptr);
+        ASSERT_TRUE(mesh) << c.what;
+        EXPECT_EQ(mesh->vertices.size(), c.vertices) << c.what;
+        EXPECT_EQ(heard, c.reported ? std::vector<std::string>{path} : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(lines.size(), c.reported ? 1u : 0u) << c.what;
+        if (c.reported && !lines.empty()) {
+            EXPECT_NE(lines[0].find(path + " ended early"), std::string::npos) << lines[0];
+        }
+    }
+    SetShortFileListener(nullptr, nullptr);
 }
 
 TEST(MeshFile, FaceNormalsFollowTheWindingAndSkipBadIndices)

@@ -39,7 +39,61 @@ protected:
     ScratchDir dir;
 };
 
+// The colour of a pixel as 0xRRGGBB, through the palette for indexed formats.
+uint32_t ColourAt(const CImageData& image, int x, int y)
+{
+    const BYTE* row = image.GetRow(y);
+    const int format = image.GetFormat();
+    if (FormatIsIndexed(format)) {
+        const int bits = FormatBitsPerPixel(format);
+        const int i = (row[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1 << bits) - 1);
+        const CPalette* p = image.GetPalette();
+        return uint32_t(p->GetRed(i)) << 16 | uint32_t(p->GetGreen(i)) << 8 | p->GetBlue(i);
+    }
+    const int n = image.GetBytesPerPixel();
+    return uint32_t(row[n * x + 2]) << 16 | uint32_t(row[n * x + 1]) << 8 | row[n * x];
+}
+
+// A 1-bit BMP of 20000 x 20000 pixels that ends after its palette: it loads,
+// but as 8 or 32 bits a pixel it would be larger than a picture may be.
+Bytes HugeMonochromeBmp()
+{
+    Bytes b{'B', 'M'};
+    for (uint32_t v : {0u, 0u, 62u, 40u, 20000u, 20000u})
+        Put32(b, v);
+    Put16(b, 1);
+    Put16(b, 1);
+    for (int i = 0; i < 6; ++i)
+        Put32(b, 0);
+    PutAll(b, {0, 0, 0, 0, 255, 255, 255, 0});
+    return b;
+}
+
 } // namespace
+
+// Pictures of 1, 2 and 4 bits a pixel convert to every writable format
+// through their palettes.
+TEST_F(AssettoolPictures, ConvertPackedIndexPicturesThroughTheirPalettes)
+{
+    for (const char* source : {"im-bmp1.bmp", "im-bmp4.bmp", "im-png-grey2.png", "im-png-palette4.png"}) {
+        std::unique_ptr<CImageData> in(GetImageLoader()->FindFormatFor(Fixture(source).c_str())->Load(Fixture(source).c_str()));
+        ASSERT_TRUE(in) << source;
+        ASSERT_LT(FormatBitsPerPixel(in->GetFormat()), 8) << source;
+        for (const char* extension : {"tga", "bmp", "igf"}) {
+            SCOPED_TRACE(std::string(source) + " to " + extension);
+            const std::string out = dir.File(std::string("out.") + extension);
+            ToolRun run = Tool("convert '" + Fixture(source) + "' '" + out + "'");
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            std::unique_ptr<CImageData> back(GetImageLoader()->FindFormatFor(out.c_str())->Load(out.c_str()));
+            ASSERT_TRUE(back);
+            ASSERT_EQ(back->GetWidth(), in->GetWidth());
+            ASSERT_EQ(back->GetHeight(), in->GetHeight());
+            for (int y = 0; y < in->GetHeight(); ++y)
+                for (int x = 0; x < in->GetWidth(); ++x)
+                    ASSERT_EQ(ColourAt(*back, x, y), ColourAt(*in, x, y)) << x << "," << y;
+        }
+    }
+}
 
 TEST_F(AssettoolPictures, InfoDescribesPicturesAsJson)
 {
@@ -85,8 +139,7 @@ TEST_F(AssettoolPictures, ConvertFailuresGiveOneLineAndExitCodeOne)
 {
     struct Case { std::string in, out, message; };
     const Case cases[] = {
-        {Fixture("im-png-grey2.png"), dir.File("x.tga"), "picture format 13 has no conversion to format 7"},
-        {Fixture("im-bmp4.bmp"), dir.File("x.igf"), "the IGF Image writer cannot write picture format 11"},
+        {dir.Put("huge.bmp", HugeMonochromeBmp()), dir.File("x.tga"), "the picture is too large to convert"},
         {Fixture("im-bmp24.bmp"), dir.File("x.png"), "the PNG Image writer cannot write"},
         {Fixture("im-bmp24.bmp"), dir.File("x.jpg"), "no picture format has this extension"},
         {dir.File("missing.bmp"), dir.File("x.tga"), "no picture handler accepts the file"},

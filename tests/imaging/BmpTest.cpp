@@ -97,6 +97,29 @@ TEST(Bmp, PalettesFollowColoursUsed)
     EXPECT_EQ(image->GetData()[0], 0x70);
 
     EXPECT_FALSE(LoadBytes(dir, Header(1, 1, 8, 0, 257)));
+
+    // At 1 and 4 bits the whole palette is read, whatever colours used says.
+    for (int bits : {1, 4}) {
+        SCOPED_TRACE(bits);
+        const int entries = 1 << bits;
+        Bytes full = Header(2, 1, bits, 0, bits == 1 ? 1 : 2);
+        PutPalette(full, entries);
+        PutAll(full, {bits == 1 ? 0x40u : 0x1Fu, 0, 0, 0});
+        image = LoadBytes(dir, full);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetData()[0], bits == 1 ? 0x40 : 0x1F);
+        EXPECT_EQ(image->GetPalette()->GetRed(entries - 1), 3 * (entries - 1));
+        EXPECT_EQ(image->GetPalette()->GetBlue(1), 1);
+    }
+    // ... unless the pixel offset says the pixels begin inside it.
+    Bytes shortPalette = Header(2, 1, 4, 0, 2, 54 + 8);
+    PutPalette(shortPalette, 2);
+    PutAll(shortPalette, {0x10, 0, 0, 0});
+    image = LoadBytes(dir, shortPalette);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetData()[0], 0x10);
+    EXPECT_EQ(image->GetPalette()->GetRed(1), 3);
+    EXPECT_EQ(image->GetPalette()->GetRed(2), 0);
 }
 
 TEST(Bmp, BitFieldsAndFiveFiveFive)

@@ -2,6 +2,7 @@
 #include "imaging/CImageLoader.h"
 
 #include "ImagingTestSupport.h"
+#include "framework/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,13 +109,32 @@ TEST(Tga, PalettesDepthsAndRefusals)
     const Bytes refused[] = {
         Header(2, 2, 2, 12, 0),                   // unsupported depth
         Header(2, 0, 2, 24, 0),                   // no width
-        Header(1, 2, 1, 8, 0, 1, 200, 100),       // map beyond 256 entries
         Header(2, 65535, 65535, 32, 0),           // 16 GiB
         Bytes{0, 0, 2, 0, 0},                     // header cut short
     };
     for (const Bytes& bad : refused)
         EXPECT_EQ(Tga().LoadFrames(dir.Put("bad.tga", bad).c_str()), nullptr);
     EXPECT_EQ(Tga().LoadFrames(dir.File("missing.tga").c_str()), nullptr);
+}
+
+TEST(Tga, ColourMapPastThePaletteKeepsThePicture)
+{
+    ScratchDir dir;
+    ScopedLogCapture log;
+    // 100 entries from index 250: six fit, 94 fall past the palette.
+    Bytes mapped = Header(1, 2, 1, 8, 0x20, 1, 250, 100);
+    for (int i = 0; i < 100; ++i)
+        PutAll(mapped, {unsigned(i), 0, 0});
+    PutAll(mapped, {255, 3});
+    auto image = LoadImage(Tga(), dir.Put("long-map.tga", mapped));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(RowBytes(*image, 0), (Bytes{255, 3}));
+    EXPECT_EQ(image->GetPalette()->GetBlue(255), 5);
+    // The file's log lines are capped: 16 of the palette's, one summary.
+    EXPECT_EQ(log.Count("CPalette::SetColor Index out of bounds (256>256)\n\n"), 1u);
+    EXPECT_EQ(log.Count("CPalette::SetColor Index out of bounds (272>256)\n\n"), 0u);
+    EXPECT_EQ(log.Lines().size(), 17u);
+    EXPECT_EQ(log.Count("CFormatTGA::Load 78 more colour map entries past the palette dropped\n"), 1u);
 }
 
 TEST(Tga, CanLoadByFooterOrName)

@@ -114,9 +114,22 @@ TEST(ScoreTable, CountsAndLengthsBeyondTheFileStopAtItsEnd)
     hugeCount.Dword(ScoreTable::kMagic).Dword(0xFFFFFFFFu).Dword(5).Text("A").Dword(6);
     ScoreTable table;
     ASSERT_TRUE(hugeCount.LoadInto(table));
-    ASSERT_LE(table.Entries().size(), 2u);
+    // No file of 20 bytes holds four billion entries: the count is cut.
+    ASSERT_EQ(table.Entries().size(), size_t{ScoreTable::kEntriesWithoutData});
     EXPECT_EQ(table.Entries()[0].name, "A");
     EXPECT_EQ(table.Entries()[1].score, 6u);
+    EXPECT_EQ(table.Entries().back().score, 0u);
+
+    // A small count is honoured although the file ends after it: the
+    // entries are there, empty.
+    ScoreBytes endsAfterCount;
+    endsAfterCount.Dword(ScoreTable::kMagic).Dword(2);
+    ASSERT_TRUE(endsAfterCount.LoadInto(table));
+    ASSERT_EQ(table.Entries().size(), 2u);
+    for (const ScoreEntry& entry : table.Entries()) {
+        EXPECT_EQ(entry.score, 0u);
+        EXPECT_EQ(entry.name, "");
+    }
 
     ScoreBytes longName;
     longName.Dword(ScoreTable::kMagic).Dword(1).Dword(5).Dword(0x7FFFFFFF).Raw("xy", 2);

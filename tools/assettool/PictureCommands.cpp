@@ -32,9 +32,64 @@ bool ReadPicture(const std::string& path, Picture& picture, std::string& error)
     return true;
 }
 
+// Whether the picture in format fits the size a picture may have; if not,
+// the error says so.
+bool FitsInFormat(const CImageData& image, int format, std::string& error)
+{
+    const int64_t bytes = FormatRowLength(format, image.GetWidth()) * int64_t{image.GetHeight()};
+    if (bytes <= CImageData::kMaxDataSize)
+        return true;
+    error = "the picture is too large to convert: " + std::to_string(image.GetWidth()) + " x " +
+            std::to_string(image.GetHeight()) + " pixels in format " + std::to_string(format) + " take " +
+            std::to_string(bytes) + " bytes, more than the " + std::to_string(CImageData::kMaxDataSize >> 20) +
+            " MiB a picture may hold";
+    return false;
+}
+
+// Pictures of 1, 2 or 4 bits a pixel become Index8 with the same colours
+// (a picture without a palette reads as a grey ramp of its indices, as the
+// conversions take it); every other conversion starts from there. Other
+// formats are left as they are.
+bool UnpackIndices(CImageData*& image, std::unique_ptr<CImageData>& unpacked, std::string& error)
+{
+    const int format = image->GetFormat();
+    const int bits = format == Index1 ? 1 : format == Index2 ? 2 : format == Index4 ? 4 : 0;
+    if (bits == 0)
+        return true;
+    if (!FitsInFormat(*image, Index8, error))
+        return false;
+    auto wide = std::make_unique<CImageData>();
+    if (!wide->Create(image->GetWidth(), image->GetHeight(), Index8) || !image->GetData()) {
+        error = "picture format " + std::to_string(format) + " cannot be unpacked";
+        return false;
+    }
+    const int perByte = 8 / bits;
+    const int mask = (1 << bits) - 1;
+    for (int32_t y = 0; y < image->GetHeight(); ++y) {
+        const BYTE* from = image->GetRow(y);
+        BYTE* to = wide->GetRow(y);
+        for (int32_t x = 0; x < image->GetWidth(); ++x)
+            to[x] = BYTE((from[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask);
+    }
+    const CPalette* palette = image->GetPalette();
+    CPalette* target = wide->GetPalette();
+    const int entries = std::min(1 << bits, target->GetCount());
+    for (int i = 0; i < entries; ++i) {
+        if (palette && i < palette->GetCount())
+            target->SetColor(i, palette->GetRed(i), palette->GetGreen(i), palette->GetBlue(i));
+        else if (!palette)
+            target->SetColor(i, BYTE(i), BYTE(i), BYTE(i));
+    }
+    unpacked = std::move(wide);
+    image = unpacked.get();
+    return true;
+}
+
 // Folds the alpha layer into the colour image as an A8R8G8B8 buffer.
 bool MergeAlpha(CImageData& image, const CImageData& alpha, std::string& error)
 {
+    if (!FitsInFormat(image, A8R8G8B8, error))
+        return false;
     if (!image.ConvertSelfTo(A8R8G8B8)) {
         error = "picture format " + std::to_string(image.GetFormat()) + " cannot take an alpha layer";
         return false;
@@ -97,6 +152,9 @@ int RunConvert(int argc, char** argv)
     if (!ReadPicture(in, picture, error))
         return Fail(in, error);
     CImageData* image = picture.frames->GetImage(0, 0);
+    std::unique_ptr<CImageData> unpacked;
+    if (!UnpackIndices(image, unpacked, error))
+        return Fail(in, error);
     if (const CImageData* alpha = picture.frames->GetAlpha(0, 0); alpha && !MergeAlpha(*image, *alpha, error))
         return Fail(in, error);
 
@@ -107,6 +165,8 @@ int RunConvert(int argc, char** argv)
         target = A8R8G8B8;
     else if (name == "BMP Image")
         target = R8G8B8;
+    if (!FitsInFormat(*image, target, error))
+        return Fail(in, error);
     if (!image->ConvertSelfTo(target))
         return Fail(in, "picture format " + std::to_string(image->GetFormat()) + " has no conversion to format " +
                             std::to_string(target));
