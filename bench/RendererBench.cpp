@@ -2,6 +2,7 @@
 // menu (background tiles, title sprites, a large sprite, text) and the play
 // scene (background, perspective road, lit meshes with shadows, text).
 #include "drivers/gfxdrv/GfxDriver.h"
+#include "drivers/gfxdrv/RowMatrix.h"
 
 #include "framework/IEnvironment.h"
 #include "framework/plugins/Light.h"
@@ -32,33 +33,11 @@ std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t
     return image;
 }
 
-void Identity(float* m) {
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
+using rowmatrix::Identity;
 
 struct Vec {
     float x, y, z;
 };
-Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec Norm(Vec a) {
-    float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return {a.x / l, a.y / l, a.z / l};
-}
-float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-void LookAt(float* m, Vec eye, Vec at, Vec up) {
-    Vec z = Norm(Sub(at, eye)), x = Norm(Cross(up, z)), y = Cross(z, x);
-    Vec axes[3] = {x, y, z};
-    for (int c = 0; c < 3; ++c) {
-        m[0 * 4 + c] = axes[c].x;
-        m[1 * 4 + c] = axes[c].y;
-        m[2 * 4 + c] = axes[c].z;
-        m[12 + c] = -Dot(axes[c], eye);
-    }
-    m[3] = m[7] = m[11] = 0;
-    m[15] = 1;
-}
 
 MeshData Sphere(float r, int slices, int stacks, uint32_t colour) {
     MeshData mesh;
@@ -141,15 +120,7 @@ public:
     void Background(float angle) {
         float proj[16], id[16];
         Identity(id);
-        for (float& v : proj) v = 0;
-        float n = 0.1f, f = 100.0f;
-        proj[0] = 2.0f / 640;
-        proj[5] = 2.0f / 480;
-        proj[10] = 1.0f / (f - n);
-        proj[12] = -1;
-        proj[13] = -1;
-        proj[14] = n / (n - f);
-        proj[15] = 1;
+        rowmatrix::Ortho(proj, 640, 480);
         driver.SetTransform(0, id);
         driver.SetTransform(1, proj);
         driver.SetTransform(2, id);
@@ -219,15 +190,10 @@ public:
         driver.SetRenderState(25, 0, 0);
         driver.SetRenderState(0, 0, 0);
         float proj[16], view[16], world[16];
-        for (float& v : proj) v = 0;
-        float ys = 1.0f / std::tan(kPi / 8), n = 1, f = 100;
-        proj[0] = ys / (640.0f / 480.0f);
-        proj[5] = ys;
-        proj[10] = f / (f - n);
-        proj[11] = 1;
-        proj[14] = -n * f / (f - n);
+        rowmatrix::Perspective(proj, kPi / 4, 640.0f / 480.0f, 1, 100);
         Vec egg{0, 18.5f, 0.4f};
-        LookAt(view, {egg.x, egg.y + 4.5f, egg.z + 7}, {egg.x, egg.y - 3.5f, egg.z}, {0, -1, 1});
+        const float eye[3] = {egg.x, egg.y + 4.5f, egg.z + 7}, at[3] = {egg.x, egg.y - 3.5f, egg.z}, up[3] = {0, -1, 1};
+        rowmatrix::LookAt(view, eye, at, up);
         Identity(world);
         driver.SetTransform(0, world);
         driver.SetTransform(1, proj);

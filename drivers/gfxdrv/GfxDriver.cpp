@@ -1,6 +1,7 @@
 #include "drivers/gfxdrv/GfxDriver.h"
 
 #include "drivers/PluginPath.h"
+#include "drivers/gfxdrv/RowMatrix.h"
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
 #include "framework/plugins/MeshData.h"
@@ -23,19 +24,8 @@
 
 namespace {
 
-void Identity(float* m) {
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
-
-// out = a * b for row-vector matrices (a applied first).
-void Multiply(const float* a, const float* b, float* out) {
-    float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i * 4 + j] = a[i * 4 + 0] * b[0 * 4 + j] + a[i * 4 + 1] * b[1 * 4 + j] + a[i * 4 + 2] * b[2 * 4 + j] +
-                           a[i * 4 + 3] * b[3 * 4 + j];
-    std::memcpy(out, r, sizeof(r));
-}
+using rowmatrix::Identity;
+using rowmatrix::Multiply;
 
 RasterVertex Transform(const float* m, const float* p) {
     RasterVertex v;

@@ -11,29 +11,35 @@ using namespace rasterkernel;
 
 namespace {
 
+constexpr KernelSet kNarrow = MakeKernelSet<NarrowKernels>();
+
 int DetectWidest() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && WideKernels16()) return 16;
-    if (__builtin_cpu_supports("avx2") && WideKernels()) return 8;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return 16;
+    if (__builtin_cpu_supports("avx2")) return 8;
 #endif
     return 1;
 }
 
-const int kWidest = DetectWidest();
-int kernelWidth = kWidest;
-
-const KernelSet kNarrow{&PickFill<false>, &PickSprite<false>, &PickList<false>};
-
-// The kernels of the chosen width; one pixel at a time where the wide ones
-// cannot draw (textures too large for their addressing).
-const KernelSet& Kernels(bool wide = true) {
-    if (!wide || kernelWidth == 1) return kNarrow;
-    return kernelWidth == 16 ? *WideKernels16() : *WideKernels();
+const KernelSet& KernelsOfWidth(int pixels) {
+    if (pixels == 16) return Avx512KernelSet();
+    if (pixels == 8) return Avx2KernelSet();
+    return kNarrow;
 }
 
-int DepthModeOf(const RasterState& state) {
-    if (state.depthTest) return state.depthWrite ? kDepthTestWrite : kDepthTest;
-    return state.depthWrite ? kDepthWrite : kDepthOff;
+// The kernels are chosen once, at start: the widest the processor has
+// (SetKernelWidth may choose narrower ones).
+const int kWidest = DetectWidest();
+int kernelWidth = kWidest;
+const KernelSet* kernels = &KernelsOfWidth(kWidest);
+
+// The chosen kernels; the one-pixel ones where the wide ones cannot draw
+// (textures too large for their addressing).
+const KernelSet& Kernels(bool wide = true) { return wide ? *kernels : kNarrow; }
+
+DepthMode DepthModeOf(const RasterState& state) {
+    if (state.depthTest) return state.depthWrite ? DepthMode::TestWrite : DepthMode::Test;
+    return state.depthWrite ? DepthMode::Write : DepthMode::Off;
 }
 
 bool UsableTexture(const RasterTexture* tex) {
@@ -145,6 +151,7 @@ bool WideAddressable(const RasterTexture& tex) {
 int Rasterizer::SetKernelWidth(int pixels) {
     const int previous = kernelWidth;
     kernelWidth = pixels >= 16 ? kWidest : (pixels >= 8 ? std::min(8, kWidest) : 1);
+    kernels = &KernelsOfWidth(kernelWidth);
     return previous;
 }
 
@@ -328,7 +335,7 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         ctx.depth = depth_.data();
         ctx.pitch = width_;
         ctx.alphaReference = state.alphaReference;
-        const int depthMode = DepthModeOf(state);
+        const DepthMode depthMode = DepthModeOf(state);
         const ListFn draw = Kernels().list(state.blend, depthMode);
         for (size_t t = draw(ctx, list, 0, pixelsDrawn_); t + 2 < indexCount; t = draw(ctx, list, t + 3, pixelsDrawn_))
             DrawTriangle(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
@@ -358,7 +365,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     const bool gouraud = flatColor == nullptr;
     if (!gouraud) SetFlatColour(ctx, flatColor->r, flatColor->g, flatColor->b, flatColor->a);
 
-    int texMode = kNoTexture;
+    TexMode texMode = TexMode::Untextured;
     const RasterTexture* tex = state.texture;
     if (UsableTexture(tex)) {
         // Texels per pixel decide between the magnify and minify filter; with
@@ -371,7 +378,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
             texelArea /= iwMax * iwMax;
         }
         bool minify = texelArea > 1.0;
-        texMode = (minify ? state.bilinearMinify : state.bilinearMagnify) ? kBilinear : kNearest;
+        texMode = (minify ? state.bilinearMinify : state.bilinearMagnify) ? TexMode::Bilinear : TexMode::Nearest;
         ctx.sampler.x1 = tex->width - 1;
         ctx.sampler.y1 = tex->height - 1;
         Attach(*tex, ctx.sampler);
@@ -380,9 +387,9 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     ctx.depth = depth_.data();
     ctx.pitch = width_;
     ctx.alphaReference = state.alphaReference;
-    const int depthMode = DepthModeOf(state);
-    const bool divided = perspective && texMode != kNoTexture;
-    const bool wide = texMode == kNoTexture || WideAddressable(*tex);
+    const DepthMode depthMode = DepthModeOf(state);
+    const bool divided = perspective && texMode != TexMode::Untextured;
+    const bool wide = texMode == TexMode::Untextured || WideAddressable(*tex);
     const FillFn fill = Kernels(wide).fill(texMode, state.blend, depthMode, divided, gouraud);
     pixelsDrawn_ += fill(ctx, s);
 }

@@ -1,17 +1,13 @@
-// The rasteriser's kernels built for processors with AVX-512 (F and BW): the
-// build compiles this file alone with them, and Rasterizer.cpp calls into it
-// only where the processor reports them.
-#include "drivers/gfxdrv/RasterKernels.h"
+// The rasteriser's sixteen-pixel kernels as a table: the build compiles this
+// file alone with AVX-512 (F and BW), and Rasterizer.cpp uses the table only
+// where the processor reports them.
+#include "drivers/gfxdrv/RasterKernelsAvx512.h"
 
 namespace rasterkernel {
 
-const KernelSet* WideKernels16() {
-#ifdef __AVX512BW__
-    static const KernelSet kernels{&PickFill<true>, &PickSprite<true>, &PickList<true>};
-    return &kernels;
-#else
-    return nullptr;
-#endif
+const KernelSet& Avx512KernelSet() {
+    static constexpr KernelSet kKernels = MakeKernelSet<Avx512Kernels>();
+    return kKernels;
 }
 
 }  // namespace rasterkernel

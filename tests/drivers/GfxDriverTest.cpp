@@ -1,4 +1,5 @@
 #include "drivers/gfxdrv/GfxDriver.h"
+#include "drivers/gfxdrv/RowMatrix.h"
 
 #include "support/ReferenceImage.h"
 #include "files/ScratchDir.h"
@@ -31,53 +32,9 @@ std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t
 
 uint32_t Checker(int x, int y, int size, uint32_t a, uint32_t b) { return ((x / size + y / size) & 1) ? a : b; }
 
-// Off-centre orthographic projection with y up (bottom 0), as the game's
-// background uses.
-void Ortho(float* m, float w, float h) {
-    for (int i = 0; i < 16; ++i) m[i] = 0;
-    float n = 0.1f, f = 100.0f;
-    m[0] = 2.0f / w;
-    m[5] = 2.0f / h;
-    m[10] = 1.0f / (f - n);
-    m[12] = -1.0f;
-    m[13] = -1.0f;
-    m[14] = n / (n - f);
-    m[15] = 1.0f;
-}
-
-void Perspective(float* m, float fovY, float aspect, float n, float f) {
-    for (int i = 0; i < 16; ++i) m[i] = 0;
-    float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
-    m[0] = xs;
-    m[5] = ys;
-    m[10] = f / (f - n);
-    m[11] = 1.0f;
-    m[14] = -n * f / (f - n);
-}
-
-void LookAt(float* m, const float eye[3], const float at[3], const float up[3]) {
-    auto normalize = [](float* v) {
-        float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        for (int i = 0; i < 3; ++i) v[i] /= l;
-    };
-    auto cross = [](const float* a, const float* b, float* o) {
-        o[0] = a[1] * b[2] - a[2] * b[1];
-        o[1] = a[2] * b[0] - a[0] * b[2];
-        o[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    float z[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]}, x[3], y[3];
-    normalize(z);
-    cross(up, z, x);
-    normalize(x);
-    cross(z, x, y);
-    const float* axes[3] = {x, y, z};
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) m[r * 4 + c] = axes[c][r];
-        m[12 + c] = -(axes[c][0] * eye[0] + axes[c][1] * eye[1] + axes[c][2] * eye[2]);
-    }
-    m[3] = m[7] = m[11] = 0;
-    m[15] = 1;
-}
+using rowmatrix::LookAt;
+using rowmatrix::Ortho;
+using rowmatrix::Perspective;
 
 TextureRegion Region(Texture* t, int x, int y, int w, int h, uint32_t flags = 0) {
     TextureRegion r;
@@ -104,7 +61,8 @@ protected:
         driver.Clear(1, 1);
     }
     void UseOrtho() {
-        float m[16], id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        float m[16], id[16];
+        rowmatrix::Identity(id);
         Ortho(m, kW, kH);
         driver.SetTransform(0, id);
         driver.SetTransform(1, m);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -419,30 +420,42 @@ SceneResult DrawBusyScene(bool border) {
     return out;
 }
 
-TEST(Rasterizer, EveryKernelWidthAndTextureLayoutDrawsTheSame) {
+// Each kernel width draws what the one-pixel kernels draw, with textures
+// bordered or not. A width the processor does not have is skipped, and says
+// so.
+class KernelWidth : public ::testing::TestWithParam<int> {};
+
+TEST_P(KernelWidth, EveryTextureLayoutDrawsWhatOnePixelAtATimeDraws) {
+    const int width = GetParam();
+    if (width > Rasterizer::WidestKernel())
+        GTEST_SKIP() << "this processor has no " << width << "-pixel kernels (the widest it has draws "
+                     << Rasterizer::WidestKernel() << " pixels at a time)";
     const int previous = Rasterizer::SetKernelWidth(1);
     const SceneResult reference = DrawBusyScene(false);
     EXPECT_GT(reference.drawn, 5000u);
-    for (int width : {1, 8, 16}) {
-        if (width > Rasterizer::WidestKernel()) continue;
-        Rasterizer::SetKernelWidth(width);
-        for (bool border : {false, true}) {
-            const SceneResult other = DrawBusyScene(border);
-            EXPECT_EQ(reference.drawn, other.drawn) << width;
-            int colourDiffers = 0, depthDiffers = 0, first = -1;
-            for (size_t i = 0; i < reference.colour.size(); ++i) {
-                bool differs = reference.colour[i] != other.colour[i];
-                colourDiffers += differs;
-                depthDiffers += reference.depth[i] != other.depth[i];
-                if (differs && first < 0) first = static_cast<int>(i);
-            }
-            EXPECT_EQ(colourDiffers, 0) << width << " pixels at a time, border " << border << ", first at "
-                                        << first % 97 << ", " << first / 97;
-            EXPECT_EQ(depthDiffers, 0) << width << " pixels at a time, border " << border;
+    Rasterizer::SetKernelWidth(width);
+    EXPECT_EQ(Rasterizer::SetKernelWidth(width), width) << "the kernels drawing are not the ones asked for";
+    for (bool border : {false, true}) {
+        const SceneResult other = DrawBusyScene(border);
+        EXPECT_EQ(reference.drawn, other.drawn) << width;
+        int colourDiffers = 0, depthDiffers = 0, first = -1;
+        for (size_t i = 0; i < reference.colour.size(); ++i) {
+            bool differs = reference.colour[i] != other.colour[i];
+            colourDiffers += differs;
+            depthDiffers += reference.depth[i] != other.depth[i];
+            if (differs && first < 0) first = static_cast<int>(i);
         }
+        EXPECT_EQ(colourDiffers, 0) << width << " pixels at a time, border " << border << ", first at " << first % 97
+                                    << ", " << first / 97;
+        EXPECT_EQ(depthDiffers, 0) << width << " pixels at a time, border " << border;
     }
     Rasterizer::SetKernelWidth(previous);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rasterizer, KernelWidth, ::testing::Values(1, 8, 16),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Pixels";
+                         });
 
 }  // namespace
 

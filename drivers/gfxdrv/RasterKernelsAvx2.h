@@ -1,0 +1,384 @@
+// The rasteriser's eight-pixel kernels, for processors with AVX2: runs of
+// pixels eight at a time, triangles with their rows' bounds and starting
+// values computed eight rows at a time. RasterizerWide.cpp compiles them
+// with -mavx2, and RasterKernelsAvx512.h builds on them.
+#pragma once
+
+#ifndef __AVX2__
+#error "the eight-pixel kernels are compiled with AVX2 (-mavx2)"
+#endif
+
+#include "drivers/gfxdrv/RasterKernels.h"
+
+#include <immintrin.h>
+
+namespace rasterkernel {
+namespace {
+
+// Four 16-bit lanes per pixel, eight pixels in two registers: `lo` holds
+// pixels 0, 1, 4, 5 and `hi` pixels 2, 3, 6, 7 (the order unpacking and
+// packing within 128-bit halves gives).
+struct Wide16 {
+    __m256i lo, hi;
+};
+
+RK_INLINE Wide16 Widen(__m256i p) {
+    __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero)};
+}
+
+// A per-pixel 32-bit value (0..32767) spread over that pixel's four lanes.
+RK_INLINE Wide16 Spread(__m256i w) {
+    __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    return {_mm256_unpacklo_epi32(both, both), _mm256_unpackhi_epi32(both, both)};
+}
+
+// Eight texels (or bilinear mixes) for the coordinates u, v; false when all
+// of them are transparent, so nothing would be drawn. The texture's width and
+// height are below kWideTextureLimit.
+template <TexMode Tex>
+RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
+    const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
+    const __m256i y0 = _mm256_set1_epi32(s.y0), y1 = _mm256_set1_epi32(s.y1);
+    const __m256i pitch = _mm256_set1_epi32(s.pitch);
+    const int* base = reinterpret_cast<const int*>(s.pixels);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if constexpr (Tex == TexMode::Nearest) {
+        __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
+        __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
+        __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x), 4);
+        if (s.anyTransparent && _mm256_testz_si256(t, alphaMask)) return false;
+        out = Widen(t);
+        return true;
+    } else {
+        const __m256i half = _mm256_set1_epi32(0x8000), one = _mm256_set1_epi32(1);
+        const __m256i weightMask = _mm256_set1_epi32(kWeightMask);
+        __m256i fu = _mm256_sub_epi32(u, half), fv = _mm256_sub_epi32(v, half);
+        __m256i xa = _mm256_srai_epi32(fu, 16), ya = _mm256_srai_epi32(fv, 16);
+        __m256i xb = _mm256_add_epi32(xa, one), yb = _mm256_add_epi32(ya, one);
+        ya = _mm256_min_epi32(_mm256_max_epi32(ya, y0), y1);
+        yb = _mm256_min_epi32(_mm256_max_epi32(yb, y0), y1);
+        // Row offsets by 16-bit multiplies: rows and pitch stay below 32768.
+        __m256i ra = _mm256_madd_epi16(ya, pitch), rb = _mm256_madd_epi16(yb, pitch);
+        // Texel pairs (left, right) of pixels 0, 1, 4, 5 (A) and 2, 3, 6, 7
+        // (Blend), each pixel's two texels in one 64-bit element.
+        __m256i topA, topB, botA, botB;
+        const __m256i reach = _mm256_set1_epi32(s.reach);
+        __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(x0, reach), xa),
+                                          _mm256_cmpgt_epi32(xb, _mm256_add_epi32(x1, reach)));
+        if (_mm256_testz_si256(outside, outside)) {
+            // Both columns inside the window: neighbours in memory, one
+            // 64-bit load per row and pixel.
+            const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+            __m256i ia = _mm256_permutevar8x32_epi32(_mm256_add_epi32(ra, xa), order);
+            __m256i ib = _mm256_permutevar8x32_epi32(_mm256_add_epi32(rb, xa), order);
+            const long long* pairs = reinterpret_cast<const long long*>(base);
+            topA = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(ia), 4);
+            topB = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(ia, 1), 4);
+            botA = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(ib), 4);
+            botB = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(ib, 1), 4);
+        } else {
+            xa = _mm256_min_epi32(_mm256_max_epi32(xa, x0), x1);
+            xb = _mm256_min_epi32(_mm256_max_epi32(xb, x0), x1);
+            __m256i t00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(ra, xa), 4);
+            __m256i t01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(ra, xb), 4);
+            __m256i t10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rb, xa), 4);
+            __m256i t11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rb, xb), 4);
+            topA = _mm256_unpacklo_epi32(t00, t01);
+            topB = _mm256_unpackhi_epi32(t00, t01);
+            botA = _mm256_unpacklo_epi32(t10, t11);
+            botB = _mm256_unpackhi_epi32(t10, t11);
+        }
+        if (s.anyTransparent &&
+            _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(topA, topB), _mm256_or_si256(botA, botB)), alphaMask))
+            return false;
+        // Interleave each pair's channels (b b g g r r a a) and weigh them
+        // with (64 - fx, fx) bytes: one multiply-add per channel.
+        const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
+                                                    6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+        __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fu, kWeightShift), weightMask);
+        __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fv, kWeightShift), weightMask);
+        __m256i pairWeight = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), wx), _mm256_slli_epi32(wx, 8));
+        pairWeight = _mm256_or_si256(pairWeight, _mm256_slli_epi32(pairWeight, 16));
+        const __m256i wA = _mm256_unpacklo_epi32(pairWeight, pairWeight), wB = _mm256_unpackhi_epi32(pairWeight, pairWeight);
+        __m256i hTopA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topA, interleave), wA), kWeightBits);
+        __m256i hTopB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topB, interleave), wB), kWeightBits);
+        __m256i hBotA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botA, interleave), wA), kWeightBits);
+        __m256i hBotB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botB, interleave), wB), kWeightBits);
+        Wide16 fy = Spread(wy);
+        out.lo = _mm256_add_epi16(hTopA, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotA, hTopA), fy.lo), kWeightBits));
+        out.hi = _mm256_add_epi16(hTopB, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotB, hTopB), fy.hi), kWeightBits));
+        return true;
+    }
+}
+
+// Alpha of each pixel (lane 3) copied to its four lanes, scaled 0..256.
+RK_INLINE __m256i AlphaFactor(__m256i lanes) {
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
+    return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+}
+
+// Colour channel values c + i * dc of the eight pixels, rounded (not yet
+// clamped).
+RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index) {
+    __m256 value = _mm256_add_ps(c, _mm256_mul_ps(index, dc));
+    return _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+}
+
+// Eight pixels from their channels, each clamped to 0..255 as ColourLanes
+// does (saturating to 16 bits first changes nothing there).
+RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, order);
+}
+
+// A run eight pixels at a time, the last group masked. Gouraud colour only
+// without a texture.
+template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
+RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour) {
+    // Local copies: the pixel stores could otherwise alias every field and
+    // force it to be read again for each group.
+    const Run r = run;
+    SpanContext c;
+    c.sampler = context.sampler;
+    c.alphaReference = context.alphaReference;
+    c.flatScale = context.flatScale;
+    c.flatSource = context.flatSource;
+    c.flatWhite = context.flatWhite;
+    static_assert(!Gouraud || Tex == TexMode::Untextured, "textured Gouraud runs are drawn one pixel at a time");
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 laneF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i laneDu = _mm256_setzero_si256(), laneDv = _mm256_setzero_si256();
+    if constexpr (Tex != TexMode::Untextured) {
+        laneDu = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du));
+        laneDv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv));
+    }
+    const __m256i scale = _mm256_broadcastq_epi64(c.flatScale);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    __m256i threshold;
+    if constexpr (Blend == RasterBlend::Opaque) threshold = _mm256_set1_epi32(static_cast<int>(c.alphaReference));
+    else if constexpr (Blend == RasterBlend::AlphaTest) threshold = _mm256_set1_epi32(127);
+    else threshold = zero;
+    __m256i flat = zero;
+    if constexpr (Tex == TexMode::Untextured && !Gouraud) flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
+    // Gouraud channels b, g, r, a: start and step, each in all eight lanes.
+    __m256 c0[4], dc[4];
+    if constexpr (Gouraud) {
+        c0[0] = _mm256_broadcastss_ps(colour);
+        c0[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(colour, colour, 0x55));
+        c0[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(colour, colour, 0xAA));
+        c0[3] = _mm256_broadcastss_ps(_mm_shuffle_ps(colour, colour, 0xFF));
+        dc[0] = _mm256_broadcastss_ps(dcolour);
+        dc[1] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0x55));
+        dc[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xAA));
+        dc[3] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xFF));
+    }
+    uint64_t count = 0;
+    for (int g = 0; g < r.n; g += 8) {
+        const int left = r.n - g;
+        const bool whole = left >= 8;
+        const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+        const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(g)), laneF);
+        __m256 z = _mm256_setzero_ps(), oldZ = _mm256_setzero_ps();
+        __m256i pass = inRun;
+        if constexpr (Depth != DepthMode::Off) z = _mm256_add_ps(_mm256_set1_ps(r.z0), _mm256_mul_ps(index, _mm256_set1_ps(r.dz)));
+        if constexpr (Depth != DepthMode::Off) oldZ = whole ? _mm256_loadu_ps(r.zbuf + g) : _mm256_maskload_ps(r.zbuf + g, inRun);
+        if constexpr (Tests(Depth)) {
+            pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
+            // Untextured groups cost less than a mispredicted skip.
+            if constexpr (Tex != TexMode::Untextured) {
+                if (_mm256_testz_si256(pass, pass)) continue;
+            }
+        }
+        Wide16 src{zero, zero};
+        __m256i packed;
+        if constexpr (Tex != TexMode::Untextured) {
+            // Lanes past the run's end take its last pixel's coordinates, so
+            // that they never push the group off the texel-pair path.
+            const __m256i uLast = _mm256_set1_epi32(r.u + (r.n - 1) * r.du);
+            const __m256i vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
+            __m256i u = _mm256_blendv_epi8(uLast, _mm256_add_epi32(_mm256_set1_epi32(r.u + g * r.du), laneDu), inRun);
+            __m256i v = _mm256_blendv_epi8(vLast, _mm256_add_epi32(_mm256_set1_epi32(r.v + g * r.dv), laneDv), inRun);
+            if (!FetchWide<Tex>(c.sampler, u, v, src)) continue;
+            if (!c.flatWhite) {
+                src.lo = _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, scale), 8);
+                src.hi = _mm256_srli_epi16(_mm256_mullo_epi16(src.hi, scale), 8);
+            }
+            packed = _mm256_packus_epi16(src.lo, src.hi);
+        } else if constexpr (Gouraud) {
+            packed = PixelsFromChannels(ChannelWide(c0[0], dc[0], index), ChannelWide(c0[1], dc[1], index),
+                                        ChannelWide(c0[2], dc[2], index), ChannelWide(c0[3], dc[3], index));
+            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) src = Widen(packed);
+        } else {
+            packed = flat;
+            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) src = Widen(packed);
+        }
+        __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
+        if constexpr (Tex != TexMode::Untextured) {
+            if (_mm256_testz_si256(write, write)) continue;
+        }
+        __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
+        __m256i result;
+        if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
+            result = _mm256_or_si256(packed, opaque);
+        } else {
+            __m256i old = whole ? _mm256_loadu_si256(dst) : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), inRun);
+            Wide16 d = Widen(old);
+            __m256i fLo = AlphaFactor(src.lo), fHi = AlphaFactor(src.hi);
+            __m256i lo, hi;
+            if constexpr (Blend == RasterBlend::Alpha) {
+                lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, fLo),
+                                                        _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(full, fLo))),
+                                       8);
+                hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, fHi),
+                                                        _mm256_mullo_epi16(d.hi, _mm256_sub_epi16(full, fHi))),
+                                       8);
+            } else {
+                lo = _mm256_adds_epu16(d.lo, _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, fLo), 8));
+                hi = _mm256_adds_epu16(d.hi, _mm256_srli_epi16(_mm256_mullo_epi16(src.hi, fHi), 8));
+            }
+            result = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), write, result);
+        if constexpr (Writes(Depth)) _mm256_maskstore_ps(r.zbuf + g, write, z);
+        count += static_cast<uint64_t>(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(write))));
+    }
+    return count;
+}
+
+// ---- triangles ---------------------------------------------------------------
+
+// CeilPixel of eight values.
+RK_INLINE __m256i CeilPixelWide(__m256 t) {
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-kBoundLimit)), _mm256_set1_ps(kBoundLimit));
+    const __m256i i = _mm256_cvttps_epi32(c);
+    const __m256i below = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), c, _CMP_LT_OQ));
+    return _mm256_sub_epi32(i, below);
+}
+
+// ToFixed of eight values.
+RK_INLINE __m256i ToFixed8(__m256 f) {
+    // maxps returns its second operand when the first is NaN.
+    f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kCoordinateLimit)), _mm256_set1_ps(kCoordinateLimit));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(65536.0f)));
+}
+
+// Eight rows from y0 on: their first and last columns (first > last where a
+// row holds no pixel centre), and the first pixel centre's offset from the
+// top corner. Every lane computes what FillTriangle does for its row.
+struct RowBlock {
+    __m256i first, last;
+    __m256 fx, dy;
+};
+
+template <class Setup>
+RK_INLINE RowBlock RowBounds8(const Setup& s, int y0) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y0), lane)), half);
+    const __m256 dy = _mm256_sub_ps(yc, _mm256_set1_ps(s.yt));
+    const __m256 onLong = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeLong)));
+    const __m256 onTop = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dy, _mm256_set1_ps(s.slopeTop)));
+    const __m256 onBottom = _mm256_add_ps(
+        _mm256_set1_ps(s.xm), _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(s.ym)), _mm256_set1_ps(s.slopeBottom)));
+    const __m256 onShort = _mm256_blendv_ps(onBottom, onTop, _mm256_cmp_ps(yc, _mm256_set1_ps(s.ym), _CMP_LT_OQ));
+    const __m256 left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
+    RowBlock b;
+    b.first = _mm256_max_epi32(_mm256_set1_epi32(s.colFirst), CeilPixelWide(_mm256_sub_ps(left, half)));
+    b.last = _mm256_min_epi32(_mm256_set1_epi32(s.colLast),
+                              _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(right, half)), _mm256_set1_epi32(1)));
+    b.fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(b.first), half), _mm256_set1_ps(s.xt));
+    b.dy = dy;
+    return b;
+}
+
+// An attribute at the rows' first pixels: a + dxa * fx + dya * dy.
+RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b) {
+    return _mm256_add_ps(_mm256_set1_ps(a),
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), b.fx), _mm256_mul_ps(_mm256_set1_ps(dya), b.dy)));
+}
+
+// What a kernel family adds to FillTriangleRows8: rows it draws whole from
+// values computed for eight rows at once. Prepare sees each block of eight
+// rows after their bounds and starting values; Draw is asked for each row
+// that holds pixels and returns whether it drew the row. This one adds
+// nothing.
+struct NoRowShortcut {
+    RK_INLINE NoRowShortcut(const SpanContext&, const TriangleSetup&) {}
+    RK_INLINE void Prepare(const RowBlock&, const float (&)[8][8], const float*) {}
+    RK_INLINE bool Draw(const SpanContext&, int, int, int, int, const float (&)[8][8], const float*, uint64_t&) {
+        return false;
+    }
+};
+
+// FillTriangle with the rows' bounds and starting attributes computed eight
+// rows at a time, lane by lane with the one-row formulas.
+template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
+uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
+    const TriangleSetup s = setup;  // not aliased by the pixel stores
+    constexpr bool kCoordinates = Tex != TexMode::Untextured;
+    typename Isa::template RowShortcut<Tex, Blend, Depth, Perspective, Gouraud> shortcut(c, s);
+    alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
+    _mm_store_ps(base03, s.a03);
+    _mm_store_ps(base47, s.a47);
+    _mm_store_ps(dx03, s.dx03);
+    _mm_store_ps(dx47, s.dx47);
+    _mm_store_ps(dy03, s.dy03);
+    _mm_store_ps(dy47, s.dy47);
+    alignas(32) int first[8], last[8];
+    alignas(32) float start[8][8];
+    uint64_t drawn = 0;
+    for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 8) {
+        const RowBlock block = RowBounds8(s, y0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first), block.first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(last), block.last);
+        _mm256_store_ps(start[0], RowStarts(base03[0], dx03[0], dy03[0], block));
+        if constexpr (Perspective) _mm256_store_ps(start[1], RowStarts(base03[1], dx03[1], dy03[1], block));
+        if constexpr (kCoordinates) {
+            _mm256_store_ps(start[2], RowStarts(base03[2], dx03[2], dy03[2], block));
+            _mm256_store_ps(start[3], RowStarts(base03[3], dx03[3], dy03[3], block));
+        }
+        if constexpr (Gouraud) {
+            for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
+        }
+        shortcut.Prepare(block, start, dx03);
+        const int rows = std::min(8, s.rowLast - y0 + 1);
+        for (int k = 0; k < rows; ++k) {
+            if (first[k] > last[k]) continue;
+            if (shortcut.Draw(c, y0 + k, k, first[k], last[k], start, dx03, drawn)) continue;
+            const __m128 a03 = _mm_setr_ps(start[0][k], Perspective ? start[1][k] : 0.0f, kCoordinates ? start[2][k] : 0.0f,
+                                           kCoordinates ? start[3][k] : 0.0f);
+            const __m128 a47 = Gouraud ? _mm_setr_ps(start[4][k], start[5][k], start[6][k], start[7][k]) : s.a47;
+            drawn += Span<Isa, Tex, Blend, Depth, Perspective, Gouraud>(c, s, y0 + k, first[k], last[k], a03, a47);
+        }
+    }
+    return drawn;
+}
+
+// Runs eight pixels at a time (textured Gouraud runs one pixel at a time),
+// triangles eight rows at a time, lists triangle by triangle.
+struct Avx2Kernels {
+    template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
+    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+        if constexpr (Tex == TexMode::Untextured || !Gouraud)
+            return RunWide<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
+        return NarrowRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
+    }
+    template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
+    using RowShortcut = NoRowShortcut;
+    template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
+    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+        return FillTriangleRows8<Avx2Kernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
+    }
+    template <RasterBlend Blend, DepthMode Depth>
+    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn) {
+        return DrawEach<Avx2Kernels, Blend, Depth>(c, list, t, drawn);
+    }
+};
+
+}  // namespace
+}  // namespace rasterkernel
