@@ -321,7 +321,7 @@ void VarnekApp::DrawConsole(IRenderer* renderer)
         m_consoleFont = renderer->CreateDefaultFont();
         return;
     }
-    renderer->SetBlendMode(3);
+    renderer->SetBlendMode(kBlendAlpha);
     // The drawing surface keeps its size however large the window is.
     int y = renderer->GetHeight() - 30;
     if (m_console != nullptr) {

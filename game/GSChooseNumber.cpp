@@ -70,7 +70,7 @@ void GSChooseNumber::Render(IRenderer* renderer)
     if (!renderer)
         return;
     const GameAssets& assets = GetGameAssets();
-    renderer->SetBlendMode(3);
+    renderer->SetBlendMode(kBlendAlpha);
     auto text = [renderer](IFont* font, int x, int y, const std::string& line) {
         renderer->DrawText(font, x, y, &line, 0xFFFFFFFF, 0);
     };

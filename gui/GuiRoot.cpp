@@ -573,8 +573,8 @@ void GuiRoot::Render()
 {
     if (!renderer)
         return;
-    renderer->SetRenderState(0, 1, 0);
-    renderer->SetBlendMode(1);
+    renderer->SetRenderState(kRenderStateCull, kCullClockwise, 0);
+    renderer->SetBlendMode(kBlendOpaque);
     clip = {0, 0, renderer->GetWidth(), renderer->GetHeight()};
     PushClipState();
     int cx = 0, cy = 0, cw = 0, ch = 0, ox = 0, oy = 0;

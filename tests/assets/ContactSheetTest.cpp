@@ -13,9 +13,9 @@
 
 #include "support/ReferenceImage.h"
 #include "drivers/gfxdrv/GfxDriver.h"
-#include "drivers/gfxdrv/RenderStates.h"
 #include "framework/IEnvironment.h"
 #include "framework/plugins/Light.h"
+#include "framework/plugins/RenderStates.h"
 #include "framework/plugins/TextureRegion.h"
 #include "game/MeshFile.h"
 #include "game/matrix4.h"
@@ -84,9 +84,9 @@ protected:
 
 TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
 {
-    driver.SetRenderState(kStateBackground, 0xFF4F8264, 0);
-    driver.SetRenderState(kStateMagnifyFilter, 26, 0);
-    driver.SetRenderState(kStateMinifyFilter, 26, 0);
+    driver.SetRenderState(kRenderStateBackground, 0xFF4F8264, 0);
+    driver.SetRenderState(kRenderStateMagnifyFilter, 26, 0);
+    driver.SetRenderState(kRenderStateMinifyFilter, 26, 0);
     driver.Clear(1, 1);
 
     // The models on a strip of road, lit as the game lights them.
@@ -100,7 +100,7 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
     driver.SetTransform(0, identity.m);
     driver.SetTransform(1, projection.m);
     driver.SetTransform(2, view.m);
-    driver.SetRenderState(kStateDepthOff, 0, 0);
+    driver.SetRenderState(kRenderStateDepthOff, 0, 0);
     driver.SetBlendMode(1);
     Texture* grass = LoadTexture("grass.igf");
     TextureRegion tile;

@@ -99,7 +99,7 @@ protected:
         return MatchesReference(driver.BackBuffer().Pixels(), kW, kH, "drivers/" + std::string(name));
     }
     void Background(uint32_t colour) {
-        driver.SetRenderState(kStateBackground, colour, 0);
+        driver.SetRenderState(kRenderStateBackground, colour, 0);
         driver.Clear(1, 1);
     }
     void UseOrtho() {
@@ -132,7 +132,7 @@ TEST_F(GfxDriverTest, QuadsInEachBlendMode) {
         MakeImage(16, 16, [](int x, int y) { return Checker(x, y, 4, 0xFFFFFFFF, 0xFF202020); }).get(), nullptr, 0);
     ASSERT_NE(checker, nullptr);
     TextureRegion all = Region(checker, 0, 0, 16, 16);
-    driver.SetRenderState(kStateDepthOff, 1, 0);
+    driver.SetRenderState(kRenderStateDepthOff, 1, 0);
     driver.SetBlendMode(1);
     RotatedQuad(30, 60, 20, 0, &all, 0xFFFFFFFF);
     driver.SetBlendMode(3);
@@ -140,8 +140,8 @@ TEST_F(GfxDriverTest, QuadsInEachBlendMode) {
     driver.SetBlendMode(7);
     RotatedQuad(110, 60, 25, 45, &all, 0xFF40C040);
     driver.SetBlendMode(4);
-    driver.SetRenderState(kStateMagnifyFilter, 26, 0);
-    driver.SetRenderState(kStateMinifyFilter, 26, 0);
+    driver.SetRenderState(kRenderStateMagnifyFilter, 26, 0);
+    driver.SetRenderState(kRenderStateMinifyFilter, 26, 0);
     TextureRegion smooth = Region(checker, 0, 0, 16, 16, 0x30);
     RotatedQuad(130, 25, 18, -20, &smooth, 0x80808080);
     driver.SetBlendMode(6);
@@ -162,7 +162,7 @@ TEST_F(GfxDriverTest, PerspectiveFloorWithDepth) {
     Texture* checker = driver.CreateTextureFromImage(
         MakeImage(32, 32, [](int x, int y) { return Checker(x, y, 8, 0xFFE0E0E0, 0xFF3060A0); }).get(), nullptr, 0);
     TextureRegion all = Region(checker, 0, 0, 32, 32);
-    driver.SetRenderState(kStateDepthOff, 0, 0);
+    driver.SetRenderState(kRenderStateDepthOff, 0, 0);
     driver.SetBlendMode(1);
     for (int row = 0; row < 6; ++row) {
         float y0 = 4.0f - row * 3.0f, y1 = y0 - 3.0f;
@@ -228,14 +228,14 @@ TEST_F(GfxDriverTest, LitMeshesWithDepth) {
     ASSERT_NE(plain, 0);
     ASSERT_NE(coin, 0);
     driver.SetBlendMode(2);
-    driver.SetRenderState(kStateDepthOff, 0, 0);
+    driver.SetRenderState(kRenderStateDepthOff, 0, 0);
     driver.SetTransform(0, world);
     driver.DrawMesh(plain, 0, 0);
     world[12] = 0.9f;  // intersects the first ball
     world[13] = 0.5f;
     driver.SetTransform(0, world);
     driver.DrawMesh(coin, 0, 0);
-    driver.SetRenderState(kStateLightingOff, 1, 0);
+    driver.SetRenderState(kRenderStateLightingOff, 1, 0);
     world[12] = -1.6f;
     world[13] = 0.5f;
     driver.SetTransform(0, world);
@@ -291,7 +291,7 @@ TEST_F(GfxDriverTest, ClipRectLimitsDrawing) {
     EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(clip, clip + 4));
     driver.SetBlendMode(1);
     driver.FillRect(0, 0, kW, kH, 0xFF808080, 0, 0, 0, 0);
-    driver.SetRenderState(kStateDepthOff, 1, 0);
+    driver.SetRenderState(kRenderStateDepthOff, 1, 0);
     RotatedQuad(80, 60, 50, 20, nullptr, 0xFFFF8000);
     IFont* font = driver.CreateDefaultFont();
     std::string text = "CLIPPED TEXT RUNS OUT";
@@ -473,9 +473,9 @@ TEST_F(GfxDriverTest, TransformsAreCopiedBack) {
     EXPECT_FALSE(GfxDriver().BeginFrame());
     EXPECT_TRUE(driver.BeginFrame());
     bool vsync = IsVsyncEnabled();
-    driver.SetRenderState(kStateVerticalSync, 0, 0);
+    driver.SetRenderState(kRenderStateVerticalSync, 0, 0);
     EXPECT_FALSE(IsVsyncEnabled());
-    driver.SetRenderState(kStateVerticalSync, 1, 0);
+    driver.SetRenderState(kRenderStateVerticalSync, 1, 0);
     EXPECT_TRUE(IsVsyncEnabled());
     SetVsync(vsync);
 }
