@@ -2,9 +2,9 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/plugins/IRenderer.h"
+#include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/TextureRegion.h"
 #include "game/GameAssets.h"
-#include "game/GameKeys.h"
 #include "game/GameServices.h"
 
 #include <string>
