@@ -15,6 +15,10 @@
 //   2  lighting off: 0 (default) lights meshes whose vertex format has
 //      normals with the light and the ambient colour; non-zero draws their
 //      corner colours as they are.
+//   3, 5, 6 the widgets' blending: a widget drawing with an opaque colour
+//      sets 3 to 1, one drawing with a translucent colour sets 3 to 0, 5 to 4
+//      and 6 to 5. The software renderer remembers them and draws as the
+//      blend mode says.
 //   21 background colour (ARGB) that Clear fills the frame with.
 //   22 magnification filter, 23 minification filter: 0 and 1 pick the nearest
 //      texel, 2 and above filter bilinearly (the game passes 26 for both).
@@ -23,10 +27,6 @@
 //   30 vertical sync: 0 presents at once, non-zero waits for the display's
 //      refresh (the default where a display offers it; the environment
 //      variable VARNEK_VSYNC=0 turns it off from the start).
-//   3, 5, 6 the widgets' blending: a widget drawing with an opaque colour
-//      sets 3 to 1, one drawing with a translucent colour sets 3 to 0, 5 to 4
-//      and 6 to 5. The software renderer remembers them and draws as the
-//      blend mode says.
 //
 // Blend modes (IRenderer::SetBlendMode):
 //   0, 1  opaque: the source replaces the frame (pixels of alpha <= state 25
@@ -125,7 +125,7 @@ enum RenderBlendMode : int {
     kBlendAlpha = 3,       // text
     kBlendAlphaFill = 4,   // translucent fills, the background tiles
     kBlendAdditive = 5,
-    kBlendAlphaSprite = 6, // widgets' pictures, shadows, the title
+    kBlendAlphaSprite = 6, // widgets' pictures and captions, shadows, the title
     kBlendGlow = 7,        // additive: the glowing rings
 };
 
