@@ -90,7 +90,7 @@ TEST_F(Frame, BackgroundBlendsByAlphaAndEdge8DrawsNothing)
     w.SetColour(WC_Background, 0x80FF0000u);
     renderer.Reset();
     w.PaintFrame(&renderer, 0, 0);
-    EXPECT_EQ(renderer.Of(Op::Blend)[1].value, 4);
+    EXPECT_EQ(renderer.Of(Op::Blend)[1].value, kBlendAlphaFill);
     EXPECT_EQ(renderer.Of(Op::Texture).size(), 2u); // translucent fill and the frame
 
     w.SetEdge(WE_NoBackground, ~0u);
