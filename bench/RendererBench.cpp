@@ -70,8 +70,8 @@ class Scenes {
 public:
     Scenes() {
         driver.Init(640, 480, 16, nullptr, 0, GetEnvironment());
-        driver.SetRenderState(22, 26, 0);
-        driver.SetRenderState(23, 26, 0);
+        driver.SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
+        driver.SetRenderState(kRenderStateMinifyFilter, kFilterBilinear, 0);
         int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080), 0, 0, 0};
         driver.SetAmbient(ambient);
         star = driver.CreateTextureFromImage(MakeImage(128, 128, [](int x, int y) -> uint32_t {
@@ -113,7 +113,7 @@ public:
         if (!font) font = driver.CreateDefaultFont();
         for (int i = 0; i < 4; ++i) {
             MeshData m = Sphere(0.4f, 16, 10, 0xFFFFFFFF - 0x303000 * i);  // 320 triangles
-            meshes[i] = driver.CreateMesh(&m, 0x152);
+            meshes[i] = driver.CreateMesh(&m, kVertexPosition | kVertexNormal | kVertexColor | kVertexTexture);
         }
     }
 
@@ -124,12 +124,12 @@ public:
         driver.SetTransform(0, id);
         driver.SetTransform(1, proj);
         driver.SetTransform(2, id);
-        driver.SetBlendMode(4);
-        driver.SetRenderState(1, 1, 0);
+        driver.SetBlendMode(kBlendAlphaFill);
+        driver.SetRenderState(kRenderStateDepthOff, 1, 0);
         TextureRegion region;
         region.texture = star;
         region.width = region.height = 128;
-        region.flags = 0x30;
+        region.flags = kRegionAlphaBlend | kRegionSmooth;
         region.UpdateCoordinates();
         float a = -angle * kPi / 180.0f, c = std::cos(a), s = std::sin(a);
         for (int col = 0; col < 20; col += 2)
@@ -147,7 +147,7 @@ public:
     }
 
     void Text(int lines) {
-        driver.SetBlendMode(3);
+        driver.SetBlendMode(kBlendAlpha);
         static const char* kLines[] = {"P PLAY",       "N CHOOSE ROAD", "ESC QUIT",       "COINS: 12",
                                        "Road No. 12",  "GET READY",     "HIGH SCORES 42", "WELL DONE"};
         for (int i = 0; i < lines; ++i) {
@@ -158,10 +158,10 @@ public:
 
     void Menu(float angle) {
         driver.BeginFrame();
-        driver.SetRenderState(21, 0xFF5A8A96, 0);
+        driver.SetRenderState(kRenderStateBackground, 0xFF5A8A96, 0);
         driver.Clear(1, 1);
         Background(angle);
-        driver.SetBlendMode(3);
+        driver.SetBlendMode(kBlendAlpha);
         TextureRegion t;
         t.texture = title;
         t.width = 512;
@@ -183,12 +183,12 @@ public:
 
     void Play(float angle, int parts = kAll) {
         driver.BeginFrame();
-        driver.SetRenderState(21, 0xFF5A8A96, 0);
+        driver.SetRenderState(kRenderStateBackground, 0xFF5A8A96, 0);
         driver.Clear(1, 1);
         if (parts & kBackground) Background(angle);
-        driver.SetRenderState(2, 0, 0);
-        driver.SetRenderState(25, 0, 0);
-        driver.SetRenderState(0, 0, 0);
+        driver.SetRenderState(kRenderStateLightingOff, 0, 0);
+        driver.SetRenderState(kRenderStateAlphaReference, 0, 0);
+        driver.SetRenderState(kRenderStateCull, kCullNone, 0);
         float proj[16], view[16], world[16];
         rowmatrix::Perspective(proj, kPi / 4, 640.0f / 480.0f, 1, 100);
         Vec egg{0, 18.5f, 0.4f};
@@ -198,8 +198,8 @@ public:
         driver.SetTransform(0, world);
         driver.SetTransform(1, proj);
         driver.SetTransform(2, view);
-        driver.SetRenderState(1, 0, 0);
-        driver.SetBlendMode(1);
+        driver.SetRenderState(kRenderStateDepthOff, 0, 0);
+        driver.SetBlendMode(kBlendOpaque);
         TextureRegion g;
         g.texture = grass;
         g.width = g.height = 64;
@@ -213,7 +213,7 @@ public:
             }
         Vec objects[40];
         for (int i = 0; i < 40; ++i) objects[i] = {float(i % 9) - 4.0f, 2.0f + (i * 7 % 20), 0};
-        driver.SetBlendMode(6);
+        driver.SetBlendMode(kBlendAlphaSprite);
         TextureRegion s;
         s.texture = shadow;
         s.width = s.height = 32;
@@ -225,7 +225,7 @@ public:
         }
         Light light{3, 0xFFA0A0A0, 0xFFFFFFFF, 0xFF303030, {0, 0, 0}, {0.8f, -1, -3}};
         driver.SetLight(0, &light);
-        driver.SetBlendMode(2);
+        driver.SetBlendMode(kBlendAlphaTest);
         for (int i = 0; i < ((parts & kMeshes) ? 40 : 0); ++i) {
             world[12] = objects[i].x;
             world[13] = objects[i].y;

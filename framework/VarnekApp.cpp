@@ -329,7 +329,7 @@ void VarnekApp::DrawCursor(int x, int y)
     if (m_cursorImage.texture != nullptr) {
         int32_t format = m_cursorImage.texture->format;
         if (format == 2 || format == 7 || format == 8 || format == 9)
-            m_renderer->SetBlendMode(3);
+            m_renderer->SetBlendMode(kBlendAlpha);
     }
     m_renderer->DrawSprite(x - m_cursorHotSpotX, y - m_cursorHotSpotY, &m_cursorImage, -1, -1, -1, -1, 0);
 }

@@ -12,6 +12,7 @@
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
+#include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/PluginKind.h"
 #include "framework/plugins/SilentSound.h"
 #include "imaging/DataPath.h"
@@ -31,7 +32,7 @@ const int kConsoleLineHeight = 14;
 const int kConsoleInputY = 465;
 const char kSwitchRendererCommand[] = "SwitchRenderer ";
 const size_t kSwitchRendererLength = sizeof kSwitchRendererCommand - 1;
-const int kScreenshotKey = 61; // F3
+const int kScreenshotKey = kKeyF3;
 
 const char* Printable(const char* path)
 {
@@ -321,7 +322,7 @@ void VarnekApp::DrawConsole(IRenderer* renderer)
         m_consoleFont = renderer->CreateDefaultFont();
         return;
     }
-    renderer->SetBlendMode(3);
+    renderer->SetBlendMode(kBlendAlpha);
     // The drawing surface keeps its size however large the window is.
     int y = renderer->GetHeight() - 30;
     if (m_console != nullptr) {

@@ -2,8 +2,8 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/plugins/IRenderer.h"
+#include "framework/plugins/KeyCodes.h"
 #include "game/GameAssets.h"
-#include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "gui/Edit.h"
 #include "gui/GuiRoot.h"
@@ -14,9 +14,8 @@
 
 namespace {
 
-// Integer input without a minus sign; Enter reports the entry with 0x5001.
-constexpr uint32_t kRoadFieldStyle = 0x112;
-constexpr int32_t kEntryConfirmed = 0x5001;
+// Integer input without a minus sign; Enter reports the entry.
+constexpr uint32_t kRoadFieldStyle = ES_Integer | ES_NoMinus | ES_SubmitOnEnter;
 constexpr size_t kRoadDigits = 4;
 
 // What a player can type into the field: at most four digits (none starts
@@ -70,7 +69,7 @@ void GSChooseNumber::Render(IRenderer* renderer)
     if (!renderer)
         return;
     const GameAssets& assets = GetGameAssets();
-    renderer->SetBlendMode(3);
+    renderer->SetBlendMode(kBlendAlpha);
     auto text = [renderer](IFont* font, int x, int y, const std::string& line) {
         renderer->DrawText(font, x, y, &line, 0xFFFFFFFF, 0);
     };
@@ -81,7 +80,7 @@ void GSChooseNumber::Render(IRenderer* renderer)
 
 bool GSChooseNumber::OnNotify(const GuiNotification* notification)
 {
-    if (notification && notification->code == kEntryConfirmed && notification->sender) {
+    if (notification && notification->code == EN_Submitted && notification->sender) {
         std::string caption = notification->sender->GetCaption();
         if (!IsTypedRoad(caption))
             return false;

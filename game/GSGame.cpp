@@ -5,13 +5,13 @@
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
+#include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/Light.h"
 #include "framework/plugins/TextureRegion.h"
 #include "game/Coin.h"
 #include "game/Egg.h"
 #include "game/Fence.h"
 #include "game/GameAssets.h"
-#include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "game/Moai.h"
 #include "game/Rock.h"
@@ -425,23 +425,23 @@ void GSGame::Render(IRenderer* renderer)
 {
     if (!renderer)
         return;
-    renderer->SetRenderState(2, 0, 0);
-    renderer->SetRenderState(25, 0, 0);
-    renderer->SetRenderState(0, 0, 0);
+    renderer->SetRenderState(kRenderStateLightingOff, 0, 0);
+    renderer->SetRenderState(kRenderStateAlphaReference, 0, 0);
+    renderer->SetRenderState(kRenderStateCull, kCullNone, 0);
 
     const float aspect = static_cast<float>(static_cast<unsigned>(renderer->GetWidth())) /
                          static_cast<float>(static_cast<unsigned>(renderer->GetHeight()));
     matrix4 projection = matrix4::Perspective(45, aspect, 1, 100);
     matrix4 identity = matrix4::Identity();
-    renderer->SetTransform(0, identity.m);
-    renderer->SetTransform(1, projection.m);
-    renderer->SetTransform(2, m_play.camera.GetViewMatrix().m);
-    renderer->SetRenderState(1, 0, 0);
-    renderer->SetBlendMode(1);
+    renderer->SetTransform(kTransformWorld, identity.m);
+    renderer->SetTransform(kTransformProjection, projection.m);
+    renderer->SetTransform(kTransformView, m_play.camera.GetViewMatrix().m);
+    renderer->SetRenderState(kRenderStateDepthOff, 0, 0);
+    renderer->SetBlendMode(kBlendOpaque);
     DrawRoad(renderer);
 
-    renderer->SetBlendMode(6);
-    renderer->SetTransform(0, identity.m);
+    renderer->SetBlendMode(kBlendAlphaSprite);
+    renderer->SetTransform(kTransformWorld, identity.m);
     const GameAssets& assets = GetGameAssets();
     TextureRegion shadow;
     shadow.texture = assets.shadowTexture;
@@ -459,22 +459,22 @@ void GSGame::Render(IRenderer* renderer)
         renderer->DrawQuad(p0, p1, p2, p3, &shadow, 0x80000000, 0, 0, 0, -1);
     }
 
-    renderer->SetBlendMode(2);
+    renderer->SetBlendMode(kBlendAlphaTest);
     for (const auto& object : m_objects)
         if (object->kind != kKindSplat && object->kind != kKindMoaiShot)
             object->Draw(renderer);
 
-    renderer->SetBlendMode(7);
-    renderer->SetRenderState(1, 1, 0);
+    renderer->SetBlendMode(kBlendGlow);
+    renderer->SetRenderState(kRenderStateDepthOff, 1, 0);
     for (const auto& object : m_objects)
         if (object->kind == kKindMoaiShot)
             object->Draw(renderer);
-    renderer->SetRenderState(1, 0, 0);
+    renderer->SetRenderState(kRenderStateDepthOff, 0, 0);
     for (const auto& object : m_objects)
         if (object->kind == kKindSplat)
             object->Draw(renderer);
 
-    renderer->SetBlendMode(3);
+    renderer->SetBlendMode(kBlendAlpha);
     DrawText(renderer);
 }
 

@@ -2,9 +2,9 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/plugins/IRenderer.h"
+#include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/TextureRegion.h"
 #include "game/GameAssets.h"
-#include "game/GameKeys.h"
 #include "game/GameServices.h"
 
 #include <string>
@@ -42,7 +42,7 @@ void GSMenu::Render(IRenderer* renderer)
     if (!renderer)
         return;
     const GameAssets& assets = GetGameAssets();
-    renderer->SetBlendMode(3);
+    renderer->SetBlendMode(kBlendAlpha);
 
     TextureRegion eggs;
     eggs.texture = assets.eggsTexture;
@@ -63,7 +63,7 @@ void GSMenu::Render(IRenderer* renderer)
     text(assets.smallFont, 300, 380, "Picking 50 coins will advance you to the next road.");
     text(assets.smallFont, 300, 400, "Every road needs you to get one coin more.");
 
-    renderer->SetBlendMode(6);
+    renderer->SetBlendMode(kBlendAlphaSprite);
     const int y = static_cast<int>(m_titleSlide.Value());
     const int x = (renderer->GetWidth() - 360) / 2;
     TextureRegion title;

@@ -5,10 +5,10 @@
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
+#include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/MeshData.h"
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
-#include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "game/RendererUser.h"
 #include "game/MeshFile.h"
@@ -27,8 +27,8 @@
 namespace {
 
 // The vertex formats the renderer draws the game's meshes with.
-constexpr uint32_t kModelVertexFormat = 0x152;
-constexpr uint32_t kCoinVertexFormat = 0x1D2;
+constexpr uint32_t kModelVertexFormat = kVertexPosition | kVertexNormal | kVertexColor | kVertexTexture;
+constexpr uint32_t kCoinVertexFormat = kModelVertexFormat | kVertexSpecular;
 
 int LoadMesh(IRenderer* renderer, const char* name)
 {
@@ -111,8 +111,8 @@ bool GameApp::InitInstance()
 
 void GameApp::SetUpRenderer(IRenderer* renderer)
 {
-    renderer->SetRenderState(22, 26, 0);
-    renderer->SetRenderState(23, 26, 0);
+    renderer->SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
+    renderer->SetRenderState(kRenderStateMinifyFilter, kFilterBilinear, 0);
     const int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080u), 0, 0, 0};
     renderer->SetAmbient(ambient);
 }
@@ -164,7 +164,7 @@ void GameApp::LoadAssets()
     assets.coinMesh = renderer->CreateMesh(coin.get(), kCoinVertexFormat);
 
     assets.bigFont = renderer->LoadFontImage("data\\baveuse 3d40c.igf", 0xFFFF00FF);
-    assets.smallFont = renderer->LoadFont("data\\font.tga", 34, 0xFF000000);
+    assets.smallFont = renderer->LoadFont("data\\font.tga", kFontProportional | kFontCoverage, 0xFF000000);
     if (!assets.bigFont || !assets.smallFont)
         std::fprintf(stderr, "quorrel: cannot read a font from the data folder; text will be missing\n");
 

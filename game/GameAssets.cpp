@@ -42,7 +42,7 @@ void GameAssets::UpdateBackground(float seconds, IRenderer* renderer)
         colorTime = 0;
     }
     if (renderer)
-        renderer->SetRenderState(kBackgroundColorState,
+        renderer->SetRenderState(kRenderStateBackground,
                                  BlendColor(currentColor, targetColor, static_cast<int>(colorTime * 5)), 0);
 }
 
@@ -52,17 +52,17 @@ void GameAssets::DrawBackground(IRenderer* renderer) const
         return;
     matrix4 identity = matrix4::Identity();
     matrix4 projection = matrix4::OrthoOffCenter(0, 640, 0, 480, 0.1f, 100);
-    renderer->SetTransform(0, identity.m);
-    renderer->SetTransform(1, projection.m);
-    renderer->SetTransform(2, identity.m);
-    renderer->SetBlendMode(4);
-    renderer->SetRenderState(1, 1, 0);
+    renderer->SetTransform(kTransformWorld, identity.m);
+    renderer->SetTransform(kTransformProjection, projection.m);
+    renderer->SetTransform(kTransformView, identity.m);
+    renderer->SetBlendMode(kBlendAlphaFill);
+    renderer->SetRenderState(kRenderStateDepthOff, 1, 0);
 
     TextureRegion region;
     region.texture = starTexture;
     region.width = 128;
     region.height = 128;
-    region.flags = 0x30;
+    region.flags = kRegionAlphaBlend | kRegionSmooth;
     region.UpdateCoordinates();
 
     const float radians = -backgroundAngle * 0.017453292f;

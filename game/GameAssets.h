@@ -59,7 +59,3 @@ GameAssets& GetGameAssets();
 // faces and an orange rim. The caller owns the result.
 MeshData* BuildCoinMesh();
 
-// Render state and blend mode numbers the game passes to the renderer.
-enum : int {
-    kBackgroundColorState = 21,
-};

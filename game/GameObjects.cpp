@@ -21,7 +21,7 @@ void GameObject::DrawMeshRaised(IRenderer* renderer, int mesh, float raise) cons
     matrix4 raised = matrix4::Identity();
     raised.m[14] = raise;
     matrix4 world = transform.GetWorldMatrix() * raised;
-    renderer->SetTransform(0, world.m);
+    renderer->SetTransform(kTransformWorld, world.m);
     renderer->DrawMesh(mesh, 0, 0);
 }
 
@@ -119,9 +119,9 @@ Splat::Splat() : GameObject(kKindSplat)
     width = static_cast<float>(64 + rand() % 128);
     height = static_cast<float>(64 + rand() % 128);
     if (rand() % 2 == 1)
-        flags |= 0x4;
+        flags |= kRegionMirrorX;
     if (rand() % 2 == 1)
-        flags |= 0x8;
+        flags |= kRegionMirrorY;
 }
 
 void Splat::Update(float seconds, GSGame&)
@@ -188,7 +188,7 @@ void MoaiShot::Draw(IRenderer* renderer)
     world.m[13] = p.y;
     world.m[14] = p.z;
     world.m[15] = 1;
-    renderer->SetTransform(0, world.m);
+    renderer->SetTransform(kTransformWorld, world.m);
 
     TextureRegion region;
     region.texture = GetGameAssets().fxTexture;

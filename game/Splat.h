@@ -2,6 +2,7 @@
 // pixels. It drips down, narrows and grows longer.
 #pragma once
 
+#include "framework/plugins/RenderStates.h"
 #include "game/GameObject.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ public:
     void Draw(IRenderer* renderer) override;
     void Update(float seconds, GSGame& game) override;
 
-    uint32_t flags = 0x30;
+    uint32_t flags = kRegionAlphaBlend | kRegionSmooth;
     float width = 64;
     float height = 64;
 };

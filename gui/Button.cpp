@@ -1,5 +1,6 @@
 #include "gui/Button.h"
 
+#include "framework/plugins/KeyCodes.h"
 #include "gui/GuiRoot.h"
 
 ButtonBase::ButtonBase(int x, int y, int width, int height, int id, uint32_t buttonStyle)
@@ -54,18 +55,18 @@ bool ButtonBase::HandleEvent(const GuiEvent& e)
             break;
         case GE_KeyDown:
             if (usable) {
-                if (e.key == 57) {
+                if (e.key == kKeySpace) {
                     if (!IsPushed()) {
                         NotifyUp(BN_Pushed, 0, 0, 0, 0);
                         SetStyle(BS_Pushed, BS_Pushed);
                     }
-                } else if (e.key == 28) {
+                } else if (e.key == kKeyEnter) {
                     NotifyUp(BN_Clicked, 0, 0, 0, 0);
                 }
             }
             break;
         case GE_KeyUp:
-            if (usable && e.key == 57 && IsPushed()) {
+            if (usable && e.key == kKeySpace && IsPushed()) {
                 NotifyUp(BN_Clicked, 0, 0, 0, 0);
                 SetStyle(0, BS_Pushed | BS_Tracking);
             }

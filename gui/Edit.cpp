@@ -24,7 +24,7 @@ void Edit::Paint(IRenderer* r, int x, int y)
         return;
     RECT client;
     GetClientRect(client);
-    r->SetBlendMode(2);
+    r->SetBlendMode(kBlendAlphaTest);
     r->SetTexture(nullptr, 0);
     if (!(edge & WE_NoBackground))
         r->FillRect(x, y, client.right, client.bottom, SysColour(IsEnabled() ? 5 : 15), 0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/plugins/IFont.h"
+#include "framework/plugins/KeyCodes.h"
 #include "gui/GuiRoot.h"
 #include "gui/Scrollbar.h"
 #include "platform/Win32Clipboard.h"
@@ -13,29 +14,6 @@ namespace {
 const int kBarThickness = 20;
 const int kScrollStep = 3;
 const int kLineHeightWithoutFont = 20;
-
-enum Key : int {
-    kKeyBackspace = 14,
-    kKeyEnter = 28,
-    kKeyPadEnter = 156,
-    kKeyX = 45,
-    kKeyC = 46,
-    kKeyV = 47,
-    kKeyHome = 199,
-    kKeyPadHome = 71,
-    kKeyUp = 200,
-    kKeyPadUp = 72,
-    kKeyLeft = 203,
-    kKeyPadLeft = 75,
-    kKeyRight = 205,
-    kKeyPadRight = 77,
-    kKeyEnd = 207,
-    kKeyPadEnd = 79,
-    kKeyDown = 208,
-    kKeyPadDown = 80,
-    kKeyDelete = 211,
-    kKeyPadDelete = 83,
-};
 
 const int kModCtrl = 0x1;
 const int kModShift = 0x2;

@@ -6,6 +6,7 @@
 #include "framework/IEnvironment.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
+#include "framework/plugins/KeyCodes.h"
 #include "gui/Widget.h"
 #include "platform/Win32SysColor.h"
 
@@ -142,26 +143,26 @@ bool GuiRoot::HandleInput(const InputEvent& r)
 {
     GuiEvent e;
     switch (r.kind) {
-    case 1:
+    case kInputPointerMoved:
         e.type = GE_MouseMove;
         e.buttons = r.c;
         e.x = r.b;
         e.y = r.a;
         break;
-    case 3:
-    case 4:
+    case kInputWheelBack:
+    case kInputWheelForward:
         e.type = GE_Wheel;
         e.x = r.b;
         e.y = r.a;
-        e.value = r.kind == 3 ? -1 : 1;
+        e.value = r.kind == kInputWheelBack ? -1 : 1;
         break;
-    case 7:
-    case 8:
-        e.type = r.kind == 7 ? GE_KeyDown : GE_KeyUp;
+    case kInputKeyDown:
+    case kInputKeyUp:
+        e.type = r.kind == kInputKeyDown ? GE_KeyDown : GE_KeyUp;
         e.key = static_cast<uint16_t>(r.a);
         e.value = r.c;
         break;
-    case 2:
+    case kInputCharacter:
         e.type = GE_KeyChar;
         e.key = static_cast<uint16_t>(r.c & 0xFFFF);
         break;
@@ -182,7 +183,7 @@ bool GuiRoot::HandleEvent(const GuiEvent& e)
         Component* a = active;
         if (!a->IsVisible() || !a->IsEnabled())
             return true;
-        if (e.type == GE_KeyDown && e.key == 15) {
+        if (e.type == GE_KeyDown && e.key == kKeyTab) {
             const bool backwards = input ? input->IsTabReversed() : false;
             Component* next = FindTabStop(a->GetParent(), a, backwards);
             if (!next)
@@ -194,7 +195,7 @@ bool GuiRoot::HandleEvent(const GuiEvent& e)
         }
         if (a->HandleEvent(e))
             return true;
-        if (e.type == GE_KeyChar && (e.key == 200 || e.key == 203 || e.key == 205 || e.key == 208) && active) {
+        if (e.type == GE_KeyChar && (e.key == kKeyUp || e.key == kKeyLeft || e.key == kKeyRight || e.key == kKeyDown) && active) {
             Component* next = FindNeighbour(this, active, e.key);
             if (next && next != active) {
                 SetActive(next);
@@ -298,11 +299,11 @@ Component* GuiRoot::FindNeighbour(GuiNode* container, Component* current, int ke
     if (!container || container->GetChildren().empty())
         return nullptr;
     float target = 0.0f;
-    if (key == 200)
+    if (key == kKeyUp)
         target = 90.0f;
-    else if (key == 203)
+    else if (key == kKeyLeft)
         target = 180.0f;
-    else if (key == 208)
+    else if (key == kKeyDown)
         target = 270.0f;
     Component* best = nullptr;
     float bestDistance = 100000.0f;
@@ -573,8 +574,8 @@ void GuiRoot::Render()
 {
     if (!renderer)
         return;
-    renderer->SetRenderState(0, 1, 0);
-    renderer->SetBlendMode(1);
+    renderer->SetRenderState(kRenderStateCull, kCullClockwise, 0);
+    renderer->SetBlendMode(kBlendOpaque);
     clip = {0, 0, renderer->GetWidth(), renderer->GetHeight()};
     PushClipState();
     int cx = 0, cy = 0, cw = 0, ch = 0, ox = 0, oy = 0;

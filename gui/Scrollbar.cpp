@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/plugins/IRenderer.h"
+#include "framework/plugins/KeyCodes.h"
 #include "gui/Button.h"
 #include "gui/Slider.h"
 
@@ -112,18 +113,18 @@ bool ScrollbarBase::HandleEvent(const GuiEvent& e)
     }
     if (e.type == GE_KeyDown && slider) {
         switch (e.key) {
-        case 199:
-        case 71: SetScrollPos(minimum); return true;
-        case 207:
-        case 79: SetScrollPos(maximum); return true;
-        case 200:
-        case 72: slider->StepBy(-1); return true;
-        case 201:
-        case 73: slider->StepBy(-10); return true;
-        case 208:
-        case 80: slider->StepBy(1); return true;
-        case 209:
-        case 81: slider->StepBy(10); return true;
+        case kKeyHome:
+        case kKeyPadHome: SetScrollPos(minimum); return true;
+        case kKeyEnd:
+        case kKeyPadEnd: SetScrollPos(maximum); return true;
+        case kKeyUp:
+        case kKeyPadUp: slider->StepBy(-1); return true;
+        case kKeyPageUp:
+        case kKeyPadPageUp: slider->StepBy(-10); return true;
+        case kKeyDown:
+        case kKeyPadDown: slider->StepBy(1); return true;
+        case kKeyPageDown:
+        case kKeyPadPageDown: slider->StepBy(10); return true;
         default: break;
         }
     }

@@ -142,7 +142,7 @@ void Slider::Paint(IRenderer* renderer, int x, int y)
         return;
     RECT client;
     GetClientRect(client);
-    renderer->SetBlendMode(2);
+    renderer->SetBlendMode(kBlendAlphaTest);
     renderer->FillRect(x, y, client.right, client.bottom, kTrackColour, 0, 0, 0, 0);
     RECT t;
     GetThumbRect(t);

@@ -110,7 +110,7 @@ void Widget::PaintFrame(IRenderer* r, int px, int py)
 {
     if (!r)
         return;
-    r->SetBlendMode(6);
+    r->SetBlendMode(kBlendAlphaSprite);
     if (!(edge & WE_NoBackground)) {
         POINT o;
         GetClientOrigin(o);
@@ -122,9 +122,9 @@ void Widget::PaintFrame(IRenderer* r, int px, int py)
         } else {
             const uint32_t colour = colours[WC_Background];
             if ((colour >> 24) == 0xFF) {
-                r->SetBlendMode(2);
+                r->SetBlendMode(kBlendAlphaTest);
             } else {
-                r->SetBlendMode(4);
+                r->SetBlendMode(kBlendAlphaFill);
                 r->SetTexture(nullptr, 0);
             }
             r->FillRectEx(px + o.x, py + o.y, c.right, c.bottom, 0, 0, 0, 0, 0, 0, 0, 0, colour, 0, 0, 0, 0);
@@ -139,7 +139,7 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
         return;
     const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
     const int W = R - L, H = B - T;
-    r->SetBlendMode(6);
+    r->SetBlendMode(kBlendAlphaSprite);
     const bool raised = (bits & WE_Raised) != 0;
     const bool sunken = !raised && (bits & WE_Sunken);
     if ((raised || sunken) && !HasSkin()) {
@@ -190,7 +190,7 @@ void Widget::DrawCaption(IRenderer* r, int px, int py, const char* text, uint32_
     RECT client;
     GetClientRect(client);
     const RECT a = area ? *area : client;
-    r->SetBlendMode(6);
+    r->SetBlendMode(kBlendAlphaSprite);
     const std::string s(text);
     if (!(alignment & 0x10)) {
         const POINT p = AlignText(s, alignment, &a);
@@ -230,7 +230,7 @@ void Widget::DrawCaptionScaled(IRenderer* r, int px, int py, const char* text, u
     RECT client;
     GetClientRect(client);
     const RECT a = area ? *area : client;
-    r->SetBlendMode(6);
+    r->SetBlendMode(kBlendAlphaSprite);
     const std::string s(text);
     const POINT p = AlignText(s, alignment, &a);
     // The renderer's text call has no scale of its own; the text is drawn at
@@ -256,11 +256,11 @@ void Widget::SetBlendFor(IRenderer* r, uint32_t argb)
     if (!r)
         return;
     if ((argb >> 24) == 0xFF) {
-        r->SetRenderState(3, 1, 0);
+        r->SetRenderState(kRenderStateWidgetOpaque, 1, 0);
     } else {
-        r->SetRenderState(3, 0, 0);
-        r->SetRenderState(5, 4, 0);
-        r->SetRenderState(6, 5, 0);
+        r->SetRenderState(kRenderStateWidgetOpaque, 0, 0);
+        r->SetRenderState(kRenderStateWidgetSourceFactor, kWidgetFactorSourceAlpha, 0);
+        r->SetRenderState(kRenderStateWidgetFrameFactor, kWidgetFactorInverseSourceAlpha, 0);
     }
 }
 

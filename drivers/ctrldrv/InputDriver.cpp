@@ -2,15 +2,13 @@
 
 #include "drivers/ctrldrv/ScanCodes.h"
 #include "framework/Log.h"
+#include "framework/plugins/KeyCodes.h"
 #include "platform/Presentation.h"
 #include "platform/WindowSystem.h"
 
 #include <string>
 
 namespace {
-
-constexpr int kShiftLeft = 0x2A, kShiftRight = 0x36;
-constexpr int kArrowUp = 0xC8, kArrowLeft = 0xCB, kArrowRight = 0xCD, kArrowDown = 0xD0;
 
 int32_t Modifiers(uint16_t mod) { return ((mod & KMOD_CTRL) ? 1 : 0) | ((mod & KMOD_SHIFT) ? 2 : 0); }
 
@@ -63,7 +61,7 @@ bool InputDriver::WasKeyPressed(int key) {
     return inFixedStep_ ? pressedSinceStep_[key] : pressedBeforeUpdate_[key];
 }
 
-bool InputDriver::IsTabReversed() { return down_[kShiftLeft] || down_[kShiftRight]; }
+bool InputDriver::IsTabReversed() { return down_[kKeyLeftShift] || down_[kKeyRightShift]; }
 
 const int32_t* InputDriver::GetMousePosition(int32_t* buffer) {
     if (buffer) {
@@ -117,7 +115,7 @@ void InputDriver::Handle(const SDL_Event& event) {
         down_[code] = true;
         Send(kInputKeyDown, code, 0, mods);
         // The GUI navigates and edits with arrow keys read as characters.
-        if (code == kArrowUp || code == kArrowLeft || code == kArrowRight || code == kArrowDown)
+        if (code == kKeyUp || code == kKeyLeft || code == kKeyRight || code == kKeyDown)
             Send(kInputCharacter, 0, 0, code);
         return;
     }

@@ -1,6 +1,5 @@
-// Keyboard scan codes as the game reads them (Escape 1, P 25, N 49, Space 57,
-// F3 61, Left 203, Right 205): the PC keyboard's set-1 code of the key, with
-// 0x80 added for the keys of the extended block.
+// The input contract's key codes (framework/plugins/KeyCodes.h) of SDL's
+// physical keys.
 #pragma once
 
 #include <SDL.h>

@@ -83,9 +83,9 @@ bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int f
     Identity(projection_);
     transformDirty_ = true;
     std::fill(std::begin(states_), std::end(states_), 0u);
-    states_[kStateBackground] = 0xFF000000u;
-    states_[kStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
-    blendMode_ = 1;
+    states_[kRenderStateBackground] = 0xFF000000u;
+    states_[kRenderStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
+    blendMode_ = kBlendOpaque;
     currentTexture_ = nullptr;
     hasLight_ = false;
     ambient_ = 0;
@@ -161,9 +161,9 @@ void GfxDriver::ToggleFullscreen() {
 }
 
 void GfxDriver::SetRenderState(int state, uint32_t value, int) {
-    if (state < 0 || state >= kStateCount) return;
+    if (state < 0 || state >= kRenderStateCount) return;
     states_[state] = value;
-    if (state == kStateVerticalSync) SetVsync(value != 0);
+    if (state == kRenderStateVerticalSync) SetVsync(value != 0);
 }
 
 void GfxDriver::SetClipRect(const int* rect) {
@@ -182,7 +182,7 @@ int GfxDriver::GetHeight() { return raster_.Height(); }
 
 void GfxDriver::Clear(int colour, int depth) {
     if (!initialised_) return;
-    raster_.Clear(colour != 0, states_[kStateBackground], depth != 0);
+    raster_.Clear(colour != 0, states_[kRenderStateBackground], depth != 0);
 }
 
 // ---- textures ---------------------------------------------------------------
@@ -353,7 +353,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     if (!initialised_ || handle <= 0 || static_cast<size_t>(handle) > meshes_.size()) return;
     const Mesh& mesh = meshes_[handle - 1];
     const float* m = WorldViewProjection();
-    bool lit = (mesh.format & kVertexNormal) && states_[kStateLightingOff] == 0 && (hasLight_ || ambient_ != 0);
+    bool lit = (mesh.format & kVertexNormal) && states_[kRenderStateLightingOff] == 0 && (hasLight_ || ambient_ != 0);
     bool specular = lit && hasLight_ && (mesh.format & kVertexSpecular);
     const RasterTexture* texture =
         (mesh.format & kVertexTexture) && currentTexture_ ? &currentTexture_->raster : nullptr;
@@ -468,25 +468,26 @@ RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regi
     RasterState s;
     s.texture = texture;
     switch (blendMode_) {
-    case 2: s.blend = RasterBlend::AlphaTest; break;
-    case 3:
-    case 4:
-    case 6: s.blend = RasterBlend::Alpha; break;
-    case 5:
-    case 7: s.blend = RasterBlend::Additive; break;
+    case kBlendAlphaTest: s.blend = RasterBlend::AlphaTest; break;
+    case kBlendAlpha:
+    case kBlendAlphaFill:
+    case kBlendAlphaSprite: s.blend = RasterBlend::Alpha; break;
+    case kBlendAdditive:
+    case kBlendGlow: s.blend = RasterBlend::Additive; break;
     default: s.blend = RasterBlend::Opaque; break;
     }
     if (regionFlags & kRegionAlphaBlend) s.blend = RasterBlend::Alpha;
-    s.depthTest = s.depthWrite = states_[kStateDepthOff] == 0;
-    s.bilinearMagnify = states_[kStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
-    s.bilinearMinify = states_[kStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
-    s.cull = static_cast<int>(states_[kStateCull] <= 2 ? states_[kStateCull] : 0);
-    s.alphaReference = static_cast<uint8_t>(std::min<uint32_t>(states_[kStateAlphaReference], 255));
+    s.depthTest = s.depthWrite = states_[kRenderStateDepthOff] == 0;
+    s.bilinearMagnify = states_[kRenderStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
+    s.bilinearMinify = states_[kRenderStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
+    s.cull = static_cast<int>(states_[kRenderStateCull] <= kCullCounterClockwise ? states_[kRenderStateCull] : 0);
+    s.alphaReference = static_cast<uint8_t>(std::min<uint32_t>(states_[kRenderStateAlphaReference], 255));
     return s;
 }
 
 RasterBlend GfxDriver::SpriteBlend(uint32_t regionFlags) const {
-    if (!(regionFlags & kRegionAlphaBlend) && (blendMode_ == 5 || blendMode_ == 7)) return RasterBlend::Additive;
+    const bool additive = blendMode_ == kBlendAdditive || blendMode_ == kBlendGlow;
+    if (!(regionFlags & kRegionAlphaBlend) && additive) return RasterBlend::Additive;
     return RasterBlend::Alpha;
 }
 

@@ -1,13 +1,13 @@
 // The renderer plug-in: IRenderer on the software rasteriser. The meaning of
 // every render state, blend mode, flag and font argument is in
-// RenderStates.h.
+// framework/plugins/RenderStates.h.
 #pragma once
 
 #include "drivers/gfxdrv/GfxFont.h"
 #include "drivers/gfxdrv/Rasterizer.h"
-#include "drivers/gfxdrv/RenderStates.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/Light.h"
+#include "framework/plugins/RenderStates.h"
 #include "framework/plugins/Texture.h"
 
 #include <memory>
@@ -110,8 +110,8 @@ private:
     std::vector<uint32_t> presented_;  // the last frame shown
     float world_[16], view_[16], projection_[16], worldViewProjection_[16];
     bool transformDirty_ = true;
-    uint32_t states_[kStateCount] = {};
-    int blendMode_ = 1;
+    uint32_t states_[kRenderStateCount] = {};
+    int blendMode_ = kBlendOpaque;
     GfxTexture* currentTexture_ = nullptr;
     Light light_{};
     bool hasLight_ = false;

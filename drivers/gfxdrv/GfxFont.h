@@ -1,5 +1,5 @@
 // A bitmap font of the renderer: one picture of 16 x 6 glyph cells for the
-// characters 32..127 (layout in RenderStates.h), the advance of each glyph
+// characters 32..127 (layout in framework/plugins/RenderStates.h), the advance of each glyph
 // and the spacing after it.
 #pragma once
 

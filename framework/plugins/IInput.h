@@ -8,8 +8,9 @@
 // slots this program never calls. Never insert, remove or reorder a virtual
 // function here.
 //
-// Key codes are keyboard scan codes: 1 Escape, 25 P, 49 N, 57 Space, 61 F3,
-// 203 Left, 205 Right; valid codes are 0..255, others are never down.
+// Key codes are keyboard scan codes, named in KeyCodes.h (kKeyEscape 1,
+// kKeyP 25, kKeyN 49, kKeySpace 57, kKeyF3 61, kKeyLeft 203, kKeyRight 205);
+// valid codes are 0..255, others are never down.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "framework/IService.h"
 #include "framework/plugins/IUpdater.h"
 #include "framework/plugins/InputEvent.h"
+#include "framework/plugins/KeyCodes.h"
 #include "platform/Win32Window.h"
 
 class IEnvironment;

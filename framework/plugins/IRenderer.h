@@ -17,6 +17,7 @@
 #include <string>
 
 #include "framework/IService.h"
+#include "framework/plugins/RenderStates.h"
 #include "platform/Win32Window.h"
 
 class IEnvironment;
@@ -31,12 +32,6 @@ enum RenderTransform : int {
     kTransformWorld = 0,
     kTransformProjection = 1,
     kTransformView = 2,
-};
-
-// The render state the framework itself sets; the renderer's public header
-// defines the meaning of every other state number and blend mode.
-enum : int {
-    kRenderStateBackground = 21, // value: ARGB colour the frame is cleared to
 };
 
 class IRenderer : public IService {
@@ -89,8 +84,8 @@ public:
     virtual void Reserved27() {}
     virtual void Reserved28() {}
     virtual void Reserved29() {}
-    // 30. Sets render state number state to value; kRenderStateBackground
-    // is the background colour. The program passes 0 as extra. Unknown
+    // 30. Sets render state number state to value (RenderStates.h);
+    // kRenderStateBackground is the background colour. The program passes 0 as extra. Unknown
     // states are ignored.
     virtual void SetRenderState(int state, uint32_t value, int extra) = 0;
     // 31. Sets the clip rectangle to the four ints {x, y, w, h} at rect;
@@ -126,9 +121,9 @@ public:
     // ARGB colour, the others are 0 in this program.
     virtual void SetAmbient(const int32_t* ambient) = 0;
     // 45. Builds a device mesh from mesh (which the caller keeps and may
-    // discard afterwards). vertexFormat says which vertex parts to use: the
-    // game passes 0x152 for its lit, coloured model meshes and 0x1D2 for the
-    // coin. Returns a handle for DrawMesh, 0 on failure.
+    // discard afterwards). vertexFormat says which vertex parts to use
+    // (RenderVertexFormat bits in RenderStates.h): the game passes 0x152 for its
+    // lit, coloured model meshes and 0x1D2 for the coin. Returns a handle for DrawMesh, 0 on failure.
     virtual int CreateMesh(const MeshData* mesh, uint32_t vertexFormat) = 0;
     virtual void Reserved46() {}
     virtual void Reserved47() {}
@@ -138,9 +133,9 @@ public:
     // program passes 0, 0 for the last two. An unknown handle draws nothing.
     virtual void DrawMesh(int handle, int reserved1, int reserved2) = 0;
     virtual void Reserved51() {}
-    // 52. Loads a font from a font picture: the program passes 34 and
-    // 0xFF000000 (its meaning of both values is the renderer's to define in
-    // its public header). Null on failure.
+    // 52. Loads a font from a font picture: the program passes 34
+    // (kFontProportional | kFontCoverage) and 0xFF000000, whose meaning
+    // RenderStates.h gives. Null on failure.
     virtual IFont* LoadFont(const char* path, int parameter, uint32_t colour) = 0;
     // 53. Loads a bitmap font file whose pixels of colour colourKey are
     // transparent. Null on failure.
@@ -203,7 +198,7 @@ public:
     // 82. Draws region as a screen-space sprite with its top-left corner at
     // x, y, tinted with colour and stretched to w x h; -1 for w or h means
     // the region's own width or height. region->flags carry mirroring and
-    // other drawing flags defined in the renderer's public header. The
+    // other drawing flags (RenderRegionFlag in RenderStates.h). The
     // program passes -1 and 0 for the last two.
     virtual void DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h,
                             int reserved1, int reserved2) = 0;
@@ -211,8 +206,8 @@ public:
     virtual void Reserved84() {}
     virtual void Reserved85() {}
     // 86. Selects how following drawing combines with the frame; the
-    // program uses modes 1, 2, 3, 4, 6 and 7, whose meaning the renderer's
-    // public header defines.
+    // program uses modes 1, 2, 3, 4, 6 and 7 (RenderBlendMode in
+    // RenderStates.h).
     virtual void SetBlendMode(int mode) = 0;
     // 87. Writes the last presented frame as a TGA picture to path (through
     // the "ImageLoader" service), overwriting an existing file.

@@ -13,9 +13,9 @@
 
 #include "support/ReferenceImage.h"
 #include "drivers/gfxdrv/GfxDriver.h"
-#include "drivers/gfxdrv/RenderStates.h"
 #include "framework/IEnvironment.h"
 #include "framework/plugins/Light.h"
+#include "framework/plugins/RenderStates.h"
 #include "framework/plugins/TextureRegion.h"
 #include "game/MeshFile.h"
 #include "game/matrix4.h"
@@ -53,7 +53,8 @@ protected:
     {
         std::unique_ptr<MeshData> mesh(LoadMeshFile(Path(name).c_str()));
         EXPECT_TRUE(mesh) << name;
-        return mesh ? driver.CreateMesh(mesh.get(), 0x152) : 0;
+        const uint32_t format = kVertexPosition | kVertexNormal | kVertexColor | kVertexTexture;
+        return mesh ? driver.CreateMesh(mesh.get(), format) : 0;
     }
 
     void Sprite(Texture* texture, int rx, int ry, int rw, int rh, int x, int y, int w, int h, uint32_t colour,
@@ -84,9 +85,9 @@ protected:
 
 TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
 {
-    driver.SetRenderState(kStateBackground, 0xFF4F8264, 0);
-    driver.SetRenderState(kStateMagnifyFilter, 26, 0);
-    driver.SetRenderState(kStateMinifyFilter, 26, 0);
+    driver.SetRenderState(kRenderStateBackground, 0xFF4F8264, 0);
+    driver.SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
+    driver.SetRenderState(kRenderStateMinifyFilter, kFilterBilinear, 0);
     driver.Clear(1, 1);
 
     // The models on a strip of road, lit as the game lights them.
@@ -100,8 +101,8 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
     driver.SetTransform(0, identity.m);
     driver.SetTransform(1, projection.m);
     driver.SetTransform(2, view.m);
-    driver.SetRenderState(kStateDepthOff, 0, 0);
-    driver.SetBlendMode(1);
+    driver.SetRenderState(kRenderStateDepthOff, 0, 0);
+    driver.SetBlendMode(kBlendOpaque);
     Texture* grass = LoadTexture("grass.igf");
     TextureRegion tile;
     tile.texture = grass;
@@ -119,7 +120,7 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
     };
     const Model models[] = {{"egg.t3d", -3.2f, 0.4f, 0.0f}, {"xmas.t3d", -1.6f, 0.6f, 0.3f}, {"fence.t3d", 0.0f, 0.3f, 0.0f},
                             {"rock.t3d", 1.6f, 0.0f, 0.5f}, {"moai.t3d", 3.2f, 1.2f, 1.75f}};
-    driver.SetBlendMode(2);
+    driver.SetBlendMode(kBlendAlphaTest);
     for (const Model& m : models) {
         int mesh = LoadMesh(m.file);
         ASSERT_NE(mesh, 0) << m.file;
@@ -131,24 +132,24 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
     }
 
     // The pictures as the game draws them.
-    driver.SetBlendMode(6);
+    driver.SetBlendMode(kBlendAlphaSprite);
     Texture* title = LoadTexture("title.tga");
     Texture* title2 = LoadTexture("title2.tga");
     Sprite(title, 0, 0, 256, 64, 140, 6, 256, 64, 0xFFFFFFFF);
     Sprite(title2, 0, 0, 104, 64, 396, 6, 104, 64, 0xFFFFFFFF);
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     Sprite(LoadTexture("eggs.png", 0xFFFF00FF), 0, 0, 256, 256, 6, 250, 224, 224, 0xFFFFFFFF);
-    Sprite(LoadTexture("splat.tga"), 0, 0, 64, 64, 150, 78, 64, 64, 0xFFFFD000, 0x30);
+    Sprite(LoadTexture("splat.tga"), 0, 0, 64, 64, 150, 78, 64, 64, 0xFFFFD000, kRegionAlphaBlend | kRegionSmooth);
     for (int k = 0; k < 4; ++k) Sprite(grass, 0, 0, 32, 32, 222 + k % 2 * 32, 78 + k / 2 * 32, 32, 32, 0xFFFFFFFF);
-    Sprite(LoadTexture("shadow.tga"), 0, 0, 32, 32, 294, 78, 64, 64, 0x80000000, 0x30);
-    Sprite(LoadTexture("starh.tga"), 0, 0, 128, 128, 366, 78, 64, 64, 0x80808080, 0x30);
-    driver.SetBlendMode(7);
+    Sprite(LoadTexture("shadow.tga"), 0, 0, 32, 32, 294, 78, 64, 64, 0x80000000, kRegionAlphaBlend | kRegionSmooth);
+    Sprite(LoadTexture("starh.tga"), 0, 0, 128, 128, 366, 78, 64, 64, 0x80808080, kRegionAlphaBlend | kRegionSmooth);
+    driver.SetBlendMode(kBlendGlow);
     Sprite(LoadTexture("fx.tga"), 1, 1, 14, 14, 440, 82, 56, 56, 0xFFFFFFFF, 0x20);
 
     // Both fonts.
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     IFont* big = driver.LoadFontImage(Path("baveuse 3d40c.igf").c_str(), 0xFFFF00FF);
-    IFont* small = driver.LoadFont(Path("font.tga").c_str(), 34, 0xFF000000);
+    IFont* small = driver.LoadFont(Path("font.tga").c_str(), kFontProportional | kFontCoverage, 0xFF000000);
     ASSERT_NE(big, nullptr);
     ASSERT_NE(small, nullptr);
     Text(big, 240, 334, "N CHOOSE ROAD");

@@ -57,7 +57,7 @@ protected:
         return MatchesReference(driver.BackBuffer().Pixels(), kW, kH, "drivers/" + std::string(name));
     }
     void Background(uint32_t colour) {
-        driver.SetRenderState(kStateBackground, colour, 0);
+        driver.SetRenderState(kRenderStateBackground, colour, 0);
         driver.Clear(1, 1);
     }
     void UseOrtho() {
@@ -91,19 +91,19 @@ TEST_F(GfxDriverTest, QuadsInEachBlendMode) {
         MakeImage(16, 16, [](int x, int y) { return Checker(x, y, 4, 0xFFFFFFFF, 0xFF202020); }).get(), nullptr, 0);
     ASSERT_NE(checker, nullptr);
     TextureRegion all = Region(checker, 0, 0, 16, 16);
-    driver.SetRenderState(kStateDepthOff, 1, 0);
-    driver.SetBlendMode(1);
+    driver.SetRenderState(kRenderStateDepthOff, 1, 0);
+    driver.SetBlendMode(kBlendOpaque);
     RotatedQuad(30, 60, 20, 0, &all, 0xFFFFFFFF);
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     RotatedQuad(60, 70, 20, 30, nullptr, 0x80FF0000);
-    driver.SetBlendMode(7);
+    driver.SetBlendMode(kBlendGlow);
     RotatedQuad(110, 60, 25, 45, &all, 0xFF40C040);
-    driver.SetBlendMode(4);
-    driver.SetRenderState(kStateMagnifyFilter, 26, 0);
-    driver.SetRenderState(kStateMinifyFilter, 26, 0);
-    TextureRegion smooth = Region(checker, 0, 0, 16, 16, 0x30);
+    driver.SetBlendMode(kBlendAlphaFill);
+    driver.SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
+    driver.SetRenderState(kRenderStateMinifyFilter, kFilterBilinear, 0);
+    TextureRegion smooth = Region(checker, 0, 0, 16, 16, kRegionAlphaBlend | kRegionSmooth);
     RotatedQuad(130, 25, 18, -20, &smooth, 0x80808080);
-    driver.SetBlendMode(6);
+    driver.SetBlendMode(kBlendAlphaSprite);
     driver.FillRect(5, 95, 60, 20, 0x80000000, 0, 0, 0, 0);
     EXPECT_TRUE(Matches("quads_blending"));
 }
@@ -121,8 +121,8 @@ TEST_F(GfxDriverTest, PerspectiveFloorWithDepth) {
     Texture* checker = driver.CreateTextureFromImage(
         MakeImage(32, 32, [](int x, int y) { return Checker(x, y, 8, 0xFFE0E0E0, 0xFF3060A0); }).get(), nullptr, 0);
     TextureRegion all = Region(checker, 0, 0, 32, 32);
-    driver.SetRenderState(kStateDepthOff, 0, 0);
-    driver.SetBlendMode(1);
+    driver.SetRenderState(kRenderStateDepthOff, 0, 0);
+    driver.SetBlendMode(kBlendOpaque);
     for (int row = 0; row < 6; ++row) {
         float y0 = 4.0f - row * 3.0f, y1 = y0 - 3.0f;
         float a[3] = {-3, y0, 0}, b[3] = {3, y0, 0}, c[3] = {-3, y1, 0}, d[3] = {3, y1, 0};
@@ -186,15 +186,15 @@ TEST_F(GfxDriverTest, LitMeshesWithDepth) {
     int coin = driver.CreateMesh(&shiny, 0x1D2);
     ASSERT_NE(plain, 0);
     ASSERT_NE(coin, 0);
-    driver.SetBlendMode(2);
-    driver.SetRenderState(kStateDepthOff, 0, 0);
+    driver.SetBlendMode(kBlendAlphaTest);
+    driver.SetRenderState(kRenderStateDepthOff, 0, 0);
     driver.SetTransform(0, world);
     driver.DrawMesh(plain, 0, 0);
     world[12] = 0.9f;  // intersects the first ball
     world[13] = 0.5f;
     driver.SetTransform(0, world);
     driver.DrawMesh(coin, 0, 0);
-    driver.SetRenderState(kStateLightingOff, 1, 0);
+    driver.SetRenderState(kRenderStateLightingOff, 1, 0);
     world[12] = -1.6f;
     world[13] = 0.5f;
     driver.SetTransform(0, world);
@@ -219,7 +219,7 @@ TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint) {
                                                      return (x + y) % 3 ? 0x00000000 : 0xFFFFFFFF;
                                                  }).get(),
                                                  nullptr, 0);
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     const uint32_t flags[4] = {0, 0x4, 0x8, 0xC};
     for (int i = 0; i < 4; ++i) {
         TextureRegion r = Region(tex, 0, 0, 8, 8, flags[i]);
@@ -248,9 +248,9 @@ TEST_F(GfxDriverTest, ClipRectLimitsDrawing) {
     int got[4];
     driver.GetClipRect(got);
     EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(clip, clip + 4));
-    driver.SetBlendMode(1);
+    driver.SetBlendMode(kBlendOpaque);
     driver.FillRect(0, 0, kW, kH, 0xFF808080, 0, 0, 0, 0);
-    driver.SetRenderState(kStateDepthOff, 1, 0);
+    driver.SetRenderState(kRenderStateDepthOff, 1, 0);
     RotatedQuad(80, 60, 50, 20, nullptr, 0xFFFF8000);
     IFont* font = driver.CreateDefaultFont();
     std::string text = "CLIPPED TEXT RUNS OUT";
@@ -307,7 +307,7 @@ TEST_F(GfxDriverTest, TextInEachFontKind) {
     EXPECT_EQ(builtIn->TextWidth("abc"), 5 * 3 + 2);
 
     Background(0xFF303030);
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     std::string line = "Road No. 12 - ABC xyz";
     driver.DrawText(coverage, 4, 4, &line, 0xFFFFFFFF, 0);
     driver.DrawText(coverage, 4, 16, &line, 0xFF40FF40, 0);
@@ -348,7 +348,7 @@ TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer) {
     EXPECT_EQ(layered->format, static_cast<uint32_t>(A8R8G8B8));
 
     Background(0xFF000000);
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     driver.FillRect(0, 0, kW, kH / 2, 0xFF4060C0, 0, 0, 0, 0);
     TextureRegion a = Region(plain, 0, 0, 16, 16), b = Region(withKey, 0, 0, 16, 16);
     driver.DrawSprite(10, 20, &a, 0xFFFFFFFF, 48, 48, -1, 0);
@@ -364,7 +364,7 @@ TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer) {
 TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame) {
     ScratchDir dir;
     Background(0xFF102030);
-    driver.SetBlendMode(3);
+    driver.SetBlendMode(kBlendAlpha);
     driver.FillRect(10, 10, 50, 40, 0xC0FF8040, 0, 0, 0, 0);
     driver.Present(0, 0);
     std::vector<uint32_t> frame(driver.BackBuffer().Pixels(), driver.BackBuffer().Pixels() + kW * kH);
@@ -457,9 +457,9 @@ TEST_F(GfxDriverTest, TransformsAreCopiedBack) {
     EXPECT_FALSE(GfxDriver().BeginFrame());
     EXPECT_TRUE(driver.BeginFrame());
     bool vsync = IsVsyncEnabled();
-    driver.SetRenderState(kStateVerticalSync, 0, 0);
+    driver.SetRenderState(kRenderStateVerticalSync, 0, 0);
     EXPECT_FALSE(IsVsyncEnabled());
-    driver.SetRenderState(kStateVerticalSync, 1, 0);
+    driver.SetRenderState(kRenderStateVerticalSync, 1, 0);
     EXPECT_TRUE(IsVsyncEnabled());
     SetVsync(vsync);
 }

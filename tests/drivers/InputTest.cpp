@@ -117,24 +117,24 @@ TEST_F(InputTest, KeyRecordsCarryScanCodesAndModifiers) {
 
 TEST_F(InputTest, PressedSinceTheLastUpdate) {
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
-    EXPECT_TRUE(input.IsKeyDown(57));
-    EXPECT_FALSE(input.WasKeyPressed(57));  // reported from the next update on
+    EXPECT_TRUE(input.IsKeyDown(kKeySpace));
+    EXPECT_FALSE(input.WasKeyPressed(kKeySpace));  // reported from the next update on
     input.Update(0.016f);
-    EXPECT_TRUE(input.WasKeyPressed(57));
-    EXPECT_TRUE(input.WasKeyPressed(57));  // asking does not consume it
+    EXPECT_TRUE(input.WasKeyPressed(kKeySpace));
+    EXPECT_TRUE(input.WasKeyPressed(kKeySpace));  // asking does not consume it
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 0, true);
     Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
-    EXPECT_FALSE(input.IsKeyDown(57));
+    EXPECT_FALSE(input.IsKeyDown(kKeySpace));
     input.Update(0.016f);
-    EXPECT_FALSE(input.WasKeyPressed(57));  // a repeat is no new press
+    EXPECT_FALSE(input.WasKeyPressed(kKeySpace));  // a repeat is no new press
     // A tap between two updates still counts once.
     Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     input.Update(0.016f);
-    EXPECT_TRUE(input.WasKeyPressed(1));
-    EXPECT_FALSE(input.IsKeyDown(1));
+    EXPECT_TRUE(input.WasKeyPressed(kKeyEscape));
+    EXPECT_FALSE(input.IsKeyDown(kKeyEscape));
     input.Update(0.016f);
-    EXPECT_FALSE(input.WasKeyPressed(1));
+    EXPECT_FALSE(input.WasKeyPressed(kKeyEscape));
     EXPECT_FALSE(input.IsKeyDown(-1));
     EXPECT_FALSE(input.WasKeyPressed(256));
 }
@@ -144,29 +144,29 @@ TEST_F(InputTest, FixedStepsSeeEveryPressSinceThePreviousStep) {
     Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     input.Update(0.016f);
-    EXPECT_TRUE(input.WasKeyPressed(1));
+    EXPECT_TRUE(input.WasKeyPressed(kKeyEscape));
     input.Update(0.016f);
-    EXPECT_FALSE(input.WasKeyPressed(1));
+    EXPECT_FALSE(input.WasKeyPressed(kKeyEscape));
     input.SetFixedStep(true);
-    EXPECT_TRUE(input.WasKeyPressed(1));
+    EXPECT_TRUE(input.WasKeyPressed(kKeyEscape));
     input.SetFixedStep(false);
-    EXPECT_FALSE(input.WasKeyPressed(1));  // between steps: the frame's answer
+    EXPECT_FALSE(input.WasKeyPressed(kKeyEscape));  // between steps: the frame's answer
     // It counts at one step only; a repeat is no new press.
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 0, true);
     input.SetFixedStep(true);
-    EXPECT_FALSE(input.WasKeyPressed(1));
-    EXPECT_TRUE(input.WasKeyPressed(57));
+    EXPECT_FALSE(input.WasKeyPressed(kKeyEscape));
+    EXPECT_TRUE(input.WasKeyPressed(kKeySpace));
     input.SetFixedStep(false);
     input.SetFixedStep(true);
-    EXPECT_FALSE(input.WasKeyPressed(57));
+    EXPECT_FALSE(input.WasKeyPressed(kKeySpace));
     input.SetFixedStep(false);
     // Shutdown forgets what the next step would have seen.
     Key(SDL_KEYDOWN, SDL_SCANCODE_P);
     input.Shutdown();
     ASSERT_TRUE(input.Init(GetEnvironment(), window));
     input.SetFixedStep(true);
-    EXPECT_FALSE(input.WasKeyPressed(25));
+    EXPECT_FALSE(input.WasKeyPressed(kKeyP));
     input.SetFixedStep(false);
 }
 
@@ -238,17 +238,17 @@ TEST_F(InputTest, NothingAfterShutdown) {
     Key(SDL_KEYDOWN, SDL_SCANCODE_N);
     input.Update(0);
     input.Shutdown();
-    EXPECT_FALSE(input.IsKeyDown(49));
-    EXPECT_FALSE(input.WasKeyPressed(49));
+    EXPECT_FALSE(input.IsKeyDown(kKeyN));
+    EXPECT_FALSE(input.WasKeyPressed(kKeyN));
     size_t before = recorder.records.size();
     Key(SDL_KEYDOWN, SDL_SCANCODE_P);
     Motion(5, 5);
     EXPECT_EQ(recorder.records.size(), before);
-    EXPECT_FALSE(input.IsKeyDown(25));
+    EXPECT_FALSE(input.IsKeyDown(kKeyP));
     // Init again (the console closing) starts over.
     ASSERT_TRUE(input.Init(GetEnvironment(), window));
     Key(SDL_KEYDOWN, SDL_SCANCODE_P);
-    EXPECT_TRUE(input.IsKeyDown(25));
+    EXPECT_TRUE(input.IsKeyDown(kKeyP));
     EXPECT_EQ(recorder.records.size(), before + 1);
 }
 

@@ -36,9 +36,9 @@ std::string PluginPath(const char* name) {
 
 struct HeadlessApp : VarnekApp {
     void Draw(IRenderer* r) override {
-        r->SetRenderState(21, 0xFF204060, 0);
+        r->SetRenderState(kRenderStateBackground, 0xFF204060, 0);
         r->Clear(1, 1);
-        r->SetBlendMode(3);
+        r->SetBlendMode(kBlendAlpha);
         std::string text = "Road No. 7";
         r->DrawText(font, 20, 20, &text, 0xFFFFFF00, 0);
         r->DrawSprite(100, 100, &sprite, 0xFFFFFFFF, 64, 64, -1, 0);

@@ -35,7 +35,7 @@ uint32_t LastBackground(const RecordingRenderer& renderer)
 {
     auto states = renderer.Of(RecordingRenderer::Op::State);
     for (auto it = states.rbegin(); it != states.rend(); ++it)
-        if (it->value == 21)
+        if (it->value == kRenderStateBackground)
             return it->stateValue;
     return 0;
 }

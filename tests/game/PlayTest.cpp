@@ -1,12 +1,12 @@
 #include "GameFakes.h"
 
 #include "framework/CEventQueue.h"
+#include "framework/plugins/KeyCodes.h"
 #include "game/Coin.h"
 #include "game/Egg.h"
 #include "game/Fence.h"
 #include "game/GSGame.h"
 #include "game/GameAssets.h"
-#include "game/GameKeys.h"
 #include "game/Moai.h"
 #include "game/MoaiShot.h"
 #include "game/Road.h"

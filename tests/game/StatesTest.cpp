@@ -2,10 +2,10 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
+#include "framework/plugins/KeyCodes.h"
 #include "game/GSChooseNumber.h"
 #include "game/GSGame.h"
 #include "game/GSMenu.h"
-#include "game/GameKeys.h"
 #include "gui/Edit.h"
 #include "gui/GuiRoot.h"
 #include "platform/Win32Clipboard.h"

@@ -62,7 +62,7 @@ TEST_F(EditFixture, ChooserFieldTakesAtMostFourDigits)
     EXPECT_EQ(rootNotes.Count(EN_Changed), 2);
 
     rootNotes.notes.clear();
-    EXPECT_TRUE(KeyDown(28));
+    EXPECT_TRUE(KeyDown(kKeyEnter));
     EXPECT_EQ(rootNotes.Codes(), std::vector<int>{EN_Submitted});
     EXPECT_EQ(rootNotes.notes[0].sender, e);
     EXPECT_EQ(e->GetCaption(), "7231");
@@ -92,9 +92,9 @@ TEST_F(EditFixture, NumberFilters)
     // A minus is taken at column 0 however often it is typed there.
     Edit* e = Field(ES_Integer);
     Type("5");
-    KeyDown(199);
+    KeyDown(kKeyHome);
     Char('-');
-    KeyDown(199);
+    KeyDown(kKeyHome);
     Char('-');
     EXPECT_EQ(e->GetCaption(), "--5");
 }
@@ -104,27 +104,27 @@ TEST_F(EditFixture, ShiftArrowSelectsAndPlainArrowClears)
     Edit* e = Field(0);
     e->SetCaption("hello");
     EXPECT_EQ(e->GetCaret().column, 0);
-    KeyDown(205, kShift);
+    KeyDown(kKeyRight, kShift);
     EXPECT_TRUE(e->HasSelection());
     EXPECT_EQ(e->GetSelectedText(), "h");
-    KeyDown(205, kShift);
+    KeyDown(kKeyRight, kShift);
     EXPECT_EQ(e->GetSelectedText(), "he");
-    KeyDown(205); // only clears the selection
+    KeyDown(kKeyRight); // only clears the selection
     EXPECT_FALSE(e->HasSelection());
     EXPECT_EQ(e->GetCaret().column, 2);
-    KeyDown(205);
+    KeyDown(kKeyRight);
     EXPECT_EQ(e->GetCaret().column, 3);
-    KeyDown(207, kShift);
+    KeyDown(kKeyEnd, kShift);
     EXPECT_EQ(e->GetSelectedText(), "lo");
     Char('X'); // typing replaces the selection
     EXPECT_EQ(e->GetCaption(), "helX");
 
     // Back onto the anchor with Shift, then a plain move: no selection appears.
-    KeyDown(203, kShift);
+    KeyDown(kKeyLeft, kShift);
     EXPECT_EQ(e->GetSelectedText(), "X");
-    KeyDown(205, kShift);
+    KeyDown(kKeyRight, kShift);
     EXPECT_FALSE(e->HasSelection());
-    KeyDown(203);
+    KeyDown(kKeyLeft);
     EXPECT_FALSE(e->HasSelection());
 }
 
@@ -135,19 +135,19 @@ TEST_F(EditFixture, BackspaceAndDeleteAtLineEnds)
     ASSERT_EQ(Lines(e), (std::vector<std::string>{"ab", "cd"}));
     e->SetSelection({0, 1}, {0, 1}); // caret at column 0 of the second line
     rootNotes.notes.clear();
-    KeyDown(14);
+    KeyDown(kKeyBackspace);
     EXPECT_EQ(Lines(e), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(rootNotes.Count(EN_Changed), 0);
 
-    KeyDown(200); // up to the first line
-    KeyDown(207); // its end
-    KeyDown(211); // joins the next line
+    KeyDown(kKeyUp); // up to the first line
+    KeyDown(kKeyEnd); // its end
+    KeyDown(kKeyDelete); // joins the next line
     EXPECT_EQ(Lines(e), (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
-    KeyDown(207);
-    KeyDown(211); // end of the text: nothing
+    KeyDown(kKeyEnd);
+    KeyDown(kKeyDelete); // end of the text: nothing
     EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
-    KeyDown(14);
+    KeyDown(kKeyBackspace);
     EXPECT_EQ(e->GetCaption(), "abc");
     EXPECT_EQ(rootNotes.Count(EN_Changed), 2);
 }
@@ -157,25 +157,25 @@ TEST_F(EditFixture, ClipboardKeysKeepLineBreaks)
     Edit* e = Field(0);
     PutClipboard("one\r\ntwo");
     rootNotes.notes.clear();
-    KeyDown(47, kCtrl);
+    KeyDown(kKeyV, kCtrl);
     EXPECT_EQ(Lines(e), (std::vector<std::string>{"one", "two"})); // a single-line field too
     EXPECT_EQ(e->GetCaption(), "one\r\ntwo");
     EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
 
     e->SetSelection({-1, -1}, {-1, -1});
-    KeyDown(46, kCtrl);
+    KeyDown(kKeyC, kCtrl);
     EXPECT_EQ(Clipboard(), "one\ntwo");
     EXPECT_EQ(e->GetCaption(), "one\r\ntwo");
 
     rootNotes.notes.clear();
     e->SetSelection({1, 0}, {2, 1}); // "ne\ntw"
-    KeyDown(45, kCtrl);
+    KeyDown(kKeyX, kCtrl);
     EXPECT_EQ(Clipboard(), "ne\ntw");
     EXPECT_EQ(rootNotes.Count(EN_Changed), 0); // a cut does not notify
     EXPECT_FALSE(e->HasSelection());
 
     // C without Ctrl is an ordinary character key.
-    KeyDown(46);
+    KeyDown(kKeyC);
     EXPECT_EQ(Clipboard(), "ne\ntw");
 }
 
@@ -199,11 +199,11 @@ TEST_F(EditFixture, NumberFieldsTakeOnlyPastesThatCouldHaveBeenTyped)
     for (const Case& c : cases) {
         Edit* e = Field(c.style);
         e->SetCaption(std::string(c.before));
-        KeyDown(199);
+        KeyDown(kKeyHome);
         for (int i = 0; i < c.caret; ++i)
-            KeyDown(205);
+            KeyDown(kKeyRight);
         PutClipboard(c.pasted);
-        EXPECT_TRUE(KeyDown(47, kCtrl));
+        EXPECT_TRUE(KeyDown(kKeyV, kCtrl));
         EXPECT_EQ(e->GetCaption(), c.result) << c.pasted;
         root.DeleteChild(e);
     }
@@ -213,10 +213,10 @@ TEST_F(EditFixture, NumberFieldsTakeOnlyPastesThatCouldHaveBeenTyped)
     e->SetCaption(std::string("1234"));
     e->SetSelection({1, 0}, {3, 0});
     PutClipboard("567");
-    KeyDown(47, kCtrl);
+    KeyDown(kKeyV, kCtrl);
     EXPECT_EQ(e->GetCaption(), "1234");
     PutClipboard("56");
-    KeyDown(47, kCtrl);
+    KeyDown(kKeyV, kCtrl);
     EXPECT_EQ(e->GetCaption(), "1564");
 }
 
@@ -235,14 +235,14 @@ TEST_F(EditFixture, MultiLineEnterUpDownAndScrollbars)
     EXPECT_EQ(e->GetTextAlignment(), 17);
 
     Type("ab");
-    KeyDown(203);
-    KeyDown(28); // splits the line at the caret
+    KeyDown(kKeyLeft);
+    KeyDown(kKeyEnter); // splits the line at the caret
     EXPECT_EQ(Lines(e), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(e->GetCaret().line, 1);
     EXPECT_EQ(e->GetCaret().column, 0);
     for (int i = 0; i < 4; ++i) {
-        KeyDown(207);
-        KeyDown(28);
+        KeyDown(kKeyEnd);
+        KeyDown(kKeyEnter);
         Type("x");
     }
     EXPECT_EQ(e->GetLines().size(), 6u);
@@ -250,11 +250,11 @@ TEST_F(EditFixture, MultiLineEnterUpDownAndScrollbars)
     EXPECT_EQ(e->GetFirstVisibleLine(), 3); // kept in view
     EXPECT_EQ(v->GetMaximum(), 3);
 
-    KeyDown(199, kCtrl);
+    KeyDown(kKeyHome, kCtrl);
     EXPECT_EQ(e->GetCaret().line, 0);
     EXPECT_EQ(e->GetFirstVisibleLine(), 0);
-    KeyDown(208);
-    KeyDown(208);
+    KeyDown(kKeyDown);
+    KeyDown(kKeyDown);
     EXPECT_EQ(e->GetCaret().line, 2);
 
     // The vertical bar scrolls the text.
@@ -275,10 +275,10 @@ TEST_F(EditFixture, KeepCaretVisibleScrollsInStepsOfThree)
     EXPECT_LT(8 * (20 - fvc), 84);
     // Left until the caret passes the first visible column: back by 3.
     while (e->GetCaret().column >= fvc)
-        KeyDown(203);
+        KeyDown(kKeyLeft);
     EXPECT_EQ(e->GetFirstVisibleColumn(), fvc - 3);
     while (e->GetCaret().column > 0)
-        KeyDown(203);
+        KeyDown(kKeyLeft);
     EXPECT_EQ(e->GetFirstVisibleColumn(), 0);
     EXPECT_EQ(e->GetCaretX(), 0);
 }
@@ -314,7 +314,7 @@ TEST_F(EditFixture, InvisibleOrReadOnlyField)
     e->SetFlags(0, CF_Hidden);
     e->SetStyle(ES_ReadOnly, ES_ReadOnly);
     Char('z');
-    KeyDown(14);
+    KeyDown(kKeyBackspace);
     EXPECT_EQ(e->GetCaption(), "abc");
 }
 
@@ -390,12 +390,12 @@ TEST_F(EditFixture, FieldAndButtonDeletedInsideTheirOwnNotifications)
     TearDownOn onSubmit(EN_Submitted);
     e->AddListener(&onSubmit);
     Type("12");
-    KeyDown(28); // Enter: the listener deletes everything, the field included
+    KeyDown(kKeyEnter); // Enter: the listener deletes everything, the field included
     EXPECT_EQ(onSubmit.heard, 1);
     EXPECT_TRUE(e->IsDead());
     EXPECT_TRUE(b->IsDead());
     EXPECT_EQ(root.GetActive(), nullptr);
-    KeyDown(28); // nothing holds the focus any more
+    KeyDown(kKeyEnter); // nothing holds the focus any more
     EXPECT_EQ(onSubmit.heard, 1);
     root.Render(); // destroys them
     EXPECT_TRUE(root.GetChildren().empty());

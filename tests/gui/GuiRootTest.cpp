@@ -30,13 +30,13 @@ TEST_F(Root, TabWalksStopsForwardsAndBackwards)
     root.SetActive(s1);
     const std::vector<Component*> forward = {s2, s3, s1};
     for (Component* expected : forward) {
-        EXPECT_TRUE(KeyDown(15));
+        EXPECT_TRUE(KeyDown(kKeyTab));
         EXPECT_EQ(root.GetActive(), expected);
     }
     input.tabReversed = true;
     const std::vector<Component*> backward = {s3, s2, s1};
     for (Component* expected : backward) {
-        KeyDown(15);
+        KeyDown(kKeyTab);
         EXPECT_EQ(root.GetActive(), expected);
     }
     // The input records themselves reach the root through the input service.
@@ -57,16 +57,16 @@ TEST_F(Root, TabStaysInsideTheContainerOfTheFocus)
     ProbeWidget* in2 = Stop(Add(new ProbeWidget(20, 0, 10, 10, 4), box));
     (void)outside;
     root.SetActive(in1);
-    KeyDown(15);
+    KeyDown(kKeyTab);
     EXPECT_EQ(root.GetActive(), in2);
-    KeyDown(15);
+    KeyDown(kKeyTab);
     EXPECT_EQ(root.GetActive(), in1);
 
     // A single stop keeps the focus, and the key then goes to it.
     box->RemoveChild(in2);
     delete in2;
     in1->received.clear();
-    KeyDown(15);
+    KeyDown(kKeyTab);
     EXPECT_EQ(root.GetActive(), in1);
     ASSERT_NE(in1->Last(GE_KeyDown), nullptr);
 }
@@ -108,18 +108,18 @@ TEST_F(Root, HiddenStopsNeverTakeTheFocus)
     box->Show(false);
 
     root.SetActive(left);
-    KeyDown(15);
+    KeyDown(kKeyTab);
     EXPECT_EQ(root.GetActive(), right);
-    KeyDown(15);
+    KeyDown(kKeyTab);
     EXPECT_EQ(root.GetActive(), left);
-    EXPECT_TRUE(Char(205)); // right: the hidden stop lies nearer
+    EXPECT_TRUE(Char(kKeyRight)); // right: the hidden stop lies nearer
     EXPECT_EQ(root.GetActive(), right);
-    Char(208);              // down: only the hidden container's stop lies there
+    Char(kKeyDown);               // down: only the hidden container's stop lies there
     EXPECT_EQ(root.GetActive(), right);
 
     // The keys still reach the focused stop.
     right->received.clear();
-    KeyDown(30);
+    KeyDown(kKeyA);
     ASSERT_NE(right->Last(GE_KeyDown), nullptr);
     EXPECT_EQ(right->Last(GE_KeyDown)->key, 30);
 }
@@ -264,7 +264,7 @@ TEST_F(Root, InputLockSwallowsEverything)
     root.EnableInput(false);
     t->received.clear();
     EXPECT_TRUE(Move(10, 10, 1));
-    EXPECT_TRUE(KeyDown(30));
+    EXPECT_TRUE(KeyDown(kKeyA));
     EXPECT_TRUE(t->received.empty());
 }
 

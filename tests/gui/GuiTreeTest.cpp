@@ -265,7 +265,7 @@ TEST_F(GuiTree, KeysReachOnlyAVisibleEnabledFocus)
 {
     root.SetActive(b);
     b->received.clear();
-    KeyDown(30);
+    KeyDown(kKeyA);
     ASSERT_NE(b->Last(GE_KeyDown), nullptr);
     EXPECT_EQ(b->Last(GE_KeyDown)->key, 30);
 
@@ -276,8 +276,8 @@ TEST_F(GuiTree, KeysReachOnlyAVisibleEnabledFocus)
         else
             b->Enable(false);
         b->received.clear();
-        EXPECT_TRUE(KeyDown(30));
-        EXPECT_TRUE(KeyDown(15)); // Tab too
+        EXPECT_TRUE(KeyDown(kKeyA));
+        EXPECT_TRUE(KeyDown(kKeyTab)); // Tab too
         EXPECT_TRUE(Char('x'));
         EXPECT_TRUE(b->received.empty());
         EXPECT_EQ(root.GetActive(), b);
@@ -285,7 +285,7 @@ TEST_F(GuiTree, KeysReachOnlyAVisibleEnabledFocus)
         b->Enable(true);
     }
     root.SetActive(nullptr);
-    EXPECT_FALSE(KeyDown(30));
+    EXPECT_FALSE(KeyDown(kKeyA));
 }
 
 TEST_F(GuiTree, FocusChangeNotifiesBothSides)

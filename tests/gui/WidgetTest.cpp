@@ -85,12 +85,12 @@ TEST_F(Frame, BackgroundBlendsByAlphaAndEdge8DrawsNothing)
     EXPECT_EQ(fills[0].colour, root.GetSysColour(15));
     auto blends = renderer.Of(Op::Blend);
     ASSERT_GE(blends.size(), 2u);
-    EXPECT_EQ(blends[1].value, 2); // opaque
+    EXPECT_EQ(blends[1].value, kBlendAlphaTest); // opaque
 
     w.SetColour(WC_Background, 0x80FF0000u);
     renderer.Reset();
     w.PaintFrame(&renderer, 0, 0);
-    EXPECT_EQ(renderer.Of(Op::Blend)[1].value, 4);
+    EXPECT_EQ(renderer.Of(Op::Blend)[1].value, kBlendAlphaFill);
     EXPECT_EQ(renderer.Of(Op::Texture).size(), 2u); // translucent fill and the frame
 
     w.SetEdge(WE_NoBackground, ~0u);
@@ -197,13 +197,13 @@ TEST_F(ButtonFixture, PointerSequences)
 TEST_F(ButtonFixture, SpaceAndEnter)
 {
     root.SetActive(button);
-    KeyDown(57);
+    KeyDown(kKeySpace);
     EXPECT_TRUE(button->IsPushed());
-    KeyUp(57);
+    KeyUp(kKeySpace);
     EXPECT_FALSE(button->IsPushed());
     EXPECT_EQ(ButtonCodes(), (std::vector<int>{BN_Pushed, BN_Clicked}));
     notes.notes.clear();
-    KeyDown(28);
+    KeyDown(kKeyEnter);
     EXPECT_EQ(ButtonCodes(), std::vector<int>{BN_Clicked});
     EXPECT_FALSE(button->IsPushed());
     // The root's listeners hear them as well.
@@ -413,14 +413,14 @@ TEST_F(SliderFixture, ScrollbarStepsByArrowsKeysAndWheel)
     bar->SetScrollPos(5);
     notes.notes.clear();
     root.SetActive(bar);
-    KeyDown(201); // Page Up from 5: clamped at 0, one notification
+    KeyDown(kKeyPageUp); // Page Up from 5: clamped at 0, one notification
     EXPECT_EQ(bar->GetScrollPos(), 0);
     EXPECT_EQ(notes.Count(SBN_PositionChanged), 1);
 
     struct Step {
         int key;
         int expected;
-    } steps[] = {{209, 10}, {208, 11}, {200, 10}, {207, 50}, {199, 0}};
+    } steps[] = {{kKeyPageDown, 10}, {kKeyDown, 11}, {kKeyUp, 10}, {kKeyEnd, 50}, {kKeyHome, 0}};
     for (const Step& s : steps) {
         EXPECT_TRUE(KeyDown(s.key));
         EXPECT_EQ(bar->GetScrollPos(), s.expected) << s.key;

@@ -6,6 +6,8 @@
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
+#include "framework/plugins/KeyCodes.h"
+#include "framework/plugins/RenderStates.h"
 #include "framework/plugins/SilentSound.h"
 #include "framework/plugins/Texture.h"
 #include "framework/plugins/TextureRegion.h"
@@ -87,6 +89,43 @@ TEST(PluginContracts, InputSlots)
         DSLOT(IInput, IsTabReversed, 25), DSLOT(IInput, GetMousePosition, 30),
         SLOT(IUpdater, Update, 2),
     };
+    ExpectSlots(cases, std::size(cases));
+}
+
+// The numbers behind the names travel to separately built plug-ins, and the
+// key codes are the ones the input records carry: a renumbered name would
+// still agree with everything built here and break every other library.
+TEST(PluginContracts, VocabularyKeepsItsNumbers)
+{
+#define VALUE(name, expected) SlotCase{#name, static_cast<long>(name), expected}
+    const SlotCase cases[] = {
+        VALUE(kRenderStateCull, 0),                VALUE(kRenderStateDepthOff, 1),
+        VALUE(kRenderStateLightingOff, 2),         VALUE(kRenderStateWidgetOpaque, 3),
+        VALUE(kRenderStateWidgetSourceFactor, 5),  VALUE(kRenderStateWidgetFrameFactor, 6),
+        VALUE(kRenderStateBackground, 21),         VALUE(kRenderStateMagnifyFilter, 22),
+        VALUE(kRenderStateMinifyFilter, 23),       VALUE(kRenderStateAlphaReference, 25),
+        VALUE(kRenderStateVerticalSync, 30),       VALUE(kFilterBilinear, 26),
+        VALUE(kCullClockwise, 1),                  VALUE(kWidgetFactorSourceAlpha, 4),
+        VALUE(kWidgetFactorInverseSourceAlpha, 5),
+        VALUE(kBlendOpaque, 1),                    VALUE(kBlendAlphaTest, 2),
+        VALUE(kBlendAlpha, 3),                     VALUE(kBlendAlphaFill, 4),
+        VALUE(kBlendAdditive, 5),                  VALUE(kBlendAlphaSprite, 6),
+        VALUE(kBlendGlow, 7),
+        VALUE(kRegionMirrorX, 0x04),               VALUE(kRegionMirrorY, 0x08),
+        VALUE(kRegionAlphaBlend, 0x10),            VALUE(kRegionSmooth, 0x20),
+        VALUE(kVertexPosition, 0x002),             VALUE(kVertexNormal, 0x010),
+        VALUE(kVertexColor, 0x040),                VALUE(kVertexSpecular, 0x080),
+        VALUE(kVertexTexture, 0x100),
+        VALUE(kFontProportional, 0x02),            VALUE(kFontCoverage, 0x20),
+        VALUE(kKeyEscape, 1),                      VALUE(kKeyP, 25),
+        VALUE(kKeyN, 49),                          VALUE(kKeySpace, 57),
+        VALUE(kKeyF3, 61),                         VALUE(kKeyLeft, 203),
+        VALUE(kKeyRight, 205),                     VALUE(kKeyUp, 200),
+        VALUE(kKeyDown, 208),                      VALUE(kKeyTab, 15),
+        VALUE(kKeyEnter, 28),                      VALUE(kKeyPadEnter, 156),
+        VALUE(kKeyLeftShift, 42),                  VALUE(kKeyRightShift, 54),
+    };
+#undef VALUE
     ExpectSlots(cases, std::size(cases));
 }
 

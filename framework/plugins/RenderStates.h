@@ -1,5 +1,7 @@
-// The renderer plug-in's public vocabulary: what every render-state number,
-// blend mode, texture-region flag, vertex-format bit and font argument means.
+// The renderer's public vocabulary: what every render-state number, blend
+// mode, texture-region flag, vertex-format bit and font argument means. The
+// numbers are a contract with separately built renderer libraries: never
+// change a value here.
 //
 // Render states (IRenderer::SetRenderState(state, value, 0)); unknown states
 // are remembered and ignored:
@@ -13,6 +15,10 @@
 //   2  lighting off: 0 (default) lights meshes whose vertex format has
 //      normals with the light and the ambient colour; non-zero draws their
 //      corner colours as they are.
+//   3, 5, 6 the widgets' blending: a widget drawing with an opaque colour
+//      sets 3 to 1, one drawing with a translucent colour sets 3 to 0, 5 to 4
+//      and 6 to 5. The software renderer remembers them and draws as the
+//      blend mode says.
 //   21 background colour (ARGB) that Clear fills the frame with.
 //   22 magnification filter, 23 minification filter: 0 and 1 pick the nearest
 //      texel, 2 and above filter bilinearly (the game passes 26 for both).
@@ -82,26 +88,55 @@
 
 #include <cstdint>
 
-enum GfxRenderState : int {
-    kStateCull = 0,
-    kStateDepthOff = 1,
-    kStateLightingOff = 2,
-    kStateBackground = 21,
-    kStateMagnifyFilter = 22,
-    kStateMinifyFilter = 23,
-    kStateAlphaReference = 25,
-    kStateVerticalSync = 30,
-    kStateCount = 32,
+enum RenderState : int {
+    kRenderStateCull = 0,
+    kRenderStateDepthOff = 1,
+    kRenderStateLightingOff = 2,
+    kRenderStateWidgetOpaque = 3,
+    kRenderStateWidgetSourceFactor = 5,
+    kRenderStateWidgetFrameFactor = 6,
+    kRenderStateBackground = 21,
+    kRenderStateMagnifyFilter = 22,
+    kRenderStateMinifyFilter = 23,
+    kRenderStateAlphaReference = 25,
+    kRenderStateVerticalSync = 30,
+    kRenderStateCount = 32,
 };
 
-enum GfxRegionFlag : uint32_t {
+// Values of the states above.
+enum : uint32_t {
+    // kRenderStateCull
+    kCullNone = 0,
+    kCullClockwise = 1,
+    kCullCounterClockwise = 2,
+    // kRenderStateMagnifyFilter and kRenderStateMinifyFilter: what the game
+    // passes for bilinear filtering.
+    kFilterBilinear = 26,
+    // kRenderStateWidgetSourceFactor and kRenderStateWidgetFrameFactor.
+    kWidgetFactorSourceAlpha = 4,
+    kWidgetFactorInverseSourceAlpha = 5,
+};
+
+// IRenderer::SetBlendMode.
+enum RenderBlendMode : int {
+    kBlendNone = 0,        // opaque, as kBlendOpaque
+    kBlendOpaque = 1,      // the road, the GUI root's start of frame
+    kBlendAlphaTest = 2,   // the meshes, opaque widget fills
+    kBlendAlpha = 3,       // text
+    kBlendAlphaFill = 4,   // translucent fills, the background tiles
+    kBlendAdditive = 5,
+    kBlendAlphaSprite = 6, // widgets' pictures and captions, shadows, the title
+    kBlendGlow = 7,        // additive: the glowing rings
+};
+
+enum RenderRegionFlag : uint32_t {
     kRegionMirrorX = 0x04,
     kRegionMirrorY = 0x08,
     kRegionAlphaBlend = 0x10,
     kRegionSmooth = 0x20,
 };
 
-enum GfxVertexFormat : uint32_t {
+enum RenderVertexFormat : uint32_t {
     kVertexPosition = 0x002,
     kVertexNormal = 0x010,
     kVertexColor = 0x040,
@@ -109,7 +144,7 @@ enum GfxVertexFormat : uint32_t {
     kVertexTexture = 0x100,
 };
 
-enum GfxFontFlag : int {
+enum RenderFontFlag : int {
     kFontProportional = 0x02,
     kFontCoverage = 0x20,
 };
