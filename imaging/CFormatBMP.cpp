@@ -255,7 +255,7 @@ bool CFormatBMP::Save(const char* fileName, const CImageData* image, const CImag
     header[26] = 1;
     header[28] = BYTE(bits);
     // A palette shorter than the indices says how long it is.
-    if (written < (1u << bits) && entries)
+    if (entries && written < (1u << bits))
         PutDword(header + 46, written);
     file.Write(header, 54);
 
