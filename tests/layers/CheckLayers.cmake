@@ -3,7 +3,8 @@
 #   - no file outside its folder includes an internal header;
 #   - a plug-in includes only its own folder and what layers.txt lets it see;
 #   - a tool includes no layer above the one layers.txt names for it;
-# save the includes layers.txt allows one by one. Prints one line per broken
+# save the includes layers.txt allows one by one; and the README's folder
+# map has a line for each folder of the tree. Prints one line per broken
 # rule, naming the file, the include and both layers, and fails when there is
 # one.
 #   cmake -DVARNEK_SOURCE_DIR=<root> -P CheckLayers.cmake
@@ -85,11 +86,27 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 
+# The README's folder map names every top-level folder and the folders of
+# the plug-ins, the tools and the plug-in contracts.
+file(READ "${root}/README.md" readme)
+file(GLOB folders LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*" "${root}/.ci"
+     "${root}/drivers/*" "${root}/tools/*" "${root}/framework/plugins")
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY "${root}/${folder}" OR folder MATCHES "^(build|\\.git$)")
+    continue()
+  endif()
+  string(FIND "${readme}" "| `${folder}/` |" at)
+  if(at EQUAL -1)
+    message("README.md: the folder map has no line for ${folder}/")
+    math(EXPR broken "${broken} + 1")
+  endif()
+endforeach()
+
 list(LENGTH files count)
 if(checked EQUAL 0)
   message(FATAL_ERROR "CheckLayers: no include found under ${root}")
 endif()
 if(broken GREATER 0)
-  message(FATAL_ERROR "CheckLayers: ${broken} include(s) against the order of layers.txt")
+  message(FATAL_ERROR "CheckLayers: ${broken} problem(s) with the order of layers.txt or the folder map")
 endif()
 message("CheckLayers: ${checked} includes of ${count} files follow layers.txt")
