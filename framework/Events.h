@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class Component;
+
 // Application events, dispatched on the application-event source.
 struct AppEvent {
     int32_t kind;  // 1 renderer, 2 sound, 3 input switched; 4 window resized; 6 console line
@@ -44,4 +46,17 @@ struct Event {
     intptr_t p3;
     intptr_t p4;
     std::string text;
+};
+
+// A notification that a GUI component sends to its listeners and callbacks;
+// the application listens for them too. Parameters are pointer-sized: the
+// focus notifications carry components.
+struct GuiNotification {
+    int32_t code = 0;
+    int32_t id = 0;
+    intptr_t p1 = 0;
+    intptr_t p2 = 0;
+    intptr_t p3 = 0;
+    intptr_t p4 = 0;
+    Component* sender = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "framework/Log.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/Win32Window.h"
 
 #include <cstdarg>
@@ -34,6 +35,15 @@ bool Emit(int channel, const char* prefix, char* buffer, const char* format, va_
         g_capture(line, g_captureContext);
     return SendToViewer("Mirrlog V2", line, 0, nullptr);
 }
+
+// The platform's failure reports become error lines of this log, from the
+// moment the library is loaded.
+void WritePlatformError(const char* line)
+{
+    LogError("%s", line);
+}
+
+const bool g_platformSinkInstalled = (SetPlatformErrorSink(&WritePlatformError), true);
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "framework/StateMachine.h"
 #include "framework/VariableRegistry.h"
 #include "framework/plugins/TextureRegion.h"
-#include "gui/GuiEvent.h"
 #include "platform/Win32Window.h"
 
 #include <cstdint>

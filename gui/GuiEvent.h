@@ -1,10 +1,10 @@
-// The records of the GUI: events handed to HandleEvent, and notifications
-// that components send to their listeners and callbacks.
+// The records of the GUI: events handed to HandleEvent, and the codes of the
+// notifications that components send (the record is in framework/Events.h).
 #pragma once
 
-#include <cstdint>
+#include "framework/Events.h"
 
-class Component;
+#include <cstdint>
 
 // Event types. Types stay below 0x1000, notification codes start there.
 enum GuiEventType : int32_t {
@@ -72,17 +72,6 @@ enum GuiNotificationCode : int32_t {
     GN_CaptureLost = 0x2011,
     GN_Moved = 0x9000,
     GN_Deleted = 0x9100,
-};
-
-// Parameters are pointer-sized: the focus notifications carry components.
-struct GuiNotification {
-    int32_t code = 0;
-    int32_t id = 0;
-    intptr_t p1 = 0;
-    intptr_t p2 = 0;
-    intptr_t p3 = 0;
-    intptr_t p4 = 0;
-    Component* sender = nullptr;
 };
 
 // The Flags property of a component.

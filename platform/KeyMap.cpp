@@ -1,3 +1,4 @@
+#include "platform/TextEncoding.h"
 #include "platform/WindowSystem.h"
 
 namespace platform_detail {
@@ -138,6 +139,10 @@ SDL_Scancode ScancodeForVirtualKey(int virtualKey)
     return SDL_SCANCODE_UNKNOWN;
 }
 
+} // namespace platform_detail
+
+using namespace platform_detail;
+
 std::string Utf8ToWindows1252(const char* text)
 {
     std::string bytes;
@@ -187,9 +192,6 @@ std::string Utf8ToWindows1252(const char* text)
     return bytes;
 }
 
-} // namespace platform_detail
-
-using namespace platform_detail;
 
 SHORT GetKeyState(int virtualKey)
 {

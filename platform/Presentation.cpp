@@ -1,4 +1,4 @@
-#include "framework/Log.h"
+#include "platform/Diagnostics.h"
 #include "platform/Presentation.h"
 #include "platform/WindowSystem.h"
 
@@ -55,7 +55,7 @@ void MakeTexture(WindowRecord& record)
     surface.texture = SDL_CreateTexture(surface.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         surface.width, surface.height);
     if (surface.texture == nullptr)
-        LogError("Platform: presentation texture: %s", SDL_GetError());
+        ReportPlatformError("Platform: presentation texture: %s", SDL_GetError());
 }
 
 } // namespace
@@ -86,7 +86,7 @@ void CreateSurface(WindowRecord& record, int width, int height)
     if (surface.renderer == nullptr)
         surface.renderer = SDL_CreateRenderer(record.sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (surface.renderer == nullptr) {
-        LogError("Platform: presentation renderer: %s", SDL_GetError());
+        ReportPlatformError("Platform: presentation renderer: %s", SDL_GetError());
         return;
     }
     MakeTexture(record);

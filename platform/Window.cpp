@@ -1,7 +1,7 @@
 // Windows: classes, the window table, creation and destruction, window data,
 // showing and placement, titles, focus, icons, and windows of other processes
 // found by title.
-#include "framework/Log.h"
+#include "platform/Diagnostics.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Error.h"
 #include "platform/Win32Gdi.h"
@@ -174,7 +174,7 @@ bool StartVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        LogError("Platform: SDL video could not start: %s", SDL_GetError());
+        ReportPlatformError("Platform: SDL video could not start: %s", SDL_GetError());
         g_videoFailed = true;
         return false;
     }
@@ -242,7 +242,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 {
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) {
-        LogError("Platform: CreateWindowExA: class %s is not registered", IS_INTRESOURCE(className) ? "#atom" : className ? className : "(null)");
+        ReportPlatformError("Platform: CreateWindowExA: class %s is not registered", IS_INTRESOURCE(className) ? "#atom" : className ? className : "(null)");
         return nullptr;
     }
     if (parent != nullptr && FindRecord(parent) == nullptr)
@@ -279,7 +279,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         flags |= SDL_WINDOW_BORDERLESS;
     record->sdlWindow = SDL_CreateWindow(record->title.c_str(), sdlX, sdlY, width, height, flags);
     if (record->sdlWindow == nullptr) {
-        LogError("Platform: CreateWindowExA: %s", SDL_GetError());
+        ReportPlatformError("Platform: CreateWindowExA: %s", SDL_GetError());
         return nullptr;
     }
     record->sdlId = SDL_GetWindowID(record->sdlWindow);
@@ -750,7 +750,7 @@ HICON LoadProgramIcon(int id)
     SDL_Surface* surface = SDL_LoadBMP(path.c_str());
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0 || surface->w > kLargestIcon ||
         surface->h > kLargestIcon) {
-        LogError("Platform: LoadIconA: %s is no icon picture (%s)", path.c_str(),
+        ReportPlatformError("Platform: LoadIconA: %s is no icon picture (%s)", path.c_str(),
                  surface == nullptr ? SDL_GetError() : "too large");
         if (surface != nullptr)
             SDL_FreeSurface(surface);

@@ -3,6 +3,7 @@
 // copy-data code share.
 #pragma once
 
+#include "platform/TextEncoding.h"
 #include "platform/Win32Window.h"
 
 #include <SDL.h>
@@ -108,7 +109,5 @@ struct KeyCode {
 };
 KeyCode TranslateKey(const SDL_Keysym& key);
 SDL_Scancode ScancodeForVirtualKey(int virtualKey);
-// UTF-8 text to Windows-1252 bytes; characters without a byte are dropped.
-std::string Utf8ToWindows1252(const char* text);
 
 } // namespace platform_detail

@@ -4,7 +4,7 @@
 #include "framework/Log.h"
 #include "framework/plugins/KeyCodes.h"
 #include "platform/Presentation.h"
-#include "platform/WindowSystem.h"
+#include "platform/TextEncoding.h"
 
 #include <string>
 
@@ -121,7 +121,7 @@ void InputDriver::Handle(const SDL_Event& event) {
     }
     case SDL_TEXTINPUT: {
         if (!FromOurWindow(event.text.windowID)) return;
-        std::string bytes = platform_detail::Utf8ToWindows1252(event.text.text);
+        std::string bytes = Utf8ToWindows1252(event.text.text);
         for (unsigned char c : bytes) Send(kInputCharacter, 0, 0, c);
         return;
     }

@@ -1,0 +1,113 @@
+# Reads layers.txt, the layer order of the source tree, for the build and for
+# the layer check. Paths are relative to the source root, with '/'.
+
+# A pattern of layers.txt as a regular expression over a whole path.
+function(varnek_pattern_regex pattern out)
+  string(REPLACE "." "\\." regex "${pattern}")
+  string(REPLACE "**" "@ANY@" regex "${regex}")
+  string(REPLACE "*" "[^/]*" regex "${regex}")
+  string(REPLACE "@ANY@" ".*" regex "${regex}")
+  set(${out} "^${regex}$" PARENT_SCOPE)
+endfunction()
+
+# Sets, in the caller's scope:
+#   VARNEK_LAYERS               the layer names, lowest first
+#   VARNEK_LAYER_<name>         the regular expressions of the layer's files
+#   VARNEK_INTERNAL, VARNEK_PLUGINS, VARNEK_SEES, VARNEK_TOOLS
+#                               regular expressions of those lines
+#   VARNEK_TOOLS_BELOW          the highest layer a tool includes
+#   VARNEK_ALLOW                "file-regex|include-regex" pairs
+# A line it cannot read stops with an error naming it.
+macro(varnek_read_layers file)
+  set(VARNEK_LAYERS "")
+  set(VARNEK_INTERNAL "")
+  set(VARNEK_PLUGINS "")
+  set(VARNEK_SEES "")
+  set(VARNEK_TOOLS "")
+  set(VARNEK_TOOLS_BELOW "")
+  set(VARNEK_ALLOW "")
+  file(STRINGS "${file}" _varnek_lines)
+  foreach(_line IN LISTS _varnek_lines)
+    string(REGEX REPLACE "#.*" "" _line "${_line}")
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" _words "${_line}")
+    list(POP_FRONT _words _keyword)
+    set(_regexes "")
+    if(_keyword STREQUAL "layer")
+      list(POP_FRONT _words _name)
+      if(NOT _name IN_LIST VARNEK_LAYERS)
+        list(APPEND VARNEK_LAYERS ${_name})
+        set(VARNEK_LAYER_${_name} "")
+      endif()
+      foreach(_pattern IN LISTS _words)
+        varnek_pattern_regex("${_pattern}" _regex)
+        list(APPEND VARNEK_LAYER_${_name} "${_regex}")
+      endforeach()
+    elseif(_keyword MATCHES "^(internal|plugins|sees|tools)$")
+      string(TOUPPER "${_keyword}" _upper)
+      list(FIND _words below _below)
+      if(_keyword STREQUAL "tools" AND _below GREATER -1)
+        math(EXPR _next "${_below} + 1")
+        list(GET _words ${_next} VARNEK_TOOLS_BELOW)
+        list(SUBLIST _words 0 ${_below} _words)
+      endif()
+      foreach(_pattern IN LISTS _words)
+        varnek_pattern_regex("${_pattern}" _regex)
+        list(APPEND VARNEK_${_upper} "${_regex}")
+      endforeach()
+    elseif(_keyword STREQUAL "allow" AND _words MATCHES "^[^;]+;[^;]+$")
+      list(GET _words 0 _from)
+      list(GET _words 1 _to)
+      varnek_pattern_regex("${_from}" _from)
+      varnek_pattern_regex("${_to}" _to)
+      list(APPEND VARNEK_ALLOW "${_from}|${_to}")
+    else()
+      message(FATAL_ERROR "${file}: cannot read the line \"${_line}\"")
+    endif()
+  endforeach()
+endmacro()
+
+# Whether path matches one of the regular expressions of a list.
+function(varnek_matches_any path regexes out)
+  foreach(_regex IN LISTS ${regexes})
+    if(path MATCHES "${_regex}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The layer of a path (empty when none) and its place in the order (-1).
+function(varnek_layer_of path out_name out_index)
+  set(_index 0)
+  foreach(_name IN LISTS VARNEK_LAYERS)
+    varnek_matches_any("${path}" VARNEK_LAYER_${_name} _hit)
+    if(_hit)
+      set(${out_name} ${_name} PARENT_SCOPE)
+      set(${out_index} ${_index} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR _index "${_index} + 1")
+  endforeach()
+  set(${out_name} "" PARENT_SCOPE)
+  set(${out_index} -1 PARENT_SCOPE)
+endfunction()
+
+# The .cpp files of the source tree that belong to a layer, as full paths.
+function(varnek_layer_sources root layer out)
+  file(GLOB_RECURSE _all RELATIVE "${root}" CONFIGURE_DEPENDS
+       "${root}/platform/*.cpp" "${root}/framework/*.cpp" "${root}/imaging/*.cpp"
+       "${root}/gui/*.cpp" "${root}/game/*.cpp")
+  set(_sources "")
+  foreach(_file IN LISTS _all)
+    varnek_layer_of("${_file}" _name _index)
+    if(_name STREQUAL layer)
+      list(APPEND _sources "${root}/${_file}")
+    endif()
+  endforeach()
+  set(${out} ${_sources} PARENT_SCOPE)
+endfunction()
