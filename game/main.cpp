@@ -3,7 +3,9 @@
 #include "game/GameOptions.h"
 #include "platform/DisplayCheck.h"
 
+#include <csignal>
 #include <cstdio>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,24 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // SIGINT and SIGTERM close the main window like its close button, through
+    // the handlers the video layer installs as the window comes up. Until then
+    // they are held back, so that one arriving during the start waits for the
+    // window instead of ending the program on the spot.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+
     g_app.Configure(options);
     // WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME; 640 x 480 client area, icon 106.
     if (!g_app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel", 0, 106, 0) || !IsDisplayAvailable()) {
         std::fprintf(stderr, "quorrel: cannot open a window (no display?)\n");
         return 1;
     }
+    // A signal held back so far is taken now, and turns into the window's
+    // close at the next message call.
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
     return g_app.Run();
 }
