@@ -2,10 +2,9 @@
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
 #include "platform/DisplayCheck.h"
+#include "platform/QuitSignals.h"
 
-#include <csignal>
 #include <cstdio>
-#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // SIGINT and SIGTERM close the main window like its close button, through
-    // the handlers the video layer installs as the window comes up. Until then
-    // they are held back, so that one arriving during the start waits for the
-    // window instead of ending the program on the spot.
-    sigset_t quitSignals;
-    sigemptyset(&quitSignals);
-    sigaddset(&quitSignals, SIGINT);
-    sigaddset(&quitSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+    // SIGINT and SIGTERM close the main window like its close button; one
+    // that arrives while the game starts waits for the window.
+    HoldQuitSignals();
 
     g_app.Configure(options);
     // WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME; 640 x 480 client area, icon 106.
@@ -49,8 +42,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorrel: cannot open a window (no display?)\n");
         return 1;
     }
-    // A signal held back so far is taken now, and turns into the window's
-    // close at the next message call.
-    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
+    ReleaseQuitSignals();
     return g_app.Run();
 }
