@@ -2,6 +2,7 @@
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
 #include "platform/DisplayCheck.h"
+#include "platform/QuitSignals.h"
 
 #include <cstdio>
 #include <string>
@@ -31,11 +32,16 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // SIGINT and SIGTERM close the main window like its close button; one
+    // that arrives while the game starts waits for the window.
+    HoldQuitSignals();
+
     g_app.Configure(options);
     // WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME; 640 x 480 client area, icon 106.
     if (!g_app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel", 0, 106, 0) || !IsDisplayAvailable()) {
         std::fprintf(stderr, "quorrel: cannot open a window (no display?)\n");
         return 1;
     }
+    ReleaseQuitSignals();
     return g_app.Run();
 }

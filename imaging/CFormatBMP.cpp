@@ -6,6 +6,7 @@
 #include "imaging/ShortFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -118,6 +119,7 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
     CFile file;
     if (!fileName || !file.Open(fileName, CFile::ModeRead))
         return nullptr;
+    const uint64_t fileSize = file.GetSize();
     auto in = std::make_unique<BufferedReader>(file);
     BYTE header[54];
     if (in->Read(header, 54) < 54)
@@ -146,6 +148,19 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
     const int64_t height = bottomUp ? int64_t(rawHeight) : -int64_t(rawHeight);
     if (width <= 0 || height <= 0 || height > INT32_MAX)
         return nullptr;
+
+    const bool runs = (bits == 8 && compression == 1) || (bits == 4 && compression == 2);
+    if (!runs) {
+        // Run-length pictures may describe a large picture in a few bytes;
+        // uncompressed ones hold every stored row in the file.
+        const int64_t stride = (int64_t(width) * bits + 31) / 32 * 4;
+        const int64_t declared = height > INT64_MAX / stride ? INT64_MAX : stride * height;
+        if (declared > kLargePixelData && int64_t(fileSize) < declared / kLeastShareHeld) {
+            Log("CFormatBMP::Load  %s declares %lld bytes of pixels but holds %llu bytes.\n", fileName,
+                (long long)declared, (unsigned long long)fileSize);
+            return nullptr;
+        }
+    }
 
     auto image = std::make_unique<CImageData>();
     if (!image->Create(width, int32_t(height), format))
@@ -195,7 +210,7 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
     if (pixelOffset > position)
         in->Skip(pixelOffset - position);
 
-    if ((bits == 8 && compression == 1) || (bits == 4 && compression == 2)) {
+    if (runs) {
         if (!DecodeRuns(*in, *image, bits, bottomUp))
             complete = false;
     } else {

@@ -14,4 +14,11 @@ public:
     const char* GetFilter() override { return "*.bmp"; }
     ImageFrameList* LoadFrames(const char* fileName) override;
     bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) override;
+
+    // An uncompressed picture declaring more than kLargePixelData bytes of
+    // pixels is refused when its file is smaller than a kLeastShareHeld-th
+    // of them: a few bytes would otherwise claim a buffer of hundreds of
+    // megabytes. Smaller pictures cut short still load, the rest zero.
+    static constexpr int64_t kLargePixelData = int64_t(16) << 20;
+    static constexpr int64_t kLeastShareHeld = 16;
 };

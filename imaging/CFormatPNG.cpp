@@ -25,6 +25,7 @@ struct PngRead {
     png_bytep* rows = nullptr;
     CImageData* image = nullptr;
     CImageData* alpha = nullptr;
+    size_t largestBlock = 0;
 };
 
 void Release(PngRead& r)
@@ -49,6 +50,19 @@ void Release(PngRead& r)
 }
 void OnWarning(png_structp, png_const_charp) {}
 
+// libpng's memory goes through these, to note the largest block.
+png_voidp Allocate(png_structp png, png_alloc_size_t size)
+{
+    PngRead* r = static_cast<PngRead*>(png_get_mem_ptr(png));
+    if (r)
+        r->largestBlock = std::max<size_t>(r->largestBlock, size);
+    return malloc(size);
+}
+void Free(png_structp, png_voidp block)
+{
+    free(block);
+}
+
 void GreyRamp(CPalette* palette, int depth)
 {
     const int top = (1 << depth) - 1;
@@ -64,6 +78,11 @@ bool Decode(PngRead& r)
         return false;
     png_init_io(r.png, r.file);
     png_set_sig_bytes(r.png, 8);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread: the
+    // reader uses none of them, and libpng would otherwise take a buffer of
+    // the length a text or profile chunk declares before finding the file
+    // too short for it.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(r.png, r.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
@@ -179,6 +198,7 @@ bool CFormatPNG::CanLoad(const char* fileName)
 
 ImageFrameList* CFormatPNG::LoadFrames(const char* fileName)
 {
+    m_largestDecoderBlock = 0;
     if (!HasExtension(fileName, "PNG"))
         return nullptr;
     char path[4096];
@@ -192,7 +212,7 @@ ImageFrameList* CFormatPNG::LoadFrames(const char* fileName)
         Release(r);
         return nullptr;
     }
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, &r, Allocate, Free);
     if (r.png)
         r.info = png_create_info_struct(r.png);
     if (!r.png || !r.info) {
@@ -201,6 +221,7 @@ ImageFrameList* CFormatPNG::LoadFrames(const char* fileName)
     }
     const bool ok = Decode(r);
     Release(r);
+    m_largestDecoderBlock = r.largestBlock;
     if (!ok) {
         delete r.image;
         delete r.alpha;

@@ -4,6 +4,8 @@
 
 #include "imaging/CFormat.h"
 
+#include <cstddef>
+
 class CFormatPNG : public CFormat {
 public:
     CFormatPNG();
@@ -14,4 +16,12 @@ public:
     const char* GetFilter() override { return "*.png"; }
     ImageFrameList* LoadFrames(const char* fileName) override;
     bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) override { return false; }
+
+    // The largest single block libpng asked for during the last load. Its
+    // blocks follow the picture's rows and the chunks the reader uses, never
+    // the length another chunk declares.
+    size_t GetLargestDecoderBlock() const { return m_largestDecoderBlock; }
+
+private:
+    size_t m_largestDecoderBlock = 0;
 };

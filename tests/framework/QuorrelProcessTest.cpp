@@ -24,10 +24,19 @@ std::string BinPath(const char* program)
 std::string QuorrelPath() { return BinPath("quorrel"); }
 
 // Starts quorrel with the environment changes applied in the child only.
-pid_t Start(bool headless, int errorPipe, std::vector<std::string> options = {})
+// A pendingSignal other than 0 is blocked and raised before the program
+// starts, so that it is there from its first instruction on.
+pid_t Start(bool headless, int errorPipe, std::vector<std::string> options = {}, int pendingSignal = 0)
 {
     pid_t pid = fork();
     if (pid == 0) {
+        if (pendingSignal != 0) {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, pendingSignal);
+            sigprocmask(SIG_BLOCK, &held, nullptr);
+            raise(pendingSignal);
+        }
         if (headless) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -104,6 +113,15 @@ TEST_F(QuorrelProcess, RunsHeadlessUntilSigtermClosesItOrderly)
     kill(pid, SIGTERM);
     EXPECT_EQ(ExitCode(pid), 0);
     EXPECT_EQ(FindWindowA(nullptr, "Quorrel"), nullptr);
+}
+
+TEST_F(QuorrelProcess, SignalsFromTheFirstMomentCloseItOrderly)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        pid_t pid = Start(true, -1, {}, signal);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(ExitCodeWithin(pid, 20), 0) << "signal " << signal;
+    }
 }
 
 TEST_F(QuorrelProcess, WithoutADisplayItSaysSoAndFails)

@@ -54,18 +54,22 @@ uint32_t ColourAt(const CImageData& image, int x, int y)
     return uint32_t(row[n * x + 2]) << 16 | uint32_t(row[n * x + 1]) << 8 | row[n * x];
 }
 
-// A 1-bit BMP of 20000 x 20000 pixels that ends after its palette: it loads,
-// but as 8 or 32 bits a pixel it would be larger than a picture may be.
-Bytes HugeMonochromeBmp()
+// A run-length 4-bit BMP of 20000 x 20000 pixels whose stream ends at once:
+// it loads, but as 8 or 32 bits a pixel it would be larger than a picture
+// may be.
+Bytes HugeRunLengthBmp()
 {
     Bytes b{'B', 'M'};
-    for (uint32_t v : {0u, 0u, 62u, 40u, 20000u, 20000u})
+    for (uint32_t v : {0u, 0u, 118u, 40u, 20000u, 20000u})
         Put32(b, v);
     Put16(b, 1);
-    Put16(b, 1);
-    for (int i = 0; i < 6; ++i)
+    Put16(b, 4);
+    Put32(b, 2);
+    for (int i = 0; i < 5; ++i)
         Put32(b, 0);
-    PutAll(b, {0, 0, 0, 0, 255, 255, 255, 0});
+    for (unsigned i = 0; i < 16; ++i)
+        PutAll(b, {17 * i, 17 * i, 17 * i, 0});
+    PutAll(b, {0, 1});
     return b;
 }
 
@@ -139,7 +143,7 @@ TEST_F(AssettoolPictures, ConvertFailuresGiveOneLineAndExitCodeOne)
 {
     struct Case { std::string in, out, message; };
     const Case cases[] = {
-        {dir.Put("huge.bmp", HugeMonochromeBmp()), dir.File("x.tga"), "the picture is too large to convert"},
+        {dir.Put("huge.bmp", HugeRunLengthBmp()), dir.File("x.tga"), "the picture is too large to convert"},
         {Fixture("im-bmp24.bmp"), dir.File("x.png"), "the PNG Image writer cannot write"},
         {Fixture("im-bmp24.bmp"), dir.File("x.jpg"), "no picture format has this extension"},
         {dir.File("missing.bmp"), dir.File("x.tga"), "no picture handler accepts the file"},
