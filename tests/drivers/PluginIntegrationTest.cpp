@@ -9,7 +9,7 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/Texture.h"
 #include "framework/plugins/TextureRegion.h"
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
