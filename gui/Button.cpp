@@ -3,7 +3,7 @@
 #include "framework/plugins/KeyCodes.h"
 #include "gui/GuiRoot.h"
 
-ButtonBase::ButtonBase(int x, int y, int width, int height, int id, uint32_t buttonStyle)
+ButtonBehaviour::ButtonBehaviour(int x, int y, int width, int height, int id, uint32_t buttonStyle)
     : Widget(x, y, width, height, id)
 {
     className = "Button";
@@ -14,7 +14,7 @@ ButtonBase::ButtonBase(int x, int y, int width, int height, int id, uint32_t but
     colours[WC_Outline] = GuiRoot::Instance().GetSysColour(15);
 }
 
-bool ButtonBase::HandleEvent(const GuiEvent& e)
+bool ButtonBehaviour::HandleEvent(const GuiEvent& e)
 {
     if (!IsDead()) {
         const bool usable = IsUsable();
@@ -79,7 +79,7 @@ bool ButtonBase::HandleEvent(const GuiEvent& e)
 }
 
 Button::Button(int x, int y, int width, int height, int id, uint32_t buttonStyle)
-    : ButtonBase(x, y, width, height, id, buttonStyle)
+    : ButtonBehaviour(x, y, width, height, id, buttonStyle)
 {
     if (!(style & BS_NoAutoEdge))
         SetEdge(WE_Raised, WE_Raised);

@@ -12,7 +12,7 @@ const int kPaintLineWithoutFont = 12;
 } // namespace
 
 Edit::Edit(int x, int y, int width, int height, uint32_t editStyle, int id)
-    : EditBase(x, y, width, height, editStyle, id)
+    : EditBehaviour(x, y, width, height, editStyle, id)
 {
     textAlignment = (style & ES_MultiLine) ? 17 : 13;
     SetEdge(WE_Sunken, 0);

@@ -12,7 +12,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 }
 } // namespace
 
-SliderBase::SliderBase(int x, int y, int width, int height, uint32_t sliderStyle, int id) : Widget(id)
+SliderBehaviour::SliderBehaviour(int x, int y, int width, int height, uint32_t sliderStyle, int id) : Widget(id)
 {
     className = "Slider";
     flags |= CF_TabStop;
@@ -29,7 +29,7 @@ SliderBase::SliderBase(int x, int y, int width, int height, uint32_t sliderStyle
     UpdateClientRect();
 }
 
-void SliderBase::GetThumbRect(RECT& r)
+void SliderBehaviour::GetThumbRect(RECT& r)
 {
     if (range == 0)
         r = {0, 0, width, height};
@@ -39,7 +39,7 @@ void SliderBase::GetThumbRect(RECT& r)
         r = {0, thumbPos, width, thumbPos + thumbLength};
 }
 
-void SliderBase::SetValue(int v)
+void SliderBehaviour::SetValue(int v)
 {
     if (v < 0)
         v = 0;
@@ -52,7 +52,7 @@ void SliderBase::SetValue(int v)
         NotifyUp(SN_ValueChanged, value, 0, 0, 0);
 }
 
-void SliderBase::SetThumbPos(int p)
+void SliderBehaviour::SetThumbPos(int p)
 {
     const int free = FreeTravel();
     if (p < 0)
@@ -66,12 +66,12 @@ void SliderBase::SetThumbPos(int p)
         NotifyUp(SN_ValueChanged, value, 0, 0, 0);
 }
 
-void SliderBase::StepBy(int d)
+void SliderBehaviour::StepBy(int d)
 {
     SetValue(value + d);
 }
 
-void SliderBase::SetRange(int newRange, int newThumbLength)
+void SliderBehaviour::SetRange(int newRange, int newThumbLength)
 {
     range = newRange;
     if (newThumbLength != 0)
@@ -81,12 +81,12 @@ void SliderBase::SetRange(int newRange, int newThumbLength)
     SetThumbPos(thumbPos);
 }
 
-void SliderBase::SetSize(int w, int h)
+void SliderBehaviour::SetSize(int w, int h)
 {
     Component::SetSize(w, h);
 }
 
-bool SliderBase::HandleEvent(const GuiEvent& e)
+bool SliderBehaviour::HandleEvent(const GuiEvent& e)
 {
     // Only pointer and key input is refused: enabling, moving and resizing a
     // hidden or disabled slider must still reach it.
@@ -132,7 +132,7 @@ bool SliderBase::HandleEvent(const GuiEvent& e)
 }
 
 Slider::Slider(int x, int y, int width, int height, uint32_t sliderStyle, int id)
-    : SliderBase(x, y, width, height, sliderStyle, id)
+    : SliderBehaviour(x, y, width, height, sliderStyle, id)
 {
 }
 

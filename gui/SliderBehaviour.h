@@ -14,9 +14,9 @@ enum SliderNotification : int32_t {
     SN_ValueChanged = 0x4002,
 };
 
-class SliderBase : public Widget {
+class SliderBehaviour : public Widget {
 public:
-    SliderBase(int x, int y, int width, int height, uint32_t style, int id);
+    SliderBehaviour(int x, int y, int width, int height, uint32_t style, int id);
 
     bool HandleEvent(const GuiEvent& e) override;
 

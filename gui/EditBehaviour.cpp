@@ -1,4 +1,4 @@
-#include "gui/EditBase.h"
+#include "gui/EditBehaviour.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,7 +35,7 @@ char ToUpperAscii(char c)
 
 } // namespace
 
-EditBase::EditBase(int x, int y, int width, int height, uint32_t editStyle, int id)
+EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editStyle, int id)
     : Widget(x, y, width, height, id)
 {
     className = "Edit";
@@ -61,7 +61,7 @@ EditBase::EditBase(int x, int y, int width, int height, uint32_t editStyle, int 
 }
 
 // A copy has no scroll bars of its own.
-EditBase::EditBase(const EditBase& other)
+EditBehaviour::EditBehaviour(const EditBehaviour& other)
     : Widget(other),
       allowedChars(other.allowedChars),
       caretX(other.caretX),
@@ -80,7 +80,7 @@ EditBase::EditBase(const EditBase& other)
 
 // ---- text and selection ----
 
-std::string EditBase::GetCaption() const
+std::string EditBehaviour::GetCaption() const
 {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -91,7 +91,7 @@ std::string EditBase::GetCaption() const
     return text;
 }
 
-TextPos EditBase::Clamp(TextPos p) const
+TextPos EditBehaviour::Clamp(TextPos p) const
 {
     const int last = static_cast<int>(lines.size()) - 1;
     p.line = std::clamp(p.line, 0, std::max(last, 0));
@@ -100,12 +100,12 @@ TextPos EditBase::Clamp(TextPos p) const
     return p;
 }
 
-bool EditBase::HasSelection() const
+bool EditBehaviour::HasSelection() const
 {
     return HasAnchor() && (anchorColumn != caretColumn || anchorLine != caretLine);
 }
 
-void EditBase::OrderedSelection(TextPos& start, TextPos& end) const
+void EditBehaviour::OrderedSelection(TextPos& start, TextPos& end) const
 {
     TextPos a = Clamp({anchorColumn, anchorLine});
     TextPos c = Clamp({caretColumn, caretLine});
@@ -115,7 +115,7 @@ void EditBase::OrderedSelection(TextPos& start, TextPos& end) const
     end = c;
 }
 
-std::string EditBase::GetSelectedText() const
+std::string EditBehaviour::GetSelectedText() const
 {
     if (!HasSelection())
         return std::string();
@@ -130,7 +130,7 @@ std::string EditBase::GetSelectedText() const
     return text;
 }
 
-void EditBase::SetSelection(TextPos start, TextPos end)
+void EditBehaviour::SetSelection(TextPos start, TextPos end)
 {
     if (start.column == -1 && start.line == -1 && end.column == -1 && end.line == -1) {
         anchorColumn = 0;
@@ -152,7 +152,7 @@ void EditBase::SetSelection(TextPos start, TextPos end)
     UpdateCaret(false);
 }
 
-void EditBase::InsertText(TextPos position, const std::string& text)
+void EditBehaviour::InsertText(TextPos position, const std::string& text)
 {
     position = Clamp(position);
     size_t index = static_cast<size_t>(position.line);
@@ -194,7 +194,7 @@ void EditBase::InsertText(TextPos position, const std::string& text)
         KeepCaretInView();
 }
 
-void EditBase::ReplaceSelection(const std::string& text)
+void EditBehaviour::ReplaceSelection(const std::string& text)
 {
     if (!HasSelection())
         return;
@@ -217,7 +217,7 @@ void EditBase::ReplaceSelection(const std::string& text)
     UpdateScrollbars();
 }
 
-void EditBase::SetCaption(const std::string& text)
+void EditBehaviour::SetCaption(const std::string& text)
 {
     caption = text;
     lines.assign(1, std::string());
@@ -229,7 +229,7 @@ void EditBase::SetCaption(const std::string& text)
     UpdateScrollbars();
 }
 
-void EditBase::SetCaption(const char* text)
+void EditBehaviour::SetCaption(const char* text)
 {
     SetCaption(std::string(text ? text : ""));
     if (!(style & ES_KeepCaretVisible)) {
@@ -241,22 +241,22 @@ void EditBase::SetCaption(const char* text)
 
 // ---- measuring and caret ----
 
-int EditBase::CharWidth(char c) const
+int EditBehaviour::CharWidth(char c) const
 {
     return font ? font->TextWidth(std::string(1, c)) : 0;
 }
 
-int EditBase::Spacing() const
+int EditBehaviour::Spacing() const
 {
     return font ? font->CharSpacing() : 0;
 }
 
-int EditBase::FontLineHeight() const
+int EditBehaviour::FontLineHeight() const
 {
     return font ? font->TextHeight(std::string()) : 0;
 }
 
-bool EditBase::GetCaretRect(RECT& r)
+bool EditBehaviour::GetCaretRect(RECT& r)
 {
     r = {0, 0, 0, 0};
     if (!IsEnabled() || !IsActive() || blinkPhase > 0.5f)
@@ -274,7 +274,7 @@ bool EditBase::GetCaretRect(RECT& r)
     return true;
 }
 
-void EditBase::UpdateCaret(bool keepScroll)
+void EditBehaviour::UpdateCaret(bool keepScroll)
 {
     if (!font)
         return;
@@ -308,7 +308,7 @@ void EditBase::UpdateCaret(bool keepScroll)
     caretX += AlignText(line, textAlignment, nullptr).x;
 }
 
-void EditBase::KeepCaretInView()
+void EditBehaviour::KeepCaretInView()
 {
     if (caretLine < firstVisibleLine)
         firstVisibleLine = caretLine;
@@ -318,7 +318,7 @@ void EditBase::KeepCaretInView()
         firstVisibleLine = 0;
 }
 
-void EditBase::UpdateScrollbars()
+void EditBehaviour::UpdateScrollbars()
 {
     if (horizontalBar)
         horizontalBar->SetRange(0, 2000, 0);
@@ -333,7 +333,7 @@ void EditBase::UpdateScrollbars()
     }
 }
 
-void EditBase::LayoutScrollbars()
+void EditBehaviour::LayoutScrollbars()
 {
     if (!horizontalBar || !verticalBar)
         return;
@@ -348,7 +348,7 @@ void EditBase::LayoutScrollbars()
     UpdateScrollbars();
 }
 
-uint32_t EditBase::SetStyle(uint32_t bits, uint32_t mask)
+uint32_t EditBehaviour::SetStyle(uint32_t bits, uint32_t mask)
 {
     const uint32_t result = Widget::SetStyle(bits, mask);
     if (horizontalBar)
@@ -356,7 +356,7 @@ uint32_t EditBase::SetStyle(uint32_t bits, uint32_t mask)
     return result;
 }
 
-void EditBase::Tick(float seconds)
+void EditBehaviour::Tick(float seconds)
 {
     blinkPhase += seconds;
     if (blinkPhase >= 1.0f)
@@ -365,7 +365,7 @@ void EditBase::Tick(float seconds)
         blinkPhase = 0.0f;
 }
 
-bool EditBase::OnEvent(const GuiNotification* n)
+bool EditBehaviour::OnEvent(const GuiNotification* n)
 {
     if (!n || n->code != SBN_PositionChanged)
         return false;
@@ -380,7 +380,7 @@ bool EditBase::OnEvent(const GuiNotification* n)
 
 // ---- events ----
 
-void EditBase::PlaceCaret(POINT p)
+void EditBehaviour::PlaceCaret(POINT p)
 {
     const POINT o = AlignText(std::string(), textAlignment, nullptr);
     const int dx = p.x - o.x;
@@ -413,7 +413,7 @@ void EditBase::PlaceCaret(POINT p)
     caretColumn = Clamp({caretColumn, caretLine}).column;
 }
 
-bool EditBase::BeginCaretMove(bool shift)
+bool EditBehaviour::BeginCaretMove(bool shift)
 {
     if (shift) {
         if (!HasSelection() && !lines[caretLine].empty()) {
@@ -432,20 +432,20 @@ bool EditBase::BeginCaretMove(bool shift)
     return true;
 }
 
-void EditBase::AfterCaretMove()
+void EditBehaviour::AfterCaretMove()
 {
     UpdateCaret(false);
     UpdateScrollbars();
 }
 
-void EditBase::AfterTextChange()
+void EditBehaviour::AfterTextChange()
 {
     UpdateCaret(false);
     UpdateScrollbars();
     NotifyUp(EN_Changed, 0, 0, 0, 0);
 }
 
-bool EditBase::CopyToClipboard(const std::string& text)
+bool EditBehaviour::CopyToClipboard(const std::string& text)
 {
     if (!OpenClipboard(nullptr))
         return false;
@@ -465,7 +465,7 @@ bool EditBase::CopyToClipboard(const std::string& text)
     return stored;
 }
 
-bool EditBase::ReadClipboard(std::string& text)
+bool EditBehaviour::ReadClipboard(std::string& text)
 {
     text.clear();
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr))
@@ -486,7 +486,7 @@ bool EditBase::ReadClipboard(std::string& text)
     return true;
 }
 
-bool EditBase::HandleKey(const GuiEvent& e)
+bool EditBehaviour::HandleKey(const GuiEvent& e)
 {
     const TextPos caret = Clamp({caretColumn, caretLine});
     caretColumn = caret.column;
@@ -635,7 +635,7 @@ bool EditBase::HandleKey(const GuiEvent& e)
     }
 }
 
-bool EditBase::PassesNumberFilter(int c, int column, bool lineHasPoint) const
+bool EditBehaviour::PassesNumberFilter(int c, int column, bool lineHasPoint) const
 {
     const bool digit = c >= '0' && c <= '9';
     const bool minus = c == '-' && column == 0 && !(style & ES_NoMinus);
@@ -647,7 +647,7 @@ bool EditBase::PassesNumberFilter(int c, int column, bool lineHasPoint) const
     return true;
 }
 
-bool EditBase::PasteAllowed(const std::string& text) const
+bool EditBehaviour::PasteAllowed(const std::string& text) const
 {
     // A number field takes from the clipboard only what could have been
     // typed into it: every character passing the filters where it lands,
@@ -674,7 +674,7 @@ bool EditBase::PasteAllowed(const std::string& text) const
     return true;
 }
 
-bool EditBase::HandleChar(const GuiEvent& e)
+bool EditBehaviour::HandleChar(const GuiEvent& e)
 {
     const TextPos caret = Clamp({caretColumn, caretLine});
     caretColumn = caret.column;
@@ -705,7 +705,7 @@ bool EditBase::HandleChar(const GuiEvent& e)
     return true;
 }
 
-bool EditBase::HandleEvent(const GuiEvent& e)
+bool EditBehaviour::HandleEvent(const GuiEvent& e)
 {
     if (IsDead())
         return false;
