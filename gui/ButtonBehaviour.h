@@ -22,7 +22,7 @@ public:
     ButtonBehaviour(int x, int y, int width, int height, int id, uint32_t style);
 
     bool HandleEvent(const GuiEvent& e) override;
-    virtual bool IsPushed() const { return (style & BS_Pushed) != 0; }
+    virtual bool IsPushed() const { return (m_style & BS_Pushed) != 0; }
 
 protected:
     bool IsUsable() const { return IsEnabled() && IsVisible(); }

@@ -38,13 +38,13 @@ char ToUpperAscii(char c)
 EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editStyle, int id)
     : Widget(x, y, width, height, id)
 {
-    className = "Edit";
-    style = editStyle;
-    flags |= CF_TabStop;
-    textAlignment = 13;
+    m_className = "Edit";
+    m_style = editStyle;
+    m_flags |= CF_TabStop;
+    m_textAlignment = 13;
     lines.assign(1, std::string());
     UpdateClientRect();
-    if (style & ES_MultiLine) {
+    if (m_style & ES_MultiLine) {
         RECT c;
         GetClientRect(c);
         verticalBar = new Scrollbar(c.right - kBarThickness, 0, kBarThickness, c.bottom - kBarThickness, 0,
@@ -162,11 +162,11 @@ void EditBehaviour::InsertText(TextPos position, const std::string& text)
         const unsigned char c = static_cast<unsigned char>(ch);
         if (maxLength != -1 && static_cast<int>(lines[index].size()) >= maxLength)
             break;
-        if ((style & ES_WordWrap) && font) {
+        if ((m_style & ES_WordWrap) && m_font) {
             RECT client;
             GetClientRect(client);
-            int available = client.right - (verticalBar ? verticalBar->GetSize().x : 0) - font->TextWidth("W");
-            if (font->TextWidth(lines[index]) >= available) {
+            int available = client.right - (verticalBar ? verticalBar->GetSize().x : 0) - m_font->TextWidth("W");
+            if (m_font->TextWidth(lines[index]) >= available) {
                 std::string& line = lines[index];
                 const size_t space = line.rfind(' ');
                 std::string moved;
@@ -190,7 +190,7 @@ void EditBehaviour::InsertText(TextPos position, const std::string& text)
     caretLine = static_cast<int>(index);
     UpdateCaret(false);
     UpdateScrollbars();
-    if (style & ES_KeepCaretVisible)
+    if (m_style & ES_KeepCaretVisible)
         KeepCaretInView();
 }
 
@@ -219,7 +219,7 @@ void EditBehaviour::ReplaceSelection(const std::string& text)
 
 void EditBehaviour::SetCaption(const std::string& text)
 {
-    caption = text;
+    m_caption = text;
     lines.assign(1, std::string());
     caretColumn = caretLine = 0;
     ClearAnchor();
@@ -232,7 +232,7 @@ void EditBehaviour::SetCaption(const std::string& text)
 void EditBehaviour::SetCaption(const char* text)
 {
     SetCaption(std::string(text ? text : ""));
-    if (!(style & ES_KeepCaretVisible)) {
+    if (!(m_style & ES_KeepCaretVisible)) {
         caretColumn = 0;
         caretX = 0;
         firstVisibleColumn = 0;
@@ -243,17 +243,17 @@ void EditBehaviour::SetCaption(const char* text)
 
 int EditBehaviour::CharWidth(char c) const
 {
-    return font ? font->TextWidth(std::string(1, c)) : 0;
+    return m_font ? m_font->TextWidth(std::string(1, c)) : 0;
 }
 
 int EditBehaviour::Spacing() const
 {
-    return font ? font->CharSpacing() : 0;
+    return m_font ? m_font->CharSpacing() : 0;
 }
 
 int EditBehaviour::FontLineHeight() const
 {
-    return font ? font->TextHeight(std::string()) : 0;
+    return m_font ? m_font->TextHeight(std::string()) : 0;
 }
 
 bool EditBehaviour::GetCaretRect(RECT& r)
@@ -261,9 +261,9 @@ bool EditBehaviour::GetCaretRect(RECT& r)
     r = {0, 0, 0, 0};
     if (!IsEnabled() || !IsActive() || blinkPhase > 0.5f)
         return false;
-    const int h = font ? FontLineHeight() : height;
+    const int h = m_font ? FontLineHeight() : m_height;
     int top;
-    if (style & ES_MultiLine) {
+    if (m_style & ES_MultiLine) {
         top = h * (caretLine - firstVisibleLine);
     } else {
         RECT c;
@@ -276,12 +276,12 @@ bool EditBehaviour::GetCaretRect(RECT& r)
 
 void EditBehaviour::UpdateCaret(bool keepScroll)
 {
-    if (!font)
+    if (!m_font)
         return;
     const TextPos caret = Clamp({caretColumn, caretLine});
     caretColumn = caret.column;
     caretLine = caret.line;
-    const bool scroll = (style & ES_KeepCaretVisible) && !keepScroll;
+    const bool scroll = (m_style & ES_KeepCaretVisible) && !keepScroll;
     if (scroll) {
         while (caretColumn < firstVisibleColumn)
             firstVisibleColumn = std::max(0, firstVisibleColumn - kScrollStep);
@@ -289,7 +289,7 @@ void EditBehaviour::UpdateCaret(bool keepScroll)
     const std::string& line = lines[caretLine];
     caretX = 0;
     if (firstVisibleColumn < static_cast<int>(line.size())) {
-        const int available = width - 2 * font->TextWidth("W");
+        const int available = m_width - 2 * m_font->TextWidth("W");
         const int spacing = Spacing();
         auto measure = [&]() {
             int sum = 0;
@@ -305,7 +305,7 @@ void EditBehaviour::UpdateCaret(bool keepScroll)
             caretX = measure();
         }
     }
-    caretX += AlignText(line, textAlignment, nullptr).x;
+    caretX += AlignText(line, m_textAlignment, nullptr).x;
 }
 
 void EditBehaviour::KeepCaretInView()
@@ -325,7 +325,7 @@ void EditBehaviour::UpdateScrollbars()
     if (verticalBar) {
         RECT c;
         GetClientRect(c);
-        const int lineHeight = font ? FontLineHeight() : kLineHeightWithoutFont;
+        const int lineHeight = m_font ? FontLineHeight() : kLineHeightWithoutFont;
         const int barHeight = horizontalBar ? horizontalBar->GetSize().y : 0;
         visibleLines = lineHeight > 0 ? (c.bottom - barHeight) / lineHeight : 0;
         const int count = static_cast<int>(lines.size());
@@ -352,7 +352,7 @@ uint32_t EditBehaviour::SetStyle(uint32_t bits, uint32_t mask)
 {
     const uint32_t result = Widget::SetStyle(bits, mask);
     if (horizontalBar)
-        horizontalBar->SetSize(horizontalBar->GetSize().x, (style & ES_WordWrap) ? 0 : kBarThickness);
+        horizontalBar->SetSize(horizontalBar->GetSize().x, (m_style & ES_WordWrap) ? 0 : kBarThickness);
     return result;
 }
 
@@ -382,7 +382,7 @@ bool EditBehaviour::OnEvent(const GuiNotification* n)
 
 void EditBehaviour::PlaceCaret(POINT p)
 {
-    const POINT o = AlignText(std::string(), textAlignment, nullptr);
+    const POINT o = AlignText(std::string(), m_textAlignment, nullptr);
     const int dx = p.x - o.x;
     const int lineHeight = FontLineHeight();
     int row = lineHeight > 0 ? (p.y - o.y) / lineHeight : 0;
@@ -394,7 +394,7 @@ void EditBehaviour::PlaceCaret(POINT p)
     } else if (line < static_cast<int>(lines.size())) {
         caretLine = line;
         const std::string& text = lines[line];
-        int x0 = AlignText(text, textAlignment, nullptr).x;
+        int x0 = AlignText(text, m_textAlignment, nullptr).x;
         const int spacing = Spacing();
         bool placed = false;
         for (int column = std::max(firstVisibleColumn, 0); column < static_cast<int>(text.size()); ++column) {
@@ -540,7 +540,7 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
     case kKeyDown:
     case kKeyPadDown: {
         const bool up = e.key == kKeyUp || e.key == kKeyPadUp;
-        const bool possible = (style & ES_MultiLine) && (up ? caretLine > 0 : caretLine < lastLine);
+        const bool possible = (m_style & ES_MultiLine) && (up ? caretLine > 0 : caretLine < lastLine);
         if (possible) {
             if (BeginCaretMove(shift)) {
                 caretLine += up ? -1 : 1;
@@ -612,11 +612,11 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
             ReplaceSelection(std::string());
             ClearAnchor();
         }
-        if (style & ES_SubmitOnEnter) {
+        if (m_style & ES_SubmitOnEnter) {
             NotifyUp(EN_Submitted, 0, 0, 0, 0);
             if (removed)
                 AfterTextChange();
-        } else if (style & ES_MultiLine) {
+        } else if (m_style & ES_MultiLine) {
             std::string tail = lines[caretLine].substr(caretColumn);
             lines[caretLine].erase(caretColumn);
             lines.insert(lines.begin() + caretLine + 1, tail);
@@ -638,11 +638,11 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
 bool EditBehaviour::PassesNumberFilter(int c, int column, bool lineHasPoint) const
 {
     const bool digit = c >= '0' && c <= '9';
-    const bool minus = c == '-' && column == 0 && !(style & ES_NoMinus);
+    const bool minus = c == '-' && column == 0 && !(m_style & ES_NoMinus);
     // The decimal style decides when both number styles are set.
-    if (style & ES_Decimal)
+    if (m_style & ES_Decimal)
         return digit || minus || (c == '.' && !lineHasPoint);
-    if (style & ES_Integer)
+    if (m_style & ES_Integer)
         return digit || minus;
     return true;
 }
@@ -653,7 +653,7 @@ bool EditBehaviour::PasteAllowed(const std::string& text) const
     // typed into it: every character passing the filters where it lands,
     // the whole within the length limit. Anything else is refused whole and
     // the field stays as it was.
-    if (!(style & (ES_Integer | ES_Decimal)))
+    if (!(m_style & (ES_Integer | ES_Decimal)))
         return true;
     TextPos start = Clamp({caretColumn, caretLine});
     TextPos end = start;
@@ -691,9 +691,9 @@ bool EditBehaviour::HandleChar(const GuiEvent& e)
     if (!accepted)
         return true;
     char c = ch;
-    if (style & ES_Lower)
+    if (m_style & ES_Lower)
         c = ToLowerAscii(c);
-    if (style & ES_Upper)
+    if (m_style & ES_Upper)
         c = ToUpperAscii(c);
     if (HasSelection()) {
         ReplaceSelection(std::string(1, c));
@@ -738,7 +738,7 @@ bool EditBehaviour::HandleEvent(const GuiEvent& e)
                 p.y -= o.y;
             }
             PlaceCaret(p);
-            const int row = FontLineHeight() > 0 ? std::max(0, p.y - AlignText(std::string(), textAlignment,
+            const int row = FontLineHeight() > 0 ? std::max(0, p.y - AlignText(std::string(), m_textAlignment,
                                                                                   nullptr).y) / FontLineHeight()
                                                  : 0;
             const int line = firstVisibleLine + row;
@@ -758,11 +758,11 @@ bool EditBehaviour::HandleEvent(const GuiEvent& e)
         LayoutScrollbars();
         return true;
     case GE_KeyDown:
-        if (IsEnabled() && !(style & ES_ReadOnly))
+        if (IsEnabled() && !(m_style & ES_ReadOnly))
             return HandleKey(e);
         break;
     case GE_KeyChar:
-        if (IsEnabled() && !(style & ES_ReadOnly))
+        if (IsEnabled() && !(m_style & ES_ReadOnly))
             return HandleChar(e);
         break;
     default:

@@ -9,13 +9,13 @@
 
 ScrollbarBehaviour::ScrollbarBehaviour(int x, int y, int width, int height, uint32_t barStyle, int id) : Widget(id)
 {
-    className = "Scrollbar";
-    flags |= CF_TabStop;
-    this->x = x;
-    this->y = y;
-    this->width = width;
-    this->height = height;
-    style = barStyle;
+    m_className = "Scrollbar";
+    m_flags |= CF_TabStop;
+    this->m_x = x;
+    this->m_y = y;
+    this->m_width = width;
+    this->m_height = height;
+    m_style = barStyle;
     UpdateClientRect();
     const int b = std::min({20, width, height});
     if (IsHorizontal()) {

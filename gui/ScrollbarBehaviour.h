@@ -38,7 +38,7 @@ public:
     Button* GetFirstButton() const { return firstButton; }
     Button* GetSecondButton() const { return secondButton; }
     Slider* GetSlider() const { return slider; }
-    bool IsHorizontal() const { return (style & SBS_Horizontal) != 0; }
+    bool IsHorizontal() const { return (m_style & SBS_Horizontal) != 0; }
 
 protected:
     ScrollbarBehaviour(const ScrollbarBehaviour& other);

@@ -14,13 +14,13 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 
 SliderBehaviour::SliderBehaviour(int x, int y, int width, int height, uint32_t sliderStyle, int id) : Widget(id)
 {
-    className = "Slider";
-    flags |= CF_TabStop;
-    this->x = x;
-    this->y = y;
-    this->width = width;
-    this->height = height;
-    style = sliderStyle;
+    m_className = "Slider";
+    m_flags |= CF_TabStop;
+    this->m_x = x;
+    this->m_y = y;
+    this->m_width = width;
+    this->m_height = height;
+    m_style = sliderStyle;
     thumbLength = height;
     range = height;
     step = (IsHorizontal() ? width : height) / 10;
@@ -32,11 +32,11 @@ SliderBehaviour::SliderBehaviour(int x, int y, int width, int height, uint32_t s
 void SliderBehaviour::GetThumbRect(RECT& r)
 {
     if (range == 0)
-        r = {0, 0, width, height};
+        r = {0, 0, m_width, m_height};
     else if (IsHorizontal())
-        r = {thumbPos, 0, thumbPos + thumbLength, height};
+        r = {thumbPos, 0, thumbPos + thumbLength, m_height};
     else
-        r = {0, thumbPos, width, thumbPos + thumbLength};
+        r = {0, thumbPos, m_width, thumbPos + thumbLength};
 }
 
 void SliderBehaviour::SetValue(int v)
@@ -92,7 +92,7 @@ bool SliderBehaviour::HandleEvent(const GuiEvent& e)
     // hidden or disabled slider must still reach it.
     if ((!IsVisible() || !IsEnabled()) && IsPointerOrKeyEvent(e.type))
         return true;
-    const bool dragging = (style & SS_Dragging) != 0;
+    const bool dragging = (m_style & SS_Dragging) != 0;
     const int along = IsHorizontal() ? e.x : e.y;
     switch (e.type) {
     case GE_LeftDown:
@@ -146,5 +146,5 @@ void Slider::Paint(IRenderer* renderer, int x, int y)
     renderer->FillRect(x, y, client.right, client.bottom, kTrackColour, 0, 0, 0, 0);
     RECT t;
     GetThumbRect(t);
-    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, colours[WC_Selection], 0, 0, 0, 0);
+    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, m_colours[WC_Selection], 0, 0, 0, 0);
 }
