@@ -17,7 +17,7 @@
 #include "imaging/DataPath.h"
 #include "imaging/ShortFile.h"
 #include "platform/InputInjection.h"
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +52,7 @@ void GameApp::Configure(const GameOptions& options)
 {
     m_options = options;
     if (m_options.fixedDelta > 0)
-        EnableTestClock(true);
+        EnableSteppedClock(true);
 }
 
 bool GameApp::InitInstance()
@@ -228,7 +228,7 @@ void GameApp::Update(float seconds)
     ++m_passes;
     RunInputScript();
     if (m_options.fixedDelta > 0)
-        AdvanceTestClock(m_options.fixedDelta);
+        AdvanceSteppedClock(m_options.fixedDelta);
     if (m_options.frames > 0 && m_passes >= m_options.frames)
         RequestQuit(0);
 }

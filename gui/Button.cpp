@@ -3,18 +3,18 @@
 #include "framework/plugins/KeyCodes.h"
 #include "gui/GuiRoot.h"
 
-ButtonBase::ButtonBase(int x, int y, int width, int height, int id, uint32_t buttonStyle)
+ButtonBehaviour::ButtonBehaviour(int x, int y, int width, int height, int id, uint32_t buttonStyle)
     : Widget(x, y, width, height, id)
 {
-    className = "Button";
-    style = buttonStyle;
-    flags |= CF_TabStop;
-    textAlignment = 15;
+    m_className = "Button";
+    m_style = buttonStyle;
+    m_flags |= CF_TabStop;
+    m_textAlignment = 15;
     UpdateClientRect();
-    colours[WC_Outline] = GuiRoot::Instance().GetSysColour(15);
+    m_colours[WC_Outline] = GuiRoot::Instance().GetSysColour(15);
 }
 
-bool ButtonBase::HandleEvent(const GuiEvent& e)
+bool ButtonBehaviour::HandleEvent(const GuiEvent& e)
 {
     if (!IsDead()) {
         const bool usable = IsUsable();
@@ -24,7 +24,7 @@ bool ButtonBase::HandleEvent(const GuiEvent& e)
                 SetStyle(0, BS_EnteredUp);
             else
                 SetStyle(BS_EnteredUp, BS_EnteredUp);
-            if ((style & BS_Tracking) && usable && !IsPushed()) {
+            if ((m_style & BS_Tracking) && usable && !IsPushed()) {
                 NotifyUp(BN_Pushed, 0, 0, 0, 0);
                 SetStyle(BS_Pushed | BS_EnteredUp | BS_Tracking, BS_Pushed | BS_EnteredUp | BS_Tracking);
             }
@@ -46,7 +46,7 @@ bool ButtonBase::HandleEvent(const GuiEvent& e)
         case GE_LeftUp:
         case GE_NcLeftUp:
             if (usable) {
-                if (style & BS_Tracking)
+                if (m_style & BS_Tracking)
                     ReleaseCapture();
                 if (IsPushed())
                     NotifyUp(IsHovered() ? BN_Clicked : BN_Released, 0, 0, 0, 0);
@@ -79,11 +79,11 @@ bool ButtonBase::HandleEvent(const GuiEvent& e)
 }
 
 Button::Button(int x, int y, int width, int height, int id, uint32_t buttonStyle)
-    : ButtonBase(x, y, width, height, id, buttonStyle)
+    : ButtonBehaviour(x, y, width, height, id, buttonStyle)
 {
-    if (!(style & BS_NoAutoEdge))
+    if (!(m_style & BS_NoAutoEdge))
         SetEdge(WE_Raised, WE_Raised);
-    colours[WC_HighlightText] = colours[WC_Text];
+    m_colours[WC_HighlightText] = m_colours[WC_Text];
 }
 
 void Button::Paint(IRenderer* renderer, int x, int y)
@@ -91,20 +91,20 @@ void Button::Paint(IRenderer* renderer, int x, int y)
     RECT client;
     GetClientRect(client);
     RECT r = client;
-    if (!(style & BS_NoAutoEdge)) {
+    if (!(m_style & BS_NoAutoEdge)) {
         if (IsPushed())
             SetEdge(WE_Sunken, WE_Raised);
         else
             SetEdge(WE_Raised, WE_Sunken);
     }
-    if (font) {
+    if (m_font) {
         if (IsPushed()) {
             r.left += 1;
             r.top += 1;
             r.right += 1;
             r.bottom += 1;
         }
-        const uint32_t colour = (IsHovered() || IsActive()) ? colours[WC_HighlightText] : colours[WC_Text];
+        const uint32_t colour = (IsHovered() || IsActive()) ? m_colours[WC_HighlightText] : m_colours[WC_Text];
         const std::string text = GetCaption();
         DrawCaption(renderer, x, y, text.c_str(), 15, colour, &r);
     }

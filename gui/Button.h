@@ -1,9 +1,9 @@
 // The push button as drawn: raised, sunken while pushed, caption centred.
 #pragma once
 
-#include "gui/ButtonBase.h"
+#include "gui/ButtonBehaviour.h"
 
-class Button : public ButtonBase {
+class Button : public ButtonBehaviour {
 public:
     Button(int x, int y, int width, int height, int id, uint32_t style);
 

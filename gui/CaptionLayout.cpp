@@ -8,21 +8,21 @@
 
 int Component::TextWidth(const std::string& text) const
 {
-    return font ? font->TextWidth(text) : 0;
+    return m_font ? m_font->TextWidth(text) : 0;
 }
 
 int Component::LineHeight() const
 {
-    return font ? font->TextHeight(std::string()) : 0;
+    return m_font ? m_font->TextHeight(std::string()) : 0;
 }
 
 POINT Component::AlignText(const std::string& text, uint32_t alignment, const RECT* area)
 {
     POINT p = area ? POINT{area->left, area->top} : POINT{0, 0};
-    if (!font)
+    if (!m_font)
         return p;
-    const int w = font->TextWidth(text);
-    const int h = font->TextHeight(text);
+    const int w = m_font->TextWidth(text);
+    const int h = m_font->TextHeight(text);
     RECT client;
     GetClientRect(client);
     if ((alignment & 0xC) == 0xC)
@@ -92,10 +92,10 @@ void CutLines(const std::string& text, int areaWidth, bool wrap, const std::func
 void Component::WrapLines(const std::string& text, RECT& area, std::vector<std::string>& lines, bool measure)
 {
     lines.clear();
-    if (!font)
+    if (!m_font)
         return;
     int maxWidth = 0;
-    CutLines(text, area.right - area.left, true, [this](const std::string& s) { return font->TextWidth(s); }, lines,
+    CutLines(text, area.right - area.left, true, [this](const std::string& s) { return m_font->TextWidth(s); }, lines,
              maxWidth);
     if (measure)
         area = {0, 0, maxWidth, static_cast<LONG>(lines.size()) * LineHeight()};
@@ -104,10 +104,10 @@ void Component::WrapLines(const std::string& text, RECT& area, std::vector<std::
 void Component::SplitLines(const std::string& text, RECT& box, std::vector<std::string>& lines, bool measure)
 {
     lines.clear();
-    if (!font)
+    if (!m_font)
         return;
     int maxWidth = 0;
-    CutLines(text, 0, false, [this](const std::string& s) { return font->TextWidth(s); }, lines, maxWidth);
+    CutLines(text, 0, false, [this](const std::string& s) { return m_font->TextWidth(s); }, lines, maxWidth);
     if (measure)
         box = {0, 0, maxWidth, static_cast<LONG>(lines.size()) * LineHeight()};
 }

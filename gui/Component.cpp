@@ -14,43 +14,43 @@ const int kMaxChain = 4096;
 Component::Component(int id) : Component(0, 0, 0, 0, id) {}
 
 Component::Component(int x, int y, int width, int height, int id)
-    : x(x), y(y), width(width), height(height), id(id)
+    : m_x(x), m_y(y), m_width(width), m_height(height), m_id(id)
 {
     Component::UpdateClientRect();
 }
 
 Component::Component(const Component& other)
     : GuiNode(),
-      className(other.className),
-      edge(other.edge),
-      style(other.style),
-      x(other.x),
-      y(other.y),
-      grab(other.grab),
-      width(other.width),
-      height(other.height),
-      flags(other.flags & ~static_cast<uint32_t>(CF_Active | CF_Hovered | CF_Dragging | CF_Dead)),
-      caption(other.caption),
-      id(other.id),
-      hottipId(other.hottipId),
-      textAlignment(other.textAlignment),
-      callbacks(other.callbacks),
-      font(other.font)
+      m_className(other.m_className),
+      m_edge(other.m_edge),
+      m_style(other.m_style),
+      m_x(other.m_x),
+      m_y(other.m_y),
+      m_grab(other.m_grab),
+      m_width(other.m_width),
+      m_height(other.m_height),
+      m_flags(other.m_flags & ~static_cast<uint32_t>(CF_Active | CF_Hovered | CF_Dragging | CF_Dead)),
+      m_caption(other.m_caption),
+      m_id(other.m_id),
+      m_hottipId(other.m_hottipId),
+      m_textAlignment(other.m_textAlignment),
+      m_callbacks(other.m_callbacks),
+      m_font(other.m_font)
 {
-    std::copy(std::begin(other.colours), std::end(other.colours), std::begin(colours));
-    clientRect = other.clientRect;
+    std::copy(std::begin(other.m_colours), std::end(other.m_colours), std::begin(m_colours));
+    m_clientRect = other.m_clientRect;
 }
 
 Component::~Component()
 {
     DestroyChildren();
-    if (parent) {
+    if (m_parent) {
         // Destroyed while still attached: leave nothing pointing at it.
-        GuiNode* p = parent;
+        GuiNode* p = m_parent;
         p->ReleaseHolds(this);
-        p->children.remove(this);
-        p->toDelete.erase(std::remove(p->toDelete.begin(), p->toDelete.end(), this), p->toDelete.end());
-        parent = nullptr;
+        p->m_children.remove(this);
+        p->m_toDelete.erase(std::remove(p->m_toDelete.begin(), p->m_toDelete.end(), this), p->m_toDelete.end());
+        m_parent = nullptr;
     }
 }
 
@@ -65,8 +65,8 @@ void Component::AddChild(GuiNode* child)
         return;
     if (Component* c = child->AsComponent()) {
         c->parentComponent = this;
-        if (!c->owner)
-            c->owner = this;
+        if (!c->m_owner)
+            c->m_owner = this;
     }
     GuiNode::AddChild(child);
 }
@@ -83,13 +83,13 @@ void Component::RemoveChild(GuiNode* child)
 void Component::RemoveAllChildren()
 {
     // Unlike the node's version, a component destroys its children at once.
-    std::vector<GuiNode*> all(children.begin(), children.end());
+    std::vector<GuiNode*> all(m_children.begin(), m_children.end());
     for (GuiNode* child : all)
         ReleaseHolds(child);
-    children.clear();
-    toDelete.clear();
+    m_children.clear();
+    m_toDelete.clear();
     for (GuiNode* child : all) {
-        child->parent = nullptr;
+        child->m_parent = nullptr;
         delete child;
     }
 }
@@ -105,7 +105,7 @@ bool Component::HandleEvent(const GuiEvent& e)
 
 bool Component::OwnReaction(const GuiEvent& e)
 {
-    const bool dragging = (flags & CF_Dragging) != 0;
+    const bool dragging = (m_flags & CF_Dragging) != 0;
     const POINT pt = {e.x, e.y};
     switch (e.type) {
     case GE_MouseEnter:
@@ -118,7 +118,7 @@ bool Component::OwnReaction(const GuiEvent& e)
         if (dragging)
             return false;
         if (!IsHovered() && HitTest(pt)) {
-            flags |= CF_Hovered;
+            m_flags |= CF_Hovered;
             GuiEvent enter;
             enter.type = GE_MouseEnter;
             enter.buttons = e.buttons;
@@ -134,7 +134,7 @@ bool Component::OwnReaction(const GuiEvent& e)
         NotifyUp(GN_LeftDown, e.x, e.y, e.buttons, e.value);
         if (ChildAt(pt, false, false))
             return false;
-        if (!(flags & CF_NoActivate))
+        if (!(m_flags & CF_NoActivate))
             Activate();
         return true;
     case GE_LeftUp:
@@ -145,7 +145,7 @@ bool Component::OwnReaction(const GuiEvent& e)
         if (dragging)
             return false;
         if (!IsHovered()) {
-            flags |= CF_Hovered;
+            m_flags |= CF_Hovered;
             GuiEvent enter;
             enter.type = GE_MouseEnter;
             enter.buttons = e.buttons;
@@ -153,14 +153,14 @@ bool Component::OwnReaction(const GuiEvent& e)
             enter.y = e.y;
             HandleEvent(enter);
         }
-        if (e.buttons != 0 && !(flags & CF_NoActivate))
+        if (e.buttons != 0 && !(m_flags & CF_NoActivate))
             Activate();
-        if ((e.buttons & 1) && (flags & CF_Movable) && !(flags & CF_Dragging) && !IsDead()) {
-            flags |= CF_Dragging;
+        if ((e.buttons & 1) && (m_flags & CF_Movable) && !(m_flags & CF_Dragging) && !IsDead()) {
+            m_flags |= CF_Dragging;
             POINT g = pt;
             PointToScreen(g, this);
-            grab = g;
-            GetRoot()->dragged = this;
+            m_grab = g;
+            GetRoot()->m_dragged = this;
             return true;
         }
         return false;
@@ -168,7 +168,7 @@ bool Component::OwnReaction(const GuiEvent& e)
         if (dragging)
             return false;
         NotifyUp(GN_RightDown, e.x, e.y, e.buttons, e.value);
-        if (!ChildAt(pt, false, false) && !(flags & CF_NoActivate))
+        if (!ChildAt(pt, false, false) && !(m_flags & CF_NoActivate))
             Activate();
         return false;
     case GE_RightUp:
@@ -188,13 +188,13 @@ bool Component::OwnReaction(const GuiEvent& e)
         Notify(GN_FocusLost, 0, 0, 0, 0);
         return false;
     case GE_Resize:
-        width = e.x;
-        height = e.y;
+        m_width = e.x;
+        m_height = e.y;
         UpdateClientRect();
         return true;
     case GE_Move:
-        x = e.x;
-        y = e.y;
+        m_x = e.x;
+        m_y = e.y;
         Notify(GN_Moved, e.x, e.y, 0, 0);
         return true;
     case GE_Deleted:
@@ -202,15 +202,15 @@ bool Component::OwnReaction(const GuiEvent& e)
         return false;
     case GE_Enable:
         if (e.value != 0)
-            flags &= ~static_cast<uint32_t>(CF_Disabled);
+            m_flags &= ~static_cast<uint32_t>(CF_Disabled);
         else
-            flags |= CF_Disabled;
+            m_flags |= CF_Disabled;
         return false;
     case GE_SetClientSize: {
         POINT size = {e.x, e.y};
         AdjustSize(size, true);
-        width = size.x;
-        height = size.y;
+        m_width = size.x;
+        m_height = size.y;
         UpdateClientRect();
         return true;
     }
@@ -231,11 +231,11 @@ void Component::GetClientOrigin(POINT& out)
 
 Component* Component::FindByID(int wanted)
 {
-    for (GuiNode* node : children) {
+    for (GuiNode* node : m_children) {
         Component* c = node->AsComponent();
         if (!c || c->IsDead())
             continue;
-        if (c->id == wanted)
+        if (c->m_id == wanted)
             return c;
         if (Component* found = c->FindByID(wanted))
             return found;
@@ -245,35 +245,35 @@ Component* Component::FindByID(int wanted)
 
 bool Component::Notify(int code, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4)
 {
-    return NotifyFrom(this, id, code, p1, p2, p3, p4);
+    return NotifyFrom(this, m_id, code, p1, p2, p3, p4);
 }
 
 void Component::NotifyUp(int code, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4)
 {
     if (!IsDead())
-        GuiNode::NotifyUp(this, id, code, p1, p2, p3, p4);
+        GuiNode::NotifyUp(this, m_id, code, p1, p2, p3, p4);
 }
 
 std::string Component::GetCaption() const
 {
-    return caption;
+    return m_caption;
 }
 
 uint32_t Component::SetStyle(uint32_t bits, uint32_t mask)
 {
-    style = bits | (style & ~mask);
+    m_style = bits | (m_style & ~mask);
     GuiEvent e;
     e.type = GE_Resize;
-    e.x = width;
-    e.y = height;
+    e.x = m_width;
+    e.y = m_height;
     HandleEvent(e);
-    return style;
+    return m_style;
 }
 
 uint32_t Component::SetFlags(uint32_t bits, uint32_t mask)
 {
-    flags = bits | (flags & ~mask);
-    return flags;
+    m_flags = bits | (m_flags & ~mask);
+    return m_flags;
 }
 
 void Component::AdjustSize(POINT& size, bool grow)
@@ -291,7 +291,7 @@ void Component::AdjustSize(POINT& size, bool grow)
 
 void Component::UpdateClientRect()
 {
-    clientRect = {GetEdgeWidth(3), GetEdgeHeight(1), width - GetEdgeWidth(4), height - GetEdgeHeight(6)};
+    m_clientRect = {GetEdgeWidth(3), GetEdgeHeight(1), m_width - GetEdgeWidth(4), m_height - GetEdgeHeight(6)};
 }
 
 void Component::Tick(float) {}
@@ -305,29 +305,29 @@ bool Component::IsInClient(POINT p)
 
 bool Component::IsHovered() const
 {
-    return (flags & CF_Hovered) != 0;
+    return (m_flags & CF_Hovered) != 0;
 }
 
 bool Component::HitTest(POINT p)
 {
-    return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height;
+    return p.x >= 0 && p.x < m_width && p.y >= 0 && p.y < m_height;
 }
 
 void Component::SetCaption(const std::string& text)
 {
-    caption = text;
+    m_caption = text;
 }
 
 void Component::SetCaption(const char* text)
 {
-    caption = text ? text : "";
+    m_caption = text ? text : "";
 }
 
 int Component::GetEdgeWidth(int)
 {
-    if (edge & 0x2)
+    if (m_edge & 0x2)
         return 1;
-    if (edge & 0x5)
+    if (m_edge & 0x5)
         return 2;
     return 1;
 }
@@ -352,12 +352,12 @@ void Component::LoadProperties(const Description* d)
     resize.y = ParsePropertyNumber(d->Get("Height"));
     HandleEvent(resize);
     SetCaption(d->Get("Caption").c_str());
-    id = ParsePropertyNumber(d->Get("ID"));
-    hottipId = ParsePropertyNumber(d->Get("HottipID"));
+    m_id = ParsePropertyNumber(d->Get("ID"));
+    m_hottipId = ParsePropertyNumber(d->Get("HottipID"));
     SetEdge(static_cast<uint32_t>(ParsePropertyNumber(d->Get("Edge"))), kAllBits);
     SetStyle(static_cast<uint32_t>(ParsePropertyNumber(d->Get("Style"))), kAllBits);
-    flags = static_cast<uint32_t>(ParsePropertyNumber(d->Get("Flags")));
-    textAlignment = ParsePropertyNumber(d->Get("TextAlignment"));
+    m_flags = static_cast<uint32_t>(ParsePropertyNumber(d->Get("Flags")));
+    m_textAlignment = ParsePropertyNumber(d->Get("TextAlignment"));
 }
 
 void Component::SaveProperties(Description* d)
@@ -369,24 +369,24 @@ void Component::SaveProperties(Description* d)
         std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v));
         return std::string(buffer);
     };
-    d->Set("ID", number(id));
-    d->Set("HottipID", number(hottipId));
+    d->Set("ID", number(m_id));
+    d->Set("HottipID", number(m_hottipId));
     if (d->Get("Class").empty())
         d->Set("Class", "Component");
-    d->Set("X", number(x));
-    d->Set("Y", number(y));
-    d->Set("Width", number(width));
-    d->Set("Height", number(height));
+    d->Set("X", number(m_x));
+    d->Set("Y", number(m_y));
+    d->Set("Width", number(m_width));
+    d->Set("Height", number(m_height));
     d->Set("Caption", GetCaption());
-    d->Set("Edge", number(static_cast<int32_t>(edge)));
-    d->Set("Style", number(static_cast<int32_t>(style)));
-    d->Set("Flags", number(static_cast<int32_t>(flags)));
-    d->Set("TextAlignment", number(textAlignment));
+    d->Set("Edge", number(static_cast<int32_t>(m_edge)));
+    d->Set("Style", number(static_cast<int32_t>(m_style)));
+    d->Set("Flags", number(static_cast<int32_t>(m_flags)));
+    d->Set("TextAlignment", number(m_textAlignment));
 }
 
 void Component::SetFont(IFont* f)
 {
-    font = f;
+    m_font = f;
 }
 
 void Component::SetPosition(int px, int py)
@@ -418,10 +418,10 @@ void Component::Enable(bool enable)
 void Component::Show(bool show)
 {
     if (show) {
-        flags &= ~static_cast<uint32_t>(CF_Hidden);
+        m_flags &= ~static_cast<uint32_t>(CF_Hidden);
         return;
     }
-    flags |= CF_Hidden;
+    m_flags |= CF_Hidden;
     GuiNode* root = GetRoot();
     Component* active = root->GetActive();
     if (active && (active == this || IsRelated(active, this)))
@@ -430,39 +430,39 @@ void Component::Show(bool show)
 
 void Component::Activate()
 {
-    if (!parent || IsDead() || (flags & CF_Disabled))
+    if (!m_parent || IsDead() || (m_flags & CF_Disabled))
         return;
     GetRoot()->SetActive(this);
 }
 
 void Component::SetEdge(uint32_t bits, uint32_t mask)
 {
-    edge = bits | (edge & ~mask);
-    SetSize(width, height);
+    m_edge = bits | (m_edge & ~mask);
+    SetSize(m_width, m_height);
 }
 
 uint32_t Component::GetColour(int index) const
 {
     if (index < 0 || index >= kGuiColourCount)
         return 0;
-    return colours[index];
+    return m_colours[index];
 }
 
 void Component::SetColour(int index, uint32_t argb)
 {
     if (index < 0 || index >= kGuiColourCount)
         return;
-    colours[index] = argb;
+    m_colours[index] = argb;
 }
 
 RECT Component::GetScreenRect() const
 {
-    RECT r = {x, y, x + width, y + height};
+    RECT r = {m_x, m_y, m_x + m_width, m_y + m_height};
     for (Component* p = parentComponent; p; p = p->parentComponent) {
         POINT o;
         p->GetClientOrigin(o);
-        int dx = p->x + o.x;
-        int dy = p->y + o.y;
+        int dx = p->m_x + o.x;
+        int dy = p->m_y + o.y;
         r.left += dx;
         r.right += dx;
         r.top += dy;
@@ -487,10 +487,10 @@ bool Component::IsRelated(const Component* c, const Component* other)
         if (p == other)
             return true;
     guard = 0;
-    for (const Component* n = c; n && guard < kMaxChain; n = n->owner, ++guard) {
-        if (n->owner == other)
+    for (const Component* n = c; n && guard < kMaxChain; n = n->m_owner, ++guard) {
+        if (n->m_owner == other)
             return true;
-        if (n->parentComponent && n->parentComponent->owner == other)
+        if (n->parentComponent && n->parentComponent->m_owner == other)
             return true;
     }
     return false;
@@ -498,12 +498,12 @@ bool Component::IsRelated(const Component* c, const Component* other)
 
 void Component::AddCallback(int code, const void* object, Callback function)
 {
-    callbacks[code].push_back({object, std::move(function)});
+    m_callbacks[code].push_back({object, std::move(function)});
 }
 
 void Component::RemoveCallbacks(const void* object)
 {
-    for (auto& entry : callbacks) {
+    for (auto& entry : m_callbacks) {
         auto& list = entry.second;
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [object](const CallbackEntry& c) { return c.object == object; }),
@@ -513,5 +513,5 @@ void Component::RemoveCallbacks(const void* object)
 
 bool Component::EventQueue::OnEvent(const GuiEvent* e)
 {
-    return e && owner->HandleEvent(*e);
+    return e && m_owner->HandleEvent(*e);
 }

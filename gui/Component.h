@@ -28,7 +28,7 @@ public:
 
     // A new object of the same class with the same settings (not its children).
     virtual Component* Clone() const;
-    const std::string& GetClassName() const { return className; }
+    const std::string& GetClassName() const { return m_className; }
 
     // GuiNode
     void AddChild(GuiNode* child) override;
@@ -68,23 +68,23 @@ public:
     void SetEdge(uint32_t bits, uint32_t mask);
     uint32_t GetColour(int index) const;
     void SetColour(int index, uint32_t argb);
-    bool IsVisible() const { return (flags & (CF_Dead | CF_Hidden)) == 0; }
-    bool IsEnabled() const { return (flags & (CF_Dead | CF_Disabled)) == 0; }
-    bool IsActive() const { return (flags & CF_Active) != 0; }
-    bool IsDead() const { return (flags & CF_Dead) != 0; }
-    uint32_t GetStyle() const { return style; }
-    uint32_t GetEdge() const { return edge; }
-    uint32_t GetFlags() const { return flags; }
-    POINT GetPosition() const { return {x, y}; }
-    POINT GetSize() const { return {width, height}; }
-    int GetID() const { return id; }
-    int GetHottipID() const { return hottipId; }
-    int GetTextAlignment() const { return textAlignment; }
-    void SetTextAlignment(int alignment) { textAlignment = alignment; }
-    IFont* GetFont() const { return font; }
+    bool IsVisible() const { return (m_flags & (CF_Dead | CF_Hidden)) == 0; }
+    bool IsEnabled() const { return (m_flags & (CF_Dead | CF_Disabled)) == 0; }
+    bool IsActive() const { return (m_flags & CF_Active) != 0; }
+    bool IsDead() const { return (m_flags & CF_Dead) != 0; }
+    uint32_t GetStyle() const { return m_style; }
+    uint32_t GetEdge() const { return m_edge; }
+    uint32_t GetFlags() const { return m_flags; }
+    POINT GetPosition() const { return {m_x, m_y}; }
+    POINT GetSize() const { return {m_width, m_height}; }
+    int GetID() const { return m_id; }
+    int GetHottipID() const { return m_hottipId; }
+    int GetTextAlignment() const { return m_textAlignment; }
+    void SetTextAlignment(int alignment) { m_textAlignment = alignment; }
+    IFont* GetFont() const { return m_font; }
     Component* GetParentComponent() const { return parentComponent; }
-    Component* GetOwner() const { return owner; }
-    RECT GetLocalRect() const { return {0, 0, width, height}; }
+    Component* GetOwner() const { return m_owner; }
+    RECT GetLocalRect() const { return {0, 0, m_width, m_height}; }
     RECT GetScreenRect() const;
     // True when other is this component, one of its parent components, or an
     // owner along the owner chain.
@@ -107,9 +107,9 @@ public:
     void SplitLines(const std::string& text, RECT& box, std::vector<std::string>& lines, bool measure);
 
     // Events queued for the next GUI update (handed to HandleEvent then).
-    void QueueEvent(const GuiEvent& e) { eventQueue.QueueRecord(e); }
-    void DrainEvents() { eventQueue.DrainQueue(); }
-    IListener<GuiEvent>* GetEventQueue() { return &eventQueue; }
+    void QueueEvent(const GuiEvent& e) { m_eventQueue.QueueRecord(e); }
+    void DrainEvents() { m_eventQueue.DrainQueue(); }
+    IListener<GuiEvent>* GetEventQueue() { return &m_eventQueue; }
 
 protected:
     Component(const Component& other);
@@ -120,30 +120,30 @@ protected:
 
     class EventQueue : public IListener<GuiEvent> {
     public:
-        explicit EventQueue(Component* owner) : owner(owner) {}
+        explicit EventQueue(Component* owner) : m_owner(owner) {}
         bool OnEvent(const GuiEvent* e) override;
-        Component* owner;
+        Component* m_owner;
     };
 
-    std::string className = "Component";
-    EventQueue eventQueue{this};
-    uint32_t edge = 0;
-    uint32_t style = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    POINT grab = {0, 0};
-    int32_t width = 0;
-    int32_t height = 0;
-    uint32_t flags = 0;
-    std::string caption;
-    int32_t id = 0;
-    int32_t hottipId = 0;
-    int32_t textAlignment = 15;
-    uint32_t colours[kGuiColourCount] = {};
+    std::string m_className = "Component";
+    EventQueue m_eventQueue{this};
+    uint32_t m_edge = 0;
+    uint32_t m_style = 0;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    POINT m_grab = {0, 0};
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    uint32_t m_flags = 0;
+    std::string m_caption;
+    int32_t m_id = 0;
+    int32_t m_hottipId = 0;
+    int32_t m_textAlignment = 15;
+    uint32_t m_colours[kGuiColourCount] = {};
     Component* parentComponent = nullptr;
-    Component* owner = nullptr;
-    std::map<int32_t, std::vector<CallbackEntry>> callbacks;
-    IFont* font = nullptr;
+    Component* m_owner = nullptr;
+    std::map<int32_t, std::vector<CallbackEntry>> m_callbacks;
+    IFont* m_font = nullptr;
 
     friend class GuiNode;
     friend class GuiRoot;

@@ -12,9 +12,9 @@ const int kPaintLineWithoutFont = 12;
 } // namespace
 
 Edit::Edit(int x, int y, int width, int height, uint32_t editStyle, int id)
-    : EditBase(x, y, width, height, editStyle, id)
+    : EditBehaviour(x, y, width, height, editStyle, id)
 {
-    textAlignment = (style & ES_MultiLine) ? 17 : 13;
+    m_textAlignment = (m_style & ES_MultiLine) ? 17 : 13;
     SetEdge(WE_Sunken, 0);
 }
 
@@ -26,17 +26,17 @@ void Edit::Paint(IRenderer* r, int x, int y)
     GetClientRect(client);
     r->SetBlendMode(kBlendAlphaTest);
     r->SetTexture(nullptr, 0);
-    if (!(edge & WE_NoBackground))
+    if (!(m_edge & WE_NoBackground))
         r->FillRect(x, y, client.right, client.bottom, SysColour(IsEnabled() ? 5 : 15), 0, 0, 0, 0);
     RECT caret;
     if (GetCaretRect(caret))
         r->FillRect(x + caret.left, y + caret.top, caret.right - caret.left, caret.bottom - caret.top, SysColour(8),
                     0, 0, 0, 0);
 
-    const int lineHeight = font ? FontLineHeight() : 0;
-    const int count = font ? std::max(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;
-    const int h = font ? lineHeight : height;
-    const int top = (style & ES_MultiLine) ? 0 : (client.bottom - h) / 2;
+    const int lineHeight = m_font ? FontLineHeight() : 0;
+    const int count = m_font ? std::max(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;
+    const int h = m_font ? lineHeight : m_height;
+    const int top = (m_style & ES_MultiLine) ? 0 : (client.bottom - h) / 2;
     const bool selection = HasSelection();
     TextPos s = {0, 0}, e = {0, 0};
     if (selection)
@@ -59,7 +59,7 @@ void Edit::Paint(IRenderer* r, int x, int y)
         selected = line.substr(std::min(from, length), to - from);
         after = to < length ? line.substr(to) : std::string();
     };
-    auto textWidth = [this](const std::string& text) { return font ? font->TextWidth(text) : 0; };
+    auto textWidth = [this](const std::string& text) { return m_font ? m_font->TextWidth(text) : 0; };
 
     if (selection) {
         for (int i = 0; i < count; ++i) {
@@ -75,7 +75,7 @@ void Edit::Paint(IRenderer* r, int x, int y)
         }
     }
 
-    const uint32_t alignment = static_cast<uint32_t>(textAlignment) & ~0x10u;
+    const uint32_t alignment = static_cast<uint32_t>(m_textAlignment) & ~0x10u;
     const RECT lineArea = {0, 0, client.right, h};
     int lineTop = top;
     for (int i = 0; i < count; ++i) {
@@ -83,20 +83,20 @@ void Edit::Paint(IRenderer* r, int x, int y)
         if (index < 0 || index >= static_cast<int>(lines.size()))
             break;
         if (static_cast<int>(lines[index].size()) <= fvc) {
-            lineTop += font ? lineHeight : kPaintLineWithoutFont;
+            lineTop += m_font ? lineHeight : kPaintLineWithoutFont;
             continue;
         }
         std::string before, selected, after;
         segments(index, before, selected, after);
         int sx = 0;
         const std::string parts[3] = {before, selected, after};
-        const uint32_t partColours[3] = {colours[WC_Text], colours[WC_HighlightText], colours[WC_Text]};
+        const uint32_t partColours[3] = {m_colours[WC_Text], m_colours[WC_HighlightText], m_colours[WC_Text]};
         for (int k = 0; k < 3; ++k) {
             if (parts[k].empty())
                 continue;
             DrawCaption(r, x + sx, y + lineTop, parts[k].c_str(), alignment, partColours[k], &lineArea);
             sx += textWidth(parts[k]) + spacing;
         }
-        lineTop += font ? lineHeight : kPaintLineWithoutFont;
+        lineTop += m_font ? lineHeight : kPaintLineWithoutFont;
     }
 }

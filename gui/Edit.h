@@ -1,9 +1,9 @@
 // The text field as drawn: sunken frame, caret, selection and text.
 #pragma once
 
-#include "gui/EditBase.h"
+#include "gui/EditBehaviour.h"
 
-class Edit : public EditBase {
+class Edit : public EditBehaviour {
 public:
     Edit(int x, int y, int width, int height, uint32_t style, int id);
 

@@ -14,32 +14,32 @@ GuiNode::~GuiNode()
 void GuiNode::DestroyChildren()
 {
     // Copy: DeleteChild may run handlers that touch the list.
-    std::vector<GuiNode*> all(children.begin(), children.end());
+    std::vector<GuiNode*> all(m_children.begin(), m_children.end());
     for (GuiNode* child : all)
         DeleteChild(child);
     FlushDeleted();
     // What is left was never queued (not a component); it is still owned here.
-    std::vector<GuiNode*> rest(children.begin(), children.end());
-    children.clear();
+    std::vector<GuiNode*> rest(m_children.begin(), m_children.end());
+    m_children.clear();
     for (GuiNode* child : rest) {
-        child->parent = nullptr;
+        child->m_parent = nullptr;
         delete child;
     }
-    hoveredChild = nullptr;
-    modalChild = nullptr;
+    m_hoveredChild = nullptr;
+    m_modalChild = nullptr;
 }
 
 bool GuiNode::HasChild(const GuiNode* child) const
 {
-    return std::find(children.begin(), children.end(), child) != children.end();
+    return std::find(m_children.begin(), m_children.end(), child) != m_children.end();
 }
 
 void GuiNode::AddChild(GuiNode* child)
 {
     if (!child || child == this || HasChild(child))
         return;
-    child->parent = this;
-    children.push_back(child);
+    child->m_parent = this;
+    m_children.push_back(child);
     GuiEvent e;
     e.type = GE_Attached;
     child->HandleEvent(e);
@@ -53,16 +53,16 @@ void GuiNode::ReleaseHolds(GuiNode* child)
     Component* active = root->GetActive();
     if (active && static_cast<GuiNode*>(active) == child)
         root->SetActive(nullptr);
-    if (hoveredChild == child)
-        hoveredChild = nullptr;
-    if (modalChild == child)
-        modalChild = nullptr;
-    if (root->capture && static_cast<GuiNode*>(root->capture) == child) {
+    if (m_hoveredChild == child)
+        m_hoveredChild = nullptr;
+    if (m_modalChild == child)
+        m_modalChild = nullptr;
+    if (root->m_capture && static_cast<GuiNode*>(root->m_capture) == child) {
         root->ReleaseCapture();
-        root->capture = nullptr;
+        root->m_capture = nullptr;
     }
-    if (root->dragged && static_cast<GuiNode*>(root->dragged) == child)
-        root->dragged = nullptr;
+    if (root->m_dragged && static_cast<GuiNode*>(root->m_dragged) == child)
+        root->m_dragged = nullptr;
 }
 
 void GuiNode::RemoveChild(GuiNode* child)
@@ -70,10 +70,10 @@ void GuiNode::RemoveChild(GuiNode* child)
     if (!child || !HasChild(child))
         return;
     ReleaseHolds(child);
-    children.erase(std::find(children.begin(), children.end(), child));
+    m_children.erase(std::find(m_children.begin(), m_children.end(), child));
     // A queued deletion of a detached child no longer belongs to this node.
-    toDelete.erase(std::remove(toDelete.begin(), toDelete.end(), child), toDelete.end());
-    child->parent = nullptr;
+    m_toDelete.erase(std::remove(m_toDelete.begin(), m_toDelete.end(), child), m_toDelete.end());
+    child->m_parent = nullptr;
     GuiEvent e;
     e.type = GE_Detached;
     child->HandleEvent(e);
@@ -81,13 +81,13 @@ void GuiNode::RemoveChild(GuiNode* child)
 
 void GuiNode::RemoveAllChildren()
 {
-    std::vector<GuiNode*> all(children.begin(), children.end());
+    std::vector<GuiNode*> all(m_children.begin(), m_children.end());
     for (GuiNode* child : all)
         ReleaseHolds(child);
     for (GuiNode* child : all)
-        child->parent = nullptr;
-    children.clear();
-    toDelete.clear();
+        child->m_parent = nullptr;
+    m_children.clear();
+    m_toDelete.clear();
 }
 
 void GuiNode::DeleteChild(GuiNode* child)
@@ -97,7 +97,7 @@ void GuiNode::DeleteChild(GuiNode* child)
     Component* c = child->AsComponent();
     if (c && c->IsDead())
         return;
-    if (std::find(toDelete.begin(), toDelete.end(), child) != toDelete.end())
+    if (std::find(m_toDelete.begin(), m_toDelete.end(), child) != m_toDelete.end())
         return;
 
     GuiEvent e;
@@ -108,19 +108,19 @@ void GuiNode::DeleteChild(GuiNode* child)
     std::vector<IListener<GuiNotification>*> listeners = child->Listeners();
     for (IListener<GuiNotification>* l : listeners)
         child->RemoveListener(l);
-    toDelete.push_back(child);
+    m_toDelete.push_back(child);
 
-    std::vector<GuiNode*> grandchildren(child->children.begin(), child->children.end());
+    std::vector<GuiNode*> grandchildren(child->m_children.begin(), child->m_children.end());
     for (GuiNode* g : grandchildren)
         child->DeleteChild(g);
 
     if (c)
-        c->flags |= CF_Dead;
+        c->m_flags |= CF_Dead;
 }
 
 void GuiNode::DeleteChildren(bool onlyHidden)
 {
-    std::vector<GuiNode*> all(children.begin(), children.end());
+    std::vector<GuiNode*> all(m_children.begin(), m_children.end());
     for (GuiNode* child : all) {
         Component* c = child->AsComponent();
         if (!onlyHidden || (c && !c->IsVisible()))
@@ -130,7 +130,7 @@ void GuiNode::DeleteChildren(bool onlyHidden)
 
 void GuiNode::ToggleChildren()
 {
-    std::vector<GuiNode*> all(children.begin(), children.end());
+    std::vector<GuiNode*> all(m_children.begin(), m_children.end());
     for (GuiNode* child : all)
         if (Component* c = child->AsComponent())
             c->Show(!c->IsVisible());
@@ -138,28 +138,28 @@ void GuiNode::ToggleChildren()
 
 void GuiNode::EnableInput(bool enable)
 {
-    inputLocked = !enable;
+    m_inputLocked = !enable;
 }
 
 GuiNode* GuiNode::GetRoot()
 {
     GuiNode* node = this;
-    while (node->parent)
-        node = node->parent;
+    while (node->m_parent)
+        node = node->m_parent;
     return node;
 }
 
 void GuiNode::SetModal(GuiNode* child)
 {
-    modalChild = child;
+    m_modalChild = child;
 }
 
 bool GuiNode::IsBlockedByModal(GuiNode* target)
 {
-    if (!target || !modalChild || target == modalChild)
+    if (!target || !m_modalChild || target == m_modalChild)
         return false;
     Component* t = target->AsComponent();
-    Component* m = modalChild->AsComponent();
+    Component* m = m_modalChild->AsComponent();
     if (t && m && Component::IsRelated(t, m))
         return false;
     return true;
@@ -177,8 +177,8 @@ bool GuiNode::NotifyFrom(Component* sender, int id, int code, intptr_t p1, intpt
     n.p3 = p3;
     n.p4 = p4;
     n.sender = sender;
-    auto it = sender->callbacks.find(code);
-    if (it != sender->callbacks.end()) {
+    auto it = sender->m_callbacks.find(code);
+    if (it != sender->m_callbacks.end()) {
         // Copy: a callback may register or remove callbacks.
         std::vector<Component::CallbackEntry> list = it->second;
         for (const auto& entry : list)
@@ -215,31 +215,31 @@ static bool IsPointerType(int type)
 
 bool GuiNode::RouteRootEvent(const GuiEvent& e, bool& handled)
 {
-    if (dragged) {
-        Component* d = dragged;
+    if (m_dragged) {
+        Component* d = m_dragged;
         handled = true;
         if (e.type != GE_MouseMove)
             return true;
         if (e.buttons == 0) {
-            d->flags &= ~static_cast<uint32_t>(CF_Dragging);
-            dragged = nullptr;
+            d->m_flags &= ~static_cast<uint32_t>(CF_Dragging);
+            m_dragged = nullptr;
             return true;
         }
-        int newX = d->x - d->grab.x + e.x;
-        int newY = d->y - d->grab.y + e.y;
+        int newX = d->m_x - d->m_grab.x + e.x;
+        int newY = d->m_y - d->m_grab.y + e.y;
         GuiEvent move;
         move.type = GE_Move;
         move.x = newX;
         move.y = newY;
         d->HandleEvent(move);
-        if (dragged == d) {
-            d->grab.x = d->x - newX + e.x;
-            d->grab.y = d->y - newY + e.y;
+        if (m_dragged == d) {
+            d->m_grab.x = d->m_x - newX + e.x;
+            d->m_grab.y = d->m_y - newY + e.y;
         }
         return true;
     }
-    if (capture && static_cast<GuiNode*>(capture) != this && IsPointerType(e.type)) {
-        Component* c = capture;
+    if (m_capture && static_cast<GuiNode*>(m_capture) != this && IsPointerType(e.type)) {
+        Component* c = m_capture;
         GuiEvent copy = e;
         POINT p = {e.x, e.y};
         ScreenToWindow(p, c);
@@ -249,7 +249,7 @@ bool GuiNode::RouteRootEvent(const GuiEvent& e, bool& handled)
         c->GetClientOrigin(origin);
         if (c->HitTest(p)) {
             if (!c->IsHovered()) {
-                c->flags |= CF_Hovered;
+                c->m_flags |= CF_Hovered;
                 GuiEvent enter;
                 enter.type = GE_MouseEnter;
                 enter.buttons = e.buttons;
@@ -258,13 +258,13 @@ bool GuiNode::RouteRootEvent(const GuiEvent& e, bool& handled)
                 c->HandleEvent(enter);
             }
         } else if (c->IsHovered()) {
-            c->flags &= ~static_cast<uint32_t>(CF_Hovered);
+            c->m_flags &= ~static_cast<uint32_t>(CF_Hovered);
             GuiEvent leave;
             leave.type = GE_MouseLeave;
             c->HandleEvent(leave);
         }
         // The enter or leave handler may have released or moved the capture.
-        if (capture == c)
+        if (m_capture == c)
             c->HandleEvent(copy);
         handled = true;
         return true;
@@ -279,12 +279,12 @@ bool GuiNode::RouteToChildren(const GuiEvent& e)
     Component* c = ChildAt(p, false, true);
     if (IsBlockedByModal(c))
         return false;
-    if (static_cast<GuiNode*>(c) != hoveredChild) {
-        GuiNode* old = hoveredChild;
-        hoveredChild = c;
+    if (static_cast<GuiNode*>(c) != m_hoveredChild) {
+        GuiNode* old = m_hoveredChild;
+        m_hoveredChild = c;
         Component* oc = old ? old->AsComponent() : nullptr;
         if (oc && oc->IsHovered()) {
-            oc->flags &= ~static_cast<uint32_t>(CF_Hovered);
+            oc->m_flags &= ~static_cast<uint32_t>(CF_Hovered);
             GuiEvent leave;
             leave.type = GE_MouseLeave;
             oc->HandleEvent(leave);
@@ -292,7 +292,7 @@ bool GuiNode::RouteToChildren(const GuiEvent& e)
     }
     if (!c)
         return false;
-    POINT w = {p.x - c->x, p.y - c->y};
+    POINT w = {p.x - c->m_x, p.y - c->m_y};
     POINT origin;
     c->GetClientOrigin(origin);
     POINT l = {w.x - origin.x, w.y - origin.y};
@@ -318,19 +318,19 @@ bool GuiNode::RouteToChildren(const GuiEvent& e)
 
 bool GuiNode::HandleEvent(const GuiEvent& e)
 {
-    if (inputLocked)
+    if (m_inputLocked)
         return true;
-    if (!parent) {
+    if (!m_parent) {
         bool handled = false;
         if (RouteRootEvent(e, handled))
             return handled;
     }
     switch (e.type) {
     case GE_MouseLeave:
-        if (GuiNode* h = hoveredChild) {
-            hoveredChild = nullptr;
+        if (GuiNode* h = m_hoveredChild) {
+            m_hoveredChild = nullptr;
             if (Component* hc = h->AsComponent()) {
-                hc->flags &= ~static_cast<uint32_t>(CF_Hovered);
+                hc->m_flags &= ~static_cast<uint32_t>(CF_Hovered);
                 GuiEvent leave;
                 leave.type = GE_MouseLeave;
                 hc->HandleEvent(leave);
@@ -354,18 +354,18 @@ void GuiNode::SetCapture(Component* c)
     if (!c)
         return;
     GuiNode* root = GetRoot();
-    Component* old = root->capture;
+    Component* old = root->m_capture;
     if (old && old != c)
         old->Notify(GN_CaptureLost, reinterpret_cast<intptr_t>(c), 0, 0, 0);
-    root->capture = c;
+    root->m_capture = c;
     c->Notify(GN_CaptureGained, 0, 0, 0, 0);
 }
 
 void GuiNode::ReleaseCapture()
 {
     GuiNode* root = GetRoot();
-    if (Component* holder = root->capture) {
-        root->capture = nullptr;
+    if (Component* holder = root->m_capture) {
+        root->m_capture = nullptr;
         holder->Notify(GN_CaptureLost, 0, 0, 0, 0);
     }
 }
@@ -375,8 +375,8 @@ void GuiNode::ScreenToClient(POINT& p, Component* c)
     for (; c; c = c->parentComponent) {
         POINT o;
         c->GetClientOrigin(o);
-        p.x -= c->x + o.x;
-        p.y -= c->y + o.y;
+        p.x -= c->m_x + o.x;
+        p.y -= c->m_y + o.y;
     }
 }
 
@@ -384,42 +384,42 @@ void GuiNode::ScreenToWindow(POINT& p, Component* c)
 {
     if (!c)
         return;
-    p.x -= c->x;
-    p.y -= c->y;
+    p.x -= c->m_x;
+    p.y -= c->m_y;
     for (c = c->parentComponent; c; c = c->parentComponent) {
         POINT o;
         c->GetClientOrigin(o);
-        p.x -= c->x + o.x;
-        p.y -= c->y + o.y;
+        p.x -= c->m_x + o.x;
+        p.y -= c->m_y + o.y;
     }
 }
 
 void GuiNode::RectToScreen(RECT& r, Component* c)
 {
     for (; c; c = c->parentComponent) {
-        r.left += c->x;
-        r.right += c->x;
-        r.top += c->y;
-        r.bottom += c->y;
+        r.left += c->m_x;
+        r.right += c->m_x;
+        r.top += c->m_y;
+        r.bottom += c->m_y;
     }
 }
 
 void GuiNode::PointToScreen(POINT& p, Component* c)
 {
     for (; c; c = c->parentComponent) {
-        p.x += c->x;
-        p.y += c->y;
+        p.x += c->m_x;
+        p.y += c->m_y;
     }
 }
 
 void GuiNode::GetClientRect(RECT& out)
 {
-    out = {0, 0, clientRect.right - clientRect.left, clientRect.bottom - clientRect.top};
+    out = {0, 0, m_clientRect.right - m_clientRect.left, m_clientRect.bottom - m_clientRect.top};
 }
 
 void GuiNode::GetClientOrigin(POINT& out)
 {
-    out = {clientRect.left, clientRect.top};
+    out = {m_clientRect.left, m_clientRect.top};
 }
 
 void GuiNode::SetActive(Component*) {}
@@ -436,13 +436,13 @@ bool GuiNode::OnEvent(const GuiNotification*)
 
 Component* GuiNode::ChildAt(POINT p, bool deep, bool skipTransparent)
 {
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         Component* c = (*it)->AsComponent();
         if (!c || !c->IsVisible())
             continue;
-        if (skipTransparent && (c->flags & CF_MouseTransparent))
+        if (skipTransparent && (c->m_flags & CF_MouseTransparent))
             continue;
-        POINT q = {p.x - c->x, p.y - c->y};
+        POINT q = {p.x - c->m_x, p.y - c->m_y};
         if (!c->HitTest(q))
             continue;
         if (!deep)
@@ -459,16 +459,16 @@ void GuiNode::FlushDeleted()
 {
     // Swap first: destroying a child may queue further deletions here.
     std::vector<GuiNode*> list;
-    list.swap(toDelete);
+    list.swap(m_toDelete);
     for (GuiNode* child : list) {
-        auto it = std::find(children.begin(), children.end(), child);
-        if (it == children.end())
+        auto it = std::find(m_children.begin(), m_children.end(), child);
+        if (it == m_children.end())
             continue; // removed meanwhile; no longer ours
-        children.erase(it);
-        if (hoveredChild == child)
-            hoveredChild = nullptr;
-        if (modalChild == child)
-            modalChild = nullptr;
+        m_children.erase(it);
+        if (m_hoveredChild == child)
+            m_hoveredChild = nullptr;
+        if (m_modalChild == child)
+            m_modalChild = nullptr;
         delete child;
     }
 }

@@ -55,13 +55,13 @@ public:
     // Destroys the children queued by DeleteChild.
     void FlushDeleted();
 
-    GuiNode* GetParent() const { return parent; }
-    const std::list<GuiNode*>& GetChildren() const { return children; }
-    GuiNode* GetHoveredChild() const { return hoveredChild; }
-    GuiNode* GetModal() const { return modalChild; }
-    Component* GetCapture() { return GetRoot()->capture; }
-    Component* GetDragged() { return GetRoot()->dragged; }
-    bool IsInputLocked() const { return inputLocked; }
+    GuiNode* GetParent() const { return m_parent; }
+    const std::list<GuiNode*>& GetChildren() const { return m_children; }
+    GuiNode* GetHoveredChild() const { return m_hoveredChild; }
+    GuiNode* GetModal() const { return m_modalChild; }
+    Component* GetCapture() { return GetRoot()->m_capture; }
+    Component* GetDragged() { return GetRoot()->m_dragged; }
+    bool IsInputLocked() const { return m_inputLocked; }
     bool HasChild(const GuiNode* child) const;
 
 protected:
@@ -73,16 +73,16 @@ protected:
     bool RouteRootEvent(const GuiEvent& e, bool& handled);
     bool RouteToChildren(const GuiEvent& e);
 
-    GuiNode* hoveredChild = nullptr;
-    GuiNode* parent = nullptr;
-    Component* capture = nullptr;
-    GuiNode* modalChild = nullptr;
-    RECT clientRect = {0, 0, 0, 0};
-    bool inputLocked = false;
-    int32_t lastButtons = 0;
-    Component* dragged = nullptr;
-    std::list<GuiNode*> children;
-    std::vector<GuiNode*> toDelete;
+    GuiNode* m_hoveredChild = nullptr;
+    GuiNode* m_parent = nullptr;
+    Component* m_capture = nullptr;
+    GuiNode* m_modalChild = nullptr;
+    RECT m_clientRect = {0, 0, 0, 0};
+    bool m_inputLocked = false;
+    int32_t m_lastButtons = 0;
+    Component* m_dragged = nullptr;
+    std::list<GuiNode*> m_children;
+    std::vector<GuiNode*> m_toDelete;
 
     friend class Component;
 };

@@ -45,10 +45,10 @@ GuiRoot& GuiRoot::Instance()
 GuiRoot::GuiRoot()
 {
     for (int i = 0; i < 25; ++i)
-        sysColours[i] = ToArgb(GetSysColor(i));
+        m_sysColours[i] = ToArgb(GetSysColor(i));
     for (int i = 25; i < 30; ++i)
-        sysColours[i] = ToArgb(GetSysColor(i + 1));
-    sysColours[30] = 0xFFFFFFFFu;
+        m_sysColours[i] = ToArgb(GetSysColor(i + 1));
+    m_sysColours[30] = 0xFFFFFFFFu;
     GetEnvironment()->SetService(kServiceName, this);
 }
 
@@ -56,17 +56,17 @@ GuiRoot::~GuiRoot()
 {
     if (IEnvironment* env = environment)
         env->RemoveService(kServiceName);
-    skinRegions.clear();
-    skinElements.clear();
+    m_skinRegions.clear();
+    m_skinElements.clear();
     DestroyChildren();
-    active = nullptr;
+    m_active = nullptr;
 }
 
 uint32_t GuiRoot::GetSysColour(int index) const
 {
     if (index < 0 || index >= kGuiColourCount)
         return 0xFF000000u;
-    return sysColours[index] | 0xFF000000u;
+    return m_sysColours[index] | 0xFF000000u;
 }
 
 // ---- services ----
@@ -77,13 +77,13 @@ void GuiRoot::AttachService(const std::string& name, IService* service)
         return;
     if (name == kFrameService) {
         if (auto* source = dynamic_cast<EventSource<WindowEvent>*>(service)) {
-            windowFrame = source;
-            source->AddListener(&frameListener);
+            m_windowFrame = source;
+            source->AddListener(&m_frameListener);
         }
     } else if (name == kInputService) {
         if (IInput* in = IInput::FromServicePart(service)) {
-            input = in;
-            in->AddListener(&inputListener);
+            m_input = in;
+            in->AddListener(&m_inputListener);
         }
     }
 }
@@ -91,13 +91,13 @@ void GuiRoot::AttachService(const std::string& name, IService* service)
 void GuiRoot::DetachService(const std::string& name, IService* service)
 {
     if (name == kFrameService) {
-        if (windowFrame)
-            windowFrame->RemoveListener(&frameListener);
-        windowFrame = nullptr;
+        if (m_windowFrame)
+            m_windowFrame->RemoveListener(&m_frameListener);
+        m_windowFrame = nullptr;
     } else if (name == kInputService) {
-        if (input)
-            input->RemoveListener(&inputListener);
-        input = nullptr;
+        if (m_input)
+            m_input->RemoveListener(&m_inputListener);
+        m_input = nullptr;
     }
 }
 
@@ -128,14 +128,14 @@ void GuiRoot::OnDetach()
 bool GuiRoot::FrameListener::OnEvent(const WindowEvent* e)
 {
     if (e && e->kind == kWindowSurfaceSize)
-        root->SetScreenSize(e->a, e->b);
+        m_root->SetScreenSize(e->a, e->b);
     return true;
 }
 
 bool GuiRoot::InputListener::OnEvent(const InputEvent* e)
 {
     if (e)
-        root->HandleInput(*e);
+        m_root->HandleInput(*e);
     return true;
 }
 
@@ -176,15 +176,15 @@ bool GuiRoot::HandleInput(const InputEvent& r)
 
 bool GuiRoot::HandleEvent(const GuiEvent& e)
 {
-    if (inputLocked)
+    if (m_inputLocked)
         return true;
     const bool isKey = e.type == GE_KeyDown || e.type == GE_KeyUp || e.type == GE_KeyChar;
-    if (active && isKey) {
-        Component* a = active;
+    if (m_active && isKey) {
+        Component* a = m_active;
         if (!a->IsVisible() || !a->IsEnabled())
             return true;
         if (e.type == GE_KeyDown && e.key == kKeyTab) {
-            const bool backwards = input ? input->IsTabReversed() : false;
+            const bool backwards = m_input ? m_input->IsTabReversed() : false;
             Component* next = FindTabStop(a->GetParent(), a, backwards);
             if (!next)
                 next = FindTabStop(this, a, backwards);
@@ -195,17 +195,17 @@ bool GuiRoot::HandleEvent(const GuiEvent& e)
         }
         if (a->HandleEvent(e))
             return true;
-        if (e.type == GE_KeyChar && (e.key == kKeyUp || e.key == kKeyLeft || e.key == kKeyRight || e.key == kKeyDown) && active) {
-            Component* next = FindNeighbour(this, active, e.key);
-            if (next && next != active) {
+        if (e.type == GE_KeyChar && (e.key == kKeyUp || e.key == kKeyLeft || e.key == kKeyRight || e.key == kKeyDown) && m_active) {
+            Component* next = FindNeighbour(this, m_active, e.key);
+            if (next && next != m_active) {
                 SetActive(next);
                 return true;
             }
         }
     }
     if (e.type == GE_MouseMove) {
-        const int changed = e.buttons ^ lastButtons;
-        lastButtons = e.buttons;
+        const int changed = e.buttons ^ m_lastButtons;
+        m_lastButtons = e.buttons;
         static const struct {
             int bit;
             int down;
@@ -227,21 +227,21 @@ bool GuiRoot::HandleEvent(const GuiEvent& e)
 
 void GuiRoot::SetActive(Component* c)
 {
-    if (c == active)
+    if (c == m_active)
         return;
-    Component* previous = active;
+    Component* previous = m_active;
     if (previous) {
-        previous->flags &= ~static_cast<uint32_t>(CF_Active);
-        active = nullptr;
+        previous->m_flags &= ~static_cast<uint32_t>(CF_Active);
+        m_active = nullptr;
         GuiEvent e;
         e.type = GE_Deactivated;
         previous->HandleEvent(e);
         GuiNode::NotifyUp(previous, previous->GetID(), GN_FocusLost, reinterpret_cast<intptr_t>(c), 0, 0, 0);
     }
     // A handler of the focus loss may have moved the focus already.
-    if (c && !active) {
-        active = c;
-        c->flags |= CF_Active;
+    if (c && !m_active) {
+        m_active = c;
+        c->m_flags |= CF_Active;
         GuiEvent e;
         e.type = GE_Activated;
         c->HandleEvent(e);
@@ -356,7 +356,7 @@ void GuiRoot::UpdateTree(Component* c, float seconds)
 
 void GuiRoot::Update(float seconds)
 {
-    lastDelta = seconds;
+    m_lastDelta = seconds;
     for (GuiNode* node : Snapshot(this)) {
         if (!HasChild(node))
             continue;
@@ -367,8 +367,8 @@ void GuiRoot::Update(float seconds)
 
 void GuiRoot::SetScreenSize(int w, int h)
 {
-    clientRect.right = clientRect.left + w;
-    clientRect.bottom = clientRect.top + h;
+    m_clientRect.right = m_clientRect.left + w;
+    m_clientRect.bottom = m_clientRect.top + h;
     GuiEvent e;
     e.type = GE_ScreenSize;
     e.x = w;
@@ -396,8 +396,8 @@ void GuiRoot::Broadcast(const GuiEvent& e)
 
 void GuiRoot::SetClip(int x, int y, int w, int h)
 {
-    const int W = renderer ? renderer->GetWidth() : 0;
-    const int H = renderer ? renderer->GetHeight() : 0;
+    const int W = m_renderer ? m_renderer->GetWidth() : 0;
+    const int H = m_renderer ? m_renderer->GetHeight() : 0;
     if (x < 0) {
         w += x;
         x = 0;
@@ -421,59 +421,59 @@ void GuiRoot::SetClip(int x, int y, int w, int h)
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (w != 0 && h != 0) {
-        clipEmpty = false;
-        if (renderer) {
+        m_clipEmpty = false;
+        if (m_renderer) {
             const int r[4] = {x, y, w, h};
-            renderer->SetClipRect(r);
+            m_renderer->SetClipRect(r);
         }
     } else {
-        clipEmpty = true;
+        m_clipEmpty = true;
     }
-    clip = {x, y, x + w, y + h};
+    m_clip = {x, y, x + w, y + h};
 }
 
 void GuiRoot::SetOrigin(int x, int y)
 {
-    origin = {x, y};
+    m_origin = {x, y};
 }
 
 void GuiRoot::PushClipState()
 {
-    PushClip(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, origin.x, origin.y);
+    PushClip(m_clip.left, m_clip.top, m_clip.right - m_clip.left, m_clip.bottom - m_clip.top, m_origin.x, m_origin.y);
 }
 
 void GuiRoot::PushClip(int x, int y, int w, int h, int ox, int oy)
 {
-    clipStack.push_back({x, y, x + w, y + h});
-    originStack.push_back({ox, oy});
+    m_clipStack.push_back({x, y, x + w, y + h});
+    m_originStack.push_back({ox, oy});
 }
 
 void GuiRoot::PopClipState()
 {
-    if (!clipStack.empty()) {
-        const RECT r = clipStack.back();
-        clipStack.pop_back();
+    if (!m_clipStack.empty()) {
+        const RECT r = m_clipStack.back();
+        m_clipStack.pop_back();
         SetClip(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
-    if (!originStack.empty()) {
-        const POINT p = originStack.back();
-        originStack.pop_back();
+    if (!m_originStack.empty()) {
+        const POINT p = m_originStack.back();
+        m_originStack.pop_back();
         SetOrigin(p.x, p.y);
     }
 }
 
 void GuiRoot::GetClipState(int& x, int& y, int& w, int& h, int& ox, int& oy)
 {
-    if (!clipStack.empty()) {
-        const RECT& r = clipStack.back();
+    if (!m_clipStack.empty()) {
+        const RECT& r = m_clipStack.back();
         x = r.left;
         y = r.top;
         w = r.right - r.left;
         h = r.bottom - r.top;
     }
-    if (!originStack.empty()) {
-        ox = originStack.back().x;
-        oy = originStack.back().y;
+    if (!m_originStack.empty()) {
+        ox = m_originStack.back().x;
+        oy = m_originStack.back().y;
     }
 }
 
@@ -524,8 +524,8 @@ void GuiRoot::DrawComponent(Component* c)
 void GuiRoot::DrawChildren(Component* parent)
 {
     PushClipState();
-    int cx = clip.left, cy = clip.top, cw = clip.right - clip.left, ch = clip.bottom - clip.top;
-    int ox = origin.x, oy = origin.y;
+    int cx = m_clip.left, cy = m_clip.top, cw = m_clip.right - m_clip.left, ch = m_clip.bottom - m_clip.top;
+    int ox = m_origin.x, oy = m_origin.y;
     GetClipState(cx, cy, cw, ch, ox, oy);
     if (cw != 0 && ch != 0) {
         const RECT current = {cx, cy, cx + cw, cy + ch};
@@ -540,28 +540,28 @@ void GuiRoot::DrawChildren(Component* parent)
             Component* c = node->AsComponent();
             if (!c)
                 continue;
-            c->Tick(lastDelta);
+            c->Tick(m_lastDelta);
             if (!c->IsVisible())
                 continue;
-            const RECT outer = {c->x + ox, c->y + oy, c->x + ox + c->width, c->y + oy + c->height};
+            const RECT outer = {c->m_x + ox, c->m_y + oy, c->m_x + ox + c->m_width, c->m_y + oy + c->m_height};
             RECT r;
             if (Intersect(outer, bounds, r)) {
                 SetClip(r.left, r.top, r.right - r.left, r.bottom - r.top);
-                SetOrigin(c->x + ox, c->y + oy);
-                if (!clipEmpty)
+                SetOrigin(c->m_x + ox, c->m_y + oy);
+                if (!m_clipEmpty)
                     DrawFrameOf(c);
             }
             POINT co;
             c->GetClientOrigin(co);
             RECT cr;
             c->GetClientRect(cr);
-            const int left = c->x + co.x + ox;
-            const int top = c->y + co.y + oy;
+            const int left = c->m_x + co.x + ox;
+            const int top = c->m_y + co.y + oy;
             const RECT client = {left, top, left + cr.right, top + cr.bottom};
             if (Intersect(client, bounds, r)) {
                 SetClip(r.left, r.top, r.right - r.left, r.bottom - r.top);
                 SetOrigin(left, top);
-                if (!clipEmpty)
+                if (!m_clipEmpty)
                     DrawComponent(c);
             }
         }
@@ -572,11 +572,11 @@ void GuiRoot::DrawChildren(Component* parent)
 
 void GuiRoot::Render()
 {
-    if (!renderer)
+    if (!m_renderer)
         return;
-    renderer->SetRenderState(kRenderStateCull, kCullClockwise, 0);
-    renderer->SetBlendMode(kBlendOpaque);
-    clip = {0, 0, renderer->GetWidth(), renderer->GetHeight()};
+    m_renderer->SetRenderState(kRenderStateCull, kCullClockwise, 0);
+    m_renderer->SetBlendMode(kBlendOpaque);
+    m_clip = {0, 0, m_renderer->GetWidth(), m_renderer->GetHeight()};
     PushClipState();
     int cx = 0, cy = 0, cw = 0, ch = 0, ox = 0, oy = 0;
     GetClipState(cx, cy, cw, ch, ox, oy);
@@ -586,23 +586,23 @@ void GuiRoot::Render()
         Component* t = node->AsComponent();
         if (!t)
             continue;
-        t->Tick(lastDelta);
+        t->Tick(m_lastDelta);
         if (!t->IsVisible())
             continue;
-        SetClip(t->x + ox, t->y + oy, t->width, t->height);
-        SetOrigin(t->x + ox, t->y + oy);
-        if (!clipEmpty)
+        SetClip(t->m_x + ox, t->m_y + oy, t->m_width, t->m_height);
+        SetOrigin(t->m_x + ox, t->m_y + oy);
+        if (!m_clipEmpty)
             DrawFrameOf(t);
         POINT co;
         t->GetClientOrigin(co);
         RECT cr;
         t->GetClientRect(cr);
-        const int left = t->x + co.x + ox;
-        const int top = t->y + co.y + oy;
+        const int left = t->m_x + co.x + ox;
+        const int top = t->m_y + co.y + oy;
         if (cr.right > 0 && cr.bottom > 0 && left + cr.right > 0 && top + cr.bottom > 0) {
             SetClip(left, top, cr.right, cr.bottom);
             SetOrigin(left, top);
-            if (!clipEmpty)
+            if (!m_clipEmpty)
                 DrawComponent(t);
         }
     }
@@ -617,23 +617,23 @@ void GuiRoot::DropRendererObjects()
 {
     // A second switch before the objects came back finds their places empty
     // and keeps what the first one remembered.
-    renderer = nullptr;
-    if (defaultFont) {
-        dropped.defaultFont = defaultFont;
-        defaultFont = nullptr;
+    m_renderer = nullptr;
+    if (m_defaultFont) {
+        m_dropped.defaultFont = m_defaultFont;
+        m_defaultFont = nullptr;
     }
-    for (size_t i = 0; i < skinRegions.size(); ++i) {
-        TextureRegion& region = skinRegions[i].region;
+    for (size_t i = 0; i < m_skinRegions.size(); ++i) {
+        TextureRegion& region = m_skinRegions[i].region;
         if (region.texture) {
-            dropped.skinRegions[i] = region.texture;
+            m_dropped.skinRegions[i] = region.texture;
             region.texture = nullptr;
             region.UpdateCoordinates();
         }
     }
-    for (auto& element : skinElements) {
+    for (auto& element : m_skinElements) {
         TextureRegion& region = element.second.region;
         if (region.texture) {
-            dropped.skinElements[element.first] = region.texture;
+            m_dropped.skinElements[element.first] = region.texture;
             region.texture = nullptr;
             region.UpdateCoordinates();
         }
@@ -646,7 +646,7 @@ void GuiRoot::DropObjectsBelow(GuiNode* node)
     for (GuiNode* child : node->GetChildren()) {
         if (Component* c = child->AsComponent()) {
             if (IFont* font = c->GetFont()) {
-                dropped.fonts[c] = font;
+                m_dropped.fonts[c] = font;
                 c->SetFont(nullptr);
             }
             if (auto* widget = dynamic_cast<Widget*>(c)) {
@@ -658,7 +658,7 @@ void GuiRoot::DropObjectsBelow(GuiNode* node)
                     return nullptr;
                 });
                 if (any) {
-                    std::vector<Texture*>& remembered = dropped.skins[c];
+                    std::vector<Texture*>& remembered = m_dropped.skins[c];
                     remembered.resize(std::max(remembered.size(), held.size()));
                     for (size_t i = 0; i < held.size(); ++i)
                         if (held[i])
@@ -680,38 +680,38 @@ void GuiRoot::RestoreRendererObjects(const RendererObjectReplacements& replaceme
         auto found = replacements.textures.find(old);
         return found != replacements.textures.end() ? found->second : nullptr;
     };
-    if (!defaultFont && dropped.defaultFont)
-        defaultFont = font(dropped.defaultFont);
-    for (const auto& place : dropped.skinRegions) {
-        if (place.first < skinRegions.size() && !skinRegions[place.first].region.texture) {
-            skinRegions[place.first].region.texture = texture(place.second);
-            skinRegions[place.first].region.UpdateCoordinates();
+    if (!m_defaultFont && m_dropped.defaultFont)
+        m_defaultFont = font(m_dropped.defaultFont);
+    for (const auto& place : m_dropped.skinRegions) {
+        if (place.first < m_skinRegions.size() && !m_skinRegions[place.first].region.texture) {
+            m_skinRegions[place.first].region.texture = texture(place.second);
+            m_skinRegions[place.first].region.UpdateCoordinates();
         }
     }
-    for (const auto& place : dropped.skinElements) {
-        auto element = skinElements.find(place.first);
-        if (element != skinElements.end() && !element->second.region.texture) {
+    for (const auto& place : m_dropped.skinElements) {
+        auto element = m_skinElements.find(place.first);
+        if (element != m_skinElements.end() && !element->second.region.texture) {
             element->second.region.texture = texture(place.second);
             element->second.region.UpdateCoordinates();
         }
     }
     RestoreObjectsBelow(this, replacements);
-    dropped = DroppedRendererObjects();
+    m_dropped = DroppedRendererObjects();
 }
 
 void GuiRoot::RestoreObjectsBelow(GuiNode* node, const RendererObjectReplacements& replacements)
 {
     for (GuiNode* child : node->GetChildren()) {
         if (Component* c = child->AsComponent()) {
-            auto font = dropped.fonts.find(c);
-            if (font != dropped.fonts.end() && !c->GetFont()) {
+            auto font = m_dropped.fonts.find(c);
+            if (font != m_dropped.fonts.end() && !c->GetFont()) {
                 auto found = replacements.fonts.find(font->second);
                 if (found != replacements.fonts.end())
                     c->SetFont(found->second);
             }
-            auto skin = dropped.skins.find(c);
+            auto skin = m_dropped.skins.find(c);
             auto* widget = dynamic_cast<Widget*>(c);
-            if (skin != dropped.skins.end() && widget) {
+            if (skin != m_dropped.skins.end() && widget) {
                 const std::vector<Texture*>& remembered = skin->second;
                 size_t index = 0;
                 widget->ReplaceSkinTextures([&](Texture* current) -> Texture* {

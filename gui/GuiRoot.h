@@ -36,7 +36,7 @@ public:
     // GuiNode
     bool HandleEvent(const GuiEvent& e) override;
     void SetActive(Component* c) override;
-    Component* GetActive() override { return active; }
+    Component* GetActive() override { return m_active; }
 
     virtual void SetClip(int x, int y, int w, int h);
     virtual void SetOrigin(int x, int y);
@@ -62,19 +62,19 @@ public:
     void Broadcast(const GuiEvent& e);
     uint32_t GetSysColour(int index) const;
 
-    void SetRenderer(IRenderer* r) { renderer = r; }
-    IRenderer* GetRenderer() const { return renderer; }
-    IInput* GetInput() const { return input; }
-    void SetDefaultFont(IFont* f) { defaultFont = f; }
-    IFont* GetDefaultFont() const { return defaultFont; }
-    const std::vector<SkinRegion>& GetSkinRegions() const { return skinRegions; }
-    const std::map<uint32_t, SkinRegion>& GetSkinElements() const { return skinElements; }
-    void SetSkinRegions(const std::vector<SkinRegion>& regions) { skinRegions = regions; }
-    void SetSkinElement(uint32_t key, const SkinRegion& region) { skinElements[key] = region; }
-    RECT GetClip() const { return clip; }
-    POINT GetOrigin() const { return origin; }
-    bool IsClipEmpty() const { return clipEmpty; }
-    float GetLastDelta() const { return lastDelta; }
+    void SetRenderer(IRenderer* r) { m_renderer = r; }
+    IRenderer* GetRenderer() const { return m_renderer; }
+    IInput* GetInput() const { return m_input; }
+    void SetDefaultFont(IFont* f) { m_defaultFont = f; }
+    IFont* GetDefaultFont() const { return m_defaultFont; }
+    const std::vector<SkinRegion>& GetSkinRegions() const { return m_skinRegions; }
+    const std::map<uint32_t, SkinRegion>& GetSkinElements() const { return m_skinElements; }
+    void SetSkinRegions(const std::vector<SkinRegion>& regions) { m_skinRegions = regions; }
+    void SetSkinElement(uint32_t key, const SkinRegion& region) { m_skinElements[key] = region; }
+    RECT GetClip() const { return m_clip; }
+    POINT GetOrigin() const { return m_origin; }
+    bool IsClipEmpty() const { return m_clipEmpty; }
+    float GetLastDelta() const { return m_lastDelta; }
 
     // Keyboard navigation among tab stops.
     static Component* FindTabStop(GuiNode* container, Component* current, bool backwards);
@@ -97,15 +97,15 @@ private:
 
     class InputListener : public IListener<InputEvent> {
     public:
-        explicit InputListener(GuiRoot* root) : root(root) {}
+        explicit InputListener(GuiRoot* root) : m_root(root) {}
         bool OnEvent(const InputEvent* e) override;
-        GuiRoot* root;
+        GuiRoot* m_root;
     };
     class FrameListener : public IListener<WindowEvent> {
     public:
-        explicit FrameListener(GuiRoot* root) : root(root) {}
+        explicit FrameListener(GuiRoot* root) : m_root(root) {}
         bool OnEvent(const WindowEvent* e) override;
-        GuiRoot* root;
+        GuiRoot* m_root;
     };
 
     void AttachService(const std::string& name, IService* service);
@@ -128,21 +128,21 @@ private:
         std::map<const Component*, std::vector<Texture*>> skins;
     };
 
-    InputListener inputListener{this};
-    FrameListener frameListener{this};
-    std::vector<RECT> clipStack;
-    std::vector<POINT> originStack;
-    float lastDelta = 0.0f;
-    IFont* defaultFont = nullptr;
-    IInput* input = nullptr;
-    EventSource<WindowEvent>* windowFrame = nullptr;
-    bool clipEmpty = false;
-    uint32_t sysColours[kGuiColourCount] = {};
-    Component* active = nullptr;
-    RECT clip = {0, 0, 0, 0};
-    std::vector<SkinRegion> skinRegions;
-    std::map<uint32_t, SkinRegion> skinElements;
-    POINT origin = {0, 0};
-    IRenderer* renderer = nullptr;
-    DroppedRendererObjects dropped;
+    InputListener m_inputListener{this};
+    FrameListener m_frameListener{this};
+    std::vector<RECT> m_clipStack;
+    std::vector<POINT> m_originStack;
+    float m_lastDelta = 0.0f;
+    IFont* m_defaultFont = nullptr;
+    IInput* m_input = nullptr;
+    EventSource<WindowEvent>* m_windowFrame = nullptr;
+    bool m_clipEmpty = false;
+    uint32_t m_sysColours[kGuiColourCount] = {};
+    Component* m_active = nullptr;
+    RECT m_clip = {0, 0, 0, 0};
+    std::vector<SkinRegion> m_skinRegions;
+    std::map<uint32_t, SkinRegion> m_skinElements;
+    POINT m_origin = {0, 0};
+    IRenderer* m_renderer = nullptr;
+    DroppedRendererObjects m_dropped;
 };

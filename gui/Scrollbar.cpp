@@ -7,15 +7,15 @@
 #include "gui/Button.h"
 #include "gui/Slider.h"
 
-ScrollbarBase::ScrollbarBase(int x, int y, int width, int height, uint32_t barStyle, int id) : Widget(id)
+ScrollbarBehaviour::ScrollbarBehaviour(int x, int y, int width, int height, uint32_t barStyle, int id) : Widget(id)
 {
-    className = "Scrollbar";
-    flags |= CF_TabStop;
-    this->x = x;
-    this->y = y;
-    this->width = width;
-    this->height = height;
-    style = barStyle;
+    m_className = "Scrollbar";
+    m_flags |= CF_TabStop;
+    this->m_x = x;
+    this->m_y = y;
+    this->m_width = width;
+    this->m_height = height;
+    m_style = barStyle;
     UpdateClientRect();
     const int b = std::min({20, width, height});
     if (IsHorizontal()) {
@@ -41,12 +41,12 @@ ScrollbarBase::ScrollbarBase(int x, int y, int width, int height, uint32_t barSt
 }
 
 // A copy gets no children of its own; it is a plain bar without parts.
-ScrollbarBase::ScrollbarBase(const ScrollbarBase& other)
+ScrollbarBehaviour::ScrollbarBehaviour(const ScrollbarBehaviour& other)
     : Widget(other), minimum(other.minimum), maximum(other.maximum)
 {
 }
 
-bool ScrollbarBase::OnEvent(const GuiNotification* n)
+bool ScrollbarBehaviour::OnEvent(const GuiNotification* n)
 {
     if (!n)
         return false;
@@ -61,7 +61,7 @@ bool ScrollbarBase::OnEvent(const GuiNotification* n)
     return false;
 }
 
-void ScrollbarBase::SetRange(int min, int max, int page)
+void ScrollbarBehaviour::SetRange(int min, int max, int page)
 {
     minimum = min;
     maximum = max;
@@ -69,19 +69,19 @@ void ScrollbarBase::SetRange(int min, int max, int page)
         slider->SetRange(maximum - minimum - page, 0);
 }
 
-void ScrollbarBase::SetScrollPos(int v)
+void ScrollbarBehaviour::SetScrollPos(int v)
 {
     v = std::clamp(v, std::min(minimum, maximum), std::max(minimum, maximum));
     if (slider)
         slider->SetValue(v - minimum);
 }
 
-int ScrollbarBase::GetScrollPos()
+int ScrollbarBehaviour::GetScrollPos()
 {
     return (slider ? slider->GetValue() : 0) + minimum;
 }
 
-void ScrollbarBase::SetSize(int w, int h)
+void ScrollbarBehaviour::SetSize(int w, int h)
 {
     Component::SetSize(w, h);
     if (!firstButton || !secondButton || !slider)
@@ -102,7 +102,7 @@ void ScrollbarBase::SetSize(int w, int h)
     }
 }
 
-bool ScrollbarBase::HandleEvent(const GuiEvent& e)
+bool ScrollbarBehaviour::HandleEvent(const GuiEvent& e)
 {
     if (!IsVisible() && !IsEnabled())
         return true;
@@ -132,7 +132,7 @@ bool ScrollbarBase::HandleEvent(const GuiEvent& e)
 }
 
 Scrollbar::Scrollbar(int x, int y, int width, int height, uint32_t barStyle, int id)
-    : ScrollbarBase(x, y, width, height, barStyle, id)
+    : ScrollbarBehaviour(x, y, width, height, barStyle, id)
 {
 }
 

@@ -1,9 +1,9 @@
 // The scroll bar as drawn: a grey ground under its buttons and slider.
 #pragma once
 
-#include "gui/ScrollbarBase.h"
+#include "gui/ScrollbarBehaviour.h"
 
-class Scrollbar : public ScrollbarBase {
+class Scrollbar : public ScrollbarBehaviour {
 public:
     Scrollbar(int x, int y, int width, int height, uint32_t style, int id);
 

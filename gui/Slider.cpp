@@ -12,15 +12,15 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 }
 } // namespace
 
-SliderBase::SliderBase(int x, int y, int width, int height, uint32_t sliderStyle, int id) : Widget(id)
+SliderBehaviour::SliderBehaviour(int x, int y, int width, int height, uint32_t sliderStyle, int id) : Widget(id)
 {
-    className = "Slider";
-    flags |= CF_TabStop;
-    this->x = x;
-    this->y = y;
-    this->width = width;
-    this->height = height;
-    style = sliderStyle;
+    m_className = "Slider";
+    m_flags |= CF_TabStop;
+    this->m_x = x;
+    this->m_y = y;
+    this->m_width = width;
+    this->m_height = height;
+    m_style = sliderStyle;
     thumbLength = height;
     range = height;
     step = (IsHorizontal() ? width : height) / 10;
@@ -29,17 +29,17 @@ SliderBase::SliderBase(int x, int y, int width, int height, uint32_t sliderStyle
     UpdateClientRect();
 }
 
-void SliderBase::GetThumbRect(RECT& r)
+void SliderBehaviour::GetThumbRect(RECT& r)
 {
     if (range == 0)
-        r = {0, 0, width, height};
+        r = {0, 0, m_width, m_height};
     else if (IsHorizontal())
-        r = {thumbPos, 0, thumbPos + thumbLength, height};
+        r = {thumbPos, 0, thumbPos + thumbLength, m_height};
     else
-        r = {0, thumbPos, width, thumbPos + thumbLength};
+        r = {0, thumbPos, m_width, thumbPos + thumbLength};
 }
 
-void SliderBase::SetValue(int v)
+void SliderBehaviour::SetValue(int v)
 {
     if (v < 0)
         v = 0;
@@ -52,7 +52,7 @@ void SliderBase::SetValue(int v)
         NotifyUp(SN_ValueChanged, value, 0, 0, 0);
 }
 
-void SliderBase::SetThumbPos(int p)
+void SliderBehaviour::SetThumbPos(int p)
 {
     const int free = FreeTravel();
     if (p < 0)
@@ -66,12 +66,12 @@ void SliderBase::SetThumbPos(int p)
         NotifyUp(SN_ValueChanged, value, 0, 0, 0);
 }
 
-void SliderBase::StepBy(int d)
+void SliderBehaviour::StepBy(int d)
 {
     SetValue(value + d);
 }
 
-void SliderBase::SetRange(int newRange, int newThumbLength)
+void SliderBehaviour::SetRange(int newRange, int newThumbLength)
 {
     range = newRange;
     if (newThumbLength != 0)
@@ -81,18 +81,18 @@ void SliderBase::SetRange(int newRange, int newThumbLength)
     SetThumbPos(thumbPos);
 }
 
-void SliderBase::SetSize(int w, int h)
+void SliderBehaviour::SetSize(int w, int h)
 {
     Component::SetSize(w, h);
 }
 
-bool SliderBase::HandleEvent(const GuiEvent& e)
+bool SliderBehaviour::HandleEvent(const GuiEvent& e)
 {
     // Only pointer and key input is refused: enabling, moving and resizing a
     // hidden or disabled slider must still reach it.
     if ((!IsVisible() || !IsEnabled()) && IsPointerOrKeyEvent(e.type))
         return true;
-    const bool dragging = (style & SS_Dragging) != 0;
+    const bool dragging = (m_style & SS_Dragging) != 0;
     const int along = IsHorizontal() ? e.x : e.y;
     switch (e.type) {
     case GE_LeftDown:
@@ -132,7 +132,7 @@ bool SliderBase::HandleEvent(const GuiEvent& e)
 }
 
 Slider::Slider(int x, int y, int width, int height, uint32_t sliderStyle, int id)
-    : SliderBase(x, y, width, height, sliderStyle, id)
+    : SliderBehaviour(x, y, width, height, sliderStyle, id)
 {
 }
 
@@ -146,5 +146,5 @@ void Slider::Paint(IRenderer* renderer, int x, int y)
     renderer->FillRect(x, y, client.right, client.bottom, kTrackColour, 0, 0, 0, 0);
     RECT t;
     GetThumbRect(t);
-    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, colours[WC_Selection], 0, 0, 0, 0);
+    renderer->FillRect(x + t.left, y + t.top, t.right - t.left, t.bottom - t.top, m_colours[WC_Selection], 0, 0, 0, 0);
 }

@@ -1,9 +1,9 @@
 // The slider as drawn: a grey track with the thumb in the highlight colour.
 #pragma once
 
-#include "gui/SliderBase.h"
+#include "gui/SliderBehaviour.h"
 
-class Slider : public SliderBase {
+class Slider : public SliderBehaviour {
 public:
     Slider(int x, int y, int width, int height, uint32_t style, int id);
 

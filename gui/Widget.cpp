@@ -25,13 +25,13 @@ Widget::Widget(int x, int y, int width, int height, int id) : Component(x, y, wi
 void Widget::CopyFromRoot()
 {
     GuiRoot& root = GuiRoot::Instance();
-    skinElements = root.GetSkinElements();
-    font = root.GetDefaultFont();
+    m_skinElements = root.GetSkinElements();
+    m_font = root.GetDefaultFont();
     for (int i = 0; i < kGuiColourCount; ++i)
-        colours[i] = root.GetSysColour(i);
+        m_colours[i] = root.GetSysColour(i);
     const std::vector<SkinRegion>& regions = root.GetSkinRegions();
     for (size_t i = 0; i < regions.size() && i < static_cast<size_t>(kSkinPieces); ++i)
-        skin[i] = regions[i];
+        m_skin[i] = regions[i];
     Widget::UpdateClientRect();
 }
 
@@ -42,48 +42,48 @@ uint32_t Widget::SysColour(int index)
 
 int Widget::GetEdgeWidth(int side)
 {
-    if ((edge & kFrameBits) && !HasSkin() && side != kSkinBackground)
-        return (edge & WE_Flat) ? 1 : 2;
+    if ((m_edge & kFrameBits) && !HasSkin() && side != kSkinBackground)
+        return (m_edge & WE_Flat) ? 1 : 2;
     if (side < 0 || side >= kSkinPieces)
         return 0;
-    return skin[side].region.width;
+    return m_skin[side].region.width;
 }
 
 int Widget::GetEdgeHeight(int side)
 {
-    if ((edge & kFrameBits) && !HasSkin() && side != kSkinBackground)
-        return (edge & WE_Flat) ? 1 : 2;
+    if ((m_edge & kFrameBits) && !HasSkin() && side != kSkinBackground)
+        return (m_edge & WE_Flat) ? 1 : 2;
     if (side < 0 || side >= kSkinPieces)
         return 0;
-    return skin[side].region.height;
+    return m_skin[side].region.height;
 }
 
 void Widget::UpdateClientRect()
 {
-    clientRect = {0, 0, width, height};
-    if (!(edge & kFrameBits))
+    m_clientRect = {0, 0, m_width, m_height};
+    if (!(m_edge & kFrameBits))
         return;
     if (HasSkin()) {
-        clientRect.left = skin[0].region.width;
-        clientRect.top = skin[0].region.height;
-        clientRect.right = width - skin[7].region.width;
-        clientRect.bottom = height - skin[7].region.height;
+        m_clientRect.left = m_skin[0].region.width;
+        m_clientRect.top = m_skin[0].region.height;
+        m_clientRect.right = m_width - m_skin[7].region.width;
+        m_clientRect.bottom = m_height - m_skin[7].region.height;
     } else {
-        const int inset = (edge & WE_Flat) ? 1 : 2;
-        clientRect = {inset, inset, width - inset, height - inset};
+        const int inset = (m_edge & WE_Flat) ? 1 : 2;
+        m_clientRect = {inset, inset, m_width - inset, m_height - inset};
     }
 }
 
 void Widget::AdjustSize(POINT& size, bool grow)
 {
-    if (!(edge & kFrameBits))
+    if (!(m_edge & kFrameBits))
         return;
     int dx, dy;
     if (HasSkin()) {
-        dx = skin[0].region.width + skin[7].region.width;
-        dy = skin[0].region.height + skin[7].region.height;
+        dx = m_skin[0].region.width + m_skin[7].region.width;
+        dy = m_skin[0].region.height + m_skin[7].region.height;
     } else {
-        dx = dy = (edge & WE_Flat) ? 2 : 4;
+        dx = dy = (m_edge & WE_Flat) ? 2 : 4;
     }
     if (grow) {
         size.x += dx;
@@ -111,16 +111,16 @@ void Widget::PaintFrame(IRenderer* r, int px, int py)
     if (!r)
         return;
     r->SetBlendMode(kBlendAlphaSprite);
-    if (!(edge & WE_NoBackground)) {
+    if (!(m_edge & WE_NoBackground)) {
         POINT o;
         GetClientOrigin(o);
         RECT c;
         GetClientRect(c);
-        const SkinRegion& back = skin[kSkinBackground];
+        const SkinRegion& back = m_skin[kSkinBackground];
         if (back.region.texture) {
-            r->DrawSprite(px + o.x, py + o.y, &back.region, colours[WC_Background], c.right, c.bottom, -1, 0);
+            r->DrawSprite(px + o.x, py + o.y, &back.region, m_colours[WC_Background], c.right, c.bottom, -1, 0);
         } else {
-            const uint32_t colour = colours[WC_Background];
+            const uint32_t colour = m_colours[WC_Background];
             if ((colour >> 24) == 0xFF) {
                 r->SetBlendMode(kBlendAlphaTest);
             } else {
@@ -130,7 +130,7 @@ void Widget::PaintFrame(IRenderer* r, int px, int py)
             r->FillRectEx(px + o.x, py + o.y, c.right, c.bottom, 0, 0, 0, 0, 0, 0, 0, 0, colour, 0, 0, 0, 0);
         }
     }
-    DrawEdge(r, edge, {px, py, px + width, py + height});
+    DrawEdge(r, m_edge, {px, py, px + m_width, py + m_height});
 }
 
 void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
@@ -158,8 +158,8 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
         return;
     }
     if (raised || sunken) {
-        const SkinRegion* p = &skin[raised ? 0 : 8];
-        const uint32_t tint = colours[WC_SkinTint];
+        const SkinRegion* p = &m_skin[raised ? 0 : 8];
+        const uint32_t tint = m_colours[WC_SkinTint];
         auto w = [p](int i) { return static_cast<int>(p[i].region.width); };
         auto h = [p](int i) { return static_cast<int>(p[i].region.height); };
         r->DrawSprite(L, T, &p[0].region, tint, -1, -1, -1, 0);
@@ -173,7 +173,7 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
         return;
     }
     if (bits & WE_Flat) {
-        const uint32_t c = colours[WC_FlatFrame];
+        const uint32_t c = m_colours[WC_FlatFrame];
         r->SetTexture(nullptr, 0);
         r->FillRect(L, T, W, 1, c, 0, 0, 0, 0);
         r->FillRect(L, T + 1, 1, H - 2, c, 0, 0, 0, 0);
@@ -185,7 +185,7 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
 void Widget::DrawCaption(IRenderer* r, int px, int py, const char* text, uint32_t alignment, uint32_t argb,
                          const RECT* area)
 {
-    if (!r || !font || !text)
+    if (!r || !m_font || !text)
         return;
     RECT client;
     GetClientRect(client);
@@ -194,7 +194,7 @@ void Widget::DrawCaption(IRenderer* r, int px, int py, const char* text, uint32_
     const std::string s(text);
     if (!(alignment & 0x10)) {
         const POINT p = AlignText(s, alignment, &a);
-        r->DrawText(font, px + p.x, py + p.y, &s, argb, 0);
+        r->DrawText(m_font, px + p.x, py + p.y, &s, argb, 0);
         return;
     }
     std::vector<std::string> lines;
@@ -217,7 +217,7 @@ void Widget::DrawCaption(IRenderer* r, int px, int py, const char* text, uint32_
             lx = a.left + (a.right - w - a.left) / 2;
         else if ((alignment & 0x3) == 0x2)
             lx = a.right - w;
-        r->DrawText(font, px + lx, py + top, &line, argb, 0);
+        r->DrawText(m_font, px + lx, py + top, &line, argb, 0);
         top += step;
     }
 }
@@ -225,7 +225,7 @@ void Widget::DrawCaption(IRenderer* r, int px, int py, const char* text, uint32_
 void Widget::DrawCaptionScaled(IRenderer* r, int px, int py, const char* text, uint32_t alignment, uint32_t argb,
                                const RECT* area, float scale)
 {
-    if (!r || !font || !text)
+    if (!r || !m_font || !text)
         return;
     RECT client;
     GetClientRect(client);
@@ -236,15 +236,15 @@ void Widget::DrawCaptionScaled(IRenderer* r, int px, int py, const char* text, u
     // The renderer's text call has no scale of its own; the text is drawn at
     // its natural size.
     (void)scale;
-    r->DrawTextEx(font, px + p.x, py + p.y, &s, argb, argb, 0, 0, 0, 0, 0);
+    r->DrawTextEx(m_font, px + p.x, py + p.y, &s, argb, argb, 0, 0, 0, 0, 0);
 }
 
 void Widget::DrawOutline(IRenderer* r, int px, int py, const RECT& rc)
 {
-    if (!r || (flags & CF_NoOutline))
+    if (!r || (m_flags & CF_NoOutline))
         return;
     const int W = rc.right - rc.left, H = rc.bottom - rc.top;
-    const uint32_t c = colours[WC_Outline];
+    const uint32_t c = m_colours[WC_Outline];
     r->FillRect(px + rc.left, py + rc.top, 1, H, c, 0, 0, 0, 0);
     r->FillRect(px + rc.left, py + rc.top, W, 1, c, 0, 0, 0, 0);
     r->FillRect(px + rc.right - 1, py + rc.top, 1, H, c, 0, 0, 0, 0);
@@ -268,8 +268,8 @@ void Widget::SetSkinRegion(int index, const SkinRegion& region)
 {
     if (index < 0 || index >= kSkinPieces)
         return;
-    skin[index] = region;
-    for (GuiNode* node : children)
+    m_skin[index] = region;
+    for (GuiNode* node : m_children)
         if (Widget* w = dynamic_cast<Widget*>(node))
             w->SetSkinRegion(index, region);
     UpdateClientRect();
@@ -277,7 +277,7 @@ void Widget::SetSkinRegion(int index, const SkinRegion& region)
 
 void Widget::SetSkinElement(uint32_t key, const SkinRegion& region)
 {
-    skinElements[key] = region;
+    m_skinElements[key] = region;
 }
 
 void Widget::ReplaceSkinTextures(const std::function<Texture*(Texture*)>& replace)
@@ -286,8 +286,8 @@ void Widget::ReplaceSkinTextures(const std::function<Texture*(Texture*)>& replac
         piece.region.texture = replace(piece.region.texture);
         piece.region.UpdateCoordinates();
     };
-    for (SkinRegion& piece : skin)
+    for (SkinRegion& piece : m_skin)
         swap(piece);
-    for (auto& element : skinElements)
+    for (auto& element : m_skinElements)
         swap(element.second);
 }

@@ -63,8 +63,8 @@ public:
     // switch takes them out and puts the new renderer's ones in).
     void ReplaceSkinTextures(const std::function<Texture*(Texture*)>& replace);
 
-    bool HasSkin() const { return skin[0].IsPresent(); }
-    const SkinRegion& GetSkinRegion(int index) const { return skin[index]; }
+    bool HasSkin() const { return m_skin[0].IsPresent(); }
+    const SkinRegion& GetSkinRegion(int index) const { return m_skin[index]; }
 
 protected:
     Widget(const Widget& other) = default;
@@ -72,6 +72,6 @@ protected:
     // A system colour of the root with an opaque alpha.
     static uint32_t SysColour(int index);
 
-    SkinRegion skin[kSkinPieces];
-    std::map<uint32_t, SkinRegion> skinElements;
+    SkinRegion m_skin[kSkinPieces];
+    std::map<uint32_t, SkinRegion> m_skinElements;
 };

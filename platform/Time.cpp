@@ -1,4 +1,4 @@
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 #include "platform/Win32Time.h"
 
 #include <atomic>
@@ -10,8 +10,8 @@ namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 
-std::atomic<bool> g_testClockOn{false};
-std::atomic<int64_t> g_testClockNanos{0};
+std::atomic<bool> g_steppedClockOn{false};
+std::atomic<int64_t> g_steppedClockNanos{0};
 
 int64_t SecondsToNanos(double seconds)
 {
@@ -27,8 +27,8 @@ int64_t SecondsToNanos(double seconds)
 
 int64_t NowNanos()
 {
-    if (g_testClockOn.load())
-        return g_testClockNanos.load();
+    if (g_steppedClockOn.load())
+        return g_steppedClockNanos.load();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * kNanosPerSecond + now.tv_nsec;
@@ -36,19 +36,19 @@ int64_t NowNanos()
 
 } // namespace
 
-void EnableTestClock(bool on)
+void EnableSteppedClock(bool on)
 {
-    g_testClockNanos.store(0);
-    g_testClockOn.store(on);
+    g_steppedClockNanos.store(0);
+    g_steppedClockOn.store(on);
 }
 
-bool IsTestClockEnabled() { return g_testClockOn.load(); }
+bool IsSteppedClockEnabled() { return g_steppedClockOn.load(); }
 
-void SetTestClockSeconds(double seconds) { g_testClockNanos.store(SecondsToNanos(seconds)); }
+void SetSteppedClockSeconds(double seconds) { g_steppedClockNanos.store(SecondsToNanos(seconds)); }
 
-void AdvanceTestClock(double seconds) { g_testClockNanos.fetch_add(SecondsToNanos(seconds)); }
+void AdvanceSteppedClock(double seconds) { g_steppedClockNanos.fetch_add(SecondsToNanos(seconds)); }
 
-double GetTestClockSeconds() { return static_cast<double>(g_testClockNanos.load()) / kNanosPerSecond; }
+double GetSteppedClockSeconds() { return static_cast<double>(g_steppedClockNanos.load()) / kNanosPerSecond; }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter)
 {
@@ -72,8 +72,8 @@ DWORD GetTickCount() { return timeGetTime(); }
 
 void Sleep(DWORD milliseconds)
 {
-    if (g_testClockOn.load()) {
-        g_testClockNanos.fetch_add(static_cast<int64_t>(milliseconds) * 1000000);
+    if (g_steppedClockOn.load()) {
+        g_steppedClockNanos.fetch_add(static_cast<int64_t>(milliseconds) * 1000000);
         return;
     }
     timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};

@@ -14,59 +14,59 @@ int32_t AudioMixer::Add(WavData sound) {
     Sound s;
     s.rate = sound.rate;
     s.wav = std::move(sound);
-    sounds_.push_back(std::move(s));
-    return static_cast<int32_t>(sounds_.size());
+    m_sounds.push_back(std::move(s));
+    return static_cast<int32_t>(m_sounds.size());
 }
 
 void AudioMixer::Clear() {
-    voices_.clear();
-    sounds_.clear();
+    m_voices.clear();
+    m_sounds.clear();
 }
 
 bool AudioMixer::Play(int32_t handle, bool looped) {
     if (!IsSound(handle)) return false;
     if (looped && IsLooping(handle)) return true;
-    if (voices_.size() >= kMaxVoices) {
+    if (m_voices.size() >= kMaxVoices) {
         // Make room by dropping the oldest one-shot voice.
-        auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.looped; });
-        if (oldest == voices_.end()) return false;
-        voices_.erase(oldest);
+        auto oldest = std::find_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return !v.looped; });
+        if (oldest == m_voices.end()) return false;
+        m_voices.erase(oldest);
     }
     Voice v;
     v.sound = handle;
     v.looped = looped;
-    v.step = sounds_[handle - 1].rate / outputRate_;
-    voices_.push_back(v);
+    v.step = m_sounds[handle - 1].rate / m_outputRate;
+    m_voices.push_back(v);
     return true;
 }
 
 bool AudioMixer::IsLooping(int32_t handle) const {
-    return std::any_of(voices_.begin(), voices_.end(),
+    return std::any_of(m_voices.begin(), m_voices.end(),
                        [handle](const Voice& v) { return v.sound == handle && v.looped; });
 }
 
 bool AudioMixer::Stop(int32_t handle) {
     if (!IsSound(handle)) return false;
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [handle](const Voice& v) { return v.sound == handle; }),
-                  voices_.end());
+    m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(), [handle](const Voice& v) { return v.sound == handle; }),
+                  m_voices.end());
     return true;
 }
 
-void AudioMixer::StopAll() { voices_.clear(); }
+void AudioMixer::StopAll() { m_voices.clear(); }
 
 bool AudioMixer::SetFrequency(int32_t handle, int hertz) {
     if (!IsSound(handle) || hertz <= 0) return false;
-    sounds_[handle - 1].rate = std::min(hertz, 1000000);
+    m_sounds[handle - 1].rate = std::min(hertz, 1000000);
     return true;
 }
 
 void AudioMixer::Mix(int16_t* out, size_t frames) {
-    accumulator_.assign(frames * 2, 0);
-    for (Voice& v : voices_) {
-        const Sound& s = sounds_[v.sound - 1];
+    m_accumulator.assign(frames * 2, 0);
+    for (Voice& v : m_voices) {
+        const Sound& s = m_sounds[v.sound - 1];
         const int16_t* samples = s.wav.samples.data();
         const size_t count = s.wav.Frames();
-        const double target = s.rate / outputRate_;
+        const double target = s.rate / m_outputRate;
         const double glide = (target - v.step) / kGlideFrames;
         for (size_t i = 0; i < frames; ++i) {
             if (v.position >= static_cast<double>(count)) {
@@ -78,7 +78,7 @@ void AudioMixer::Mix(int16_t* out, size_t frames) {
             size_t next = index + 1 < count ? index + 1 : (v.looped ? 0 : index);
             for (int c = 0; c < 2; ++c) {
                 double a = samples[2 * index + c], b = samples[2 * next + c];
-                accumulator_[2 * i + c] += static_cast<int32_t>(a + (b - a) * frac);
+                m_accumulator[2 * i + c] += static_cast<int32_t>(a + (b - a) * frac);
             }
             if (v.step != target) {
                 v.step += glide;
@@ -87,10 +87,10 @@ void AudioMixer::Mix(int16_t* out, size_t frames) {
             v.position += v.step;
         }
     }
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+    m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
                                  [this](const Voice& v) {
-                                     return !v.looped && v.position >= static_cast<double>(sounds_[v.sound - 1].wav.Frames());
+                                     return !v.looped && v.position >= static_cast<double>(m_sounds[v.sound - 1].wav.Frames());
                                  }),
-                  voices_.end());
-    for (size_t i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(accumulator_[i], -32768, 32767));
+                  m_voices.end());
+    for (size_t i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(m_accumulator[i], -32768, 32767));
 }

@@ -12,13 +12,13 @@ class AudioMixer {
 public:
     static constexpr size_t kMaxVoices = 64;
 
-    explicit AudioMixer(int outputRate = 44100) : outputRate_(outputRate > 0 ? outputRate : 44100) {}
-    void SetOutputRate(int rate) { outputRate_ = rate > 0 ? rate : outputRate_; }
-    int OutputRate() const { return outputRate_; }
+    explicit AudioMixer(int outputRate = 44100) : m_outputRate(outputRate > 0 ? outputRate : 44100) {}
+    void SetOutputRate(int rate) { m_outputRate = rate > 0 ? rate : m_outputRate; }
+    int OutputRate() const { return m_outputRate; }
 
     // Returns the handle (from 1).
     int32_t Add(WavData sound);
-    bool IsSound(int32_t handle) const { return handle > 0 && static_cast<size_t>(handle) <= sounds_.size(); }
+    bool IsSound(int32_t handle) const { return handle > 0 && static_cast<size_t>(handle) <= m_sounds.size(); }
     void Clear();
 
     bool Play(int32_t handle, bool looped);
@@ -26,7 +26,7 @@ public:
     void StopAll();
     // Playback rate of the sound in frames per second; voices glide to it.
     bool SetFrequency(int32_t handle, int hertz);
-    size_t ActiveVoices() const { return voices_.size(); }
+    size_t ActiveVoices() const { return m_voices.size(); }
     bool IsLooping(int32_t handle) const;
 
     // Mixes frames stereo frames into out (overwriting it).
@@ -44,8 +44,8 @@ private:
         bool looped = false;
     };
 
-    int outputRate_;
-    std::vector<Sound> sounds_;
-    std::vector<Voice> voices_;
-    std::vector<int32_t> accumulator_;
+    int m_outputRate;
+    std::vector<Sound> m_sounds;
+    std::vector<Voice> m_voices;
+    std::vector<int32_t> m_accumulator;
 };

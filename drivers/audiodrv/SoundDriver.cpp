@@ -32,20 +32,20 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
 SoundDriver::~SoundDriver() { Shutdown(); }
 
 void SoundDriver::Lock() {
-    if (device_) SDL_LockAudioDevice(device_);
+    if (m_device) SDL_LockAudioDevice(m_device);
 }
 
 void SoundDriver::Unlock() {
-    if (device_) SDL_UnlockAudioDevice(device_);
+    if (m_device) SDL_UnlockAudioDevice(m_device);
 }
 
 bool SoundDriver::Init(IEnvironment*, HWND, int) {
-    if (device_) return true;
+    if (m_device) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogWarning("SoundDriver::Init no audio: %s", SDL_GetError());
         return false;
     }
-    audioInitialised_ = true;
+    m_audioInitialised = true;
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -53,38 +53,38 @@ bool SoundDriver::Init(IEnvironment*, HWND, int) {
     want.samples = 1024;
     want.callback = &SoundDriver::Callback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (!device_) {
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!m_device) {
         LogWarning("SoundDriver::Init no audio device: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioInitialised_ = false;
+        m_audioInitialised = false;
         return false;
     }
-    mixer_.SetOutputRate(have.freq);
-    framesMixed_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
+    m_mixer.SetOutputRate(have.freq);
+    m_framesMixed = 0;
+    SDL_PauseAudioDevice(m_device, 0);
     Log("SoundDriver: %d Hz stereo on %s", have.freq, SDL_GetCurrentAudioDriver());
     return true;
 }
 
 bool SoundDriver::Shutdown() {
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
+    if (m_device) {
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
     }
-    if (audioInitialised_) {
+    if (m_audioInitialised) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioInitialised_ = false;
+        m_audioInitialised = false;
     }
-    mixer_.Clear();
+    m_mixer.Clear();
     return true;
 }
 
 void SoundDriver::Callback(void* self, uint8_t* stream, int length) {
     SoundDriver* driver = static_cast<SoundDriver*>(self);
     size_t frames = static_cast<size_t>(length) / 4;
-    driver->mixer_.Mix(reinterpret_cast<int16_t*>(stream), frames);
-    driver->framesMixed_ += frames;
+    driver->m_mixer.Mix(reinterpret_cast<int16_t*>(stream), frames);
+    driver->m_framesMixed += frames;
 }
 
 int32_t SoundDriver::LoadSound(const char* path, int, int) {
@@ -102,56 +102,56 @@ int32_t SoundDriver::LoadSound(const char* path, int, int) {
         return 0;
     }
     Lock();
-    int32_t handle = mixer_.Add(std::move(wav));
+    int32_t handle = m_mixer.Add(std::move(wav));
     Unlock();
     return handle;
 }
 
 bool SoundDriver::Play(int32_t sound, int) {
     Lock();
-    bool ok = mixer_.Play(sound, false);
+    bool ok = m_mixer.Play(sound, false);
     Unlock();
     return ok;
 }
 
 bool SoundDriver::PlayLooped(int32_t sound) {
     Lock();
-    bool ok = mixer_.Play(sound, true);
+    bool ok = m_mixer.Play(sound, true);
     Unlock();
     return ok;
 }
 
 bool SoundDriver::Stop(int32_t sound) {
     Lock();
-    bool ok = mixer_.Stop(sound);
+    bool ok = m_mixer.Stop(sound);
     Unlock();
     return ok;
 }
 
 bool SoundDriver::StopAll() {
     Lock();
-    mixer_.StopAll();
+    m_mixer.StopAll();
     Unlock();
     return true;
 }
 
 bool SoundDriver::SetFrequency(int32_t sound, int hertz) {
     Lock();
-    bool ok = mixer_.SetFrequency(sound, hertz);
+    bool ok = m_mixer.SetFrequency(sound, hertz);
     Unlock();
     return ok;
 }
 
 size_t SoundDriver::ActiveVoices() {
     Lock();
-    size_t n = mixer_.ActiveVoices();
+    size_t n = m_mixer.ActiveVoices();
     Unlock();
     return n;
 }
 
 uint64_t SoundDriver::FramesMixed() {
     Lock();
-    uint64_t n = framesMixed_;
+    uint64_t n = m_framesMixed;
     Unlock();
     return n;
 }

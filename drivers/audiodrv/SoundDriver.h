@@ -23,15 +23,15 @@ public:
     // For tests: voices still sounding and output frames mixed so far.
     size_t ActiveVoices();
     uint64_t FramesMixed();
-    bool HasDevice() const { return device_ != 0; }
+    bool HasDevice() const { return m_device != 0; }
 
 private:
     static void Callback(void* self, uint8_t* stream, int length);
     void Lock();
     void Unlock();
 
-    AudioMixer mixer_;
-    uint32_t device_ = 0;
-    bool audioInitialised_ = false;
-    uint64_t framesMixed_ = 0;
+    AudioMixer m_mixer;
+    uint32_t m_device = 0;
+    bool m_audioInitialised = false;
+    uint64_t m_framesMixed = 0;
 };

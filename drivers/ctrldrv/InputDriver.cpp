@@ -19,54 +19,54 @@ int16_t Clamp16(int v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 
 InputDriver::~InputDriver() { Shutdown(); }
 
 bool InputDriver::Init(IEnvironment*, HWND window) {
-    if (started_) Shutdown();
-    window_ = window;
-    down_.reset();
-    pressedSinceUpdate_.reset();
-    pressedBeforeUpdate_.reset();
-    pressedSinceStep_.reset();
-    inFixedStep_ = false;
-    buttons_ = 0;
+    if (m_started) Shutdown();
+    m_window = window;
+    m_down.reset();
+    m_pressedSinceUpdate.reset();
+    m_pressedBeforeUpdate.reset();
+    m_pressedSinceStep.reset();
+    m_inFixedStep = false;
+    m_buttons = 0;
     SDL_AddEventWatch(&InputDriver::Watch, this);
-    started_ = true;
+    m_started = true;
     return true;
 }
 
 void InputDriver::Shutdown() {
-    if (started_) SDL_DelEventWatch(&InputDriver::Watch, this);
-    started_ = false;
-    down_.reset();
-    pressedSinceUpdate_.reset();
-    pressedBeforeUpdate_.reset();
-    pressedSinceStep_.reset();
-    inFixedStep_ = false;
-    buttons_ = 0;
+    if (m_started) SDL_DelEventWatch(&InputDriver::Watch, this);
+    m_started = false;
+    m_down.reset();
+    m_pressedSinceUpdate.reset();
+    m_pressedBeforeUpdate.reset();
+    m_pressedSinceStep.reset();
+    m_inFixedStep = false;
+    m_buttons = 0;
 }
 
 void InputDriver::Update(float) {
-    pressedBeforeUpdate_ = pressedSinceUpdate_;
-    pressedSinceUpdate_.reset();
+    m_pressedBeforeUpdate = m_pressedSinceUpdate;
+    m_pressedSinceUpdate.reset();
 }
 
-bool InputDriver::IsKeyDown(int key) { return key >= 0 && key < 256 && down_[key]; }
+bool InputDriver::IsKeyDown(int key) { return key >= 0 && key < 256 && m_down[key]; }
 
 void InputDriver::SetFixedStep(bool running) {
-    inFixedStep_ = running;
+    m_inFixedStep = running;
     // A press counts at one step only.
-    if (!running) pressedSinceStep_.reset();
+    if (!running) m_pressedSinceStep.reset();
 }
 
 bool InputDriver::WasKeyPressed(int key) {
     if (key < 0 || key >= 256) return false;
-    return inFixedStep_ ? pressedSinceStep_[key] : pressedBeforeUpdate_[key];
+    return m_inFixedStep ? m_pressedSinceStep[key] : m_pressedBeforeUpdate[key];
 }
 
-bool InputDriver::IsTabReversed() { return down_[kKeyLeftShift] || down_[kKeyRightShift]; }
+bool InputDriver::IsTabReversed() { return m_down[kKeyLeftShift] || m_down[kKeyRightShift]; }
 
 const int32_t* InputDriver::GetMousePosition(int32_t* buffer) {
     if (buffer) {
-        buffer[0] = pointer_[0];
-        buffer[1] = pointer_[1];
+        buffer[0] = m_pointer[0];
+        buffer[1] = m_pointer[1];
     }
     return buffer;
 }
@@ -77,8 +77,8 @@ int InputDriver::Watch(void* self, SDL_Event* event) {
 }
 
 bool InputDriver::FromOurWindow(uint32_t windowId) const {
-    if (!window_ || windowId == 0) return true;
-    SDL_Window* ours = GetSdlWindow(window_);
+    if (!m_window || windowId == 0) return true;
+    SDL_Window* ours = GetSdlWindow(m_window);
     return !ours || SDL_GetWindowID(ours) == windowId;
 }
 
@@ -89,13 +89,13 @@ void InputDriver::Send(int32_t kind, int a, int b, int32_t c) {
 
 void InputDriver::MovePointer(int windowX, int windowY) {
     int x = windowX, y = windowY;
-    if (window_ && GetSdlWindow(window_)) WindowToSurface(window_, windowX, windowY, &x, &y);
-    pointer_[0] = x;
-    pointer_[1] = y;
+    if (m_window && GetSdlWindow(m_window)) WindowToSurface(m_window, windowX, windowY, &x, &y);
+    m_pointer[0] = x;
+    m_pointer[1] = y;
 }
 
 void InputDriver::Handle(const SDL_Event& event) {
-    if (!started_) return;
+    if (!m_started) return;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -104,15 +104,15 @@ void InputDriver::Handle(const SDL_Event& event) {
         if (code == 0) return;
         int32_t mods = Modifiers(event.key.keysym.mod);
         if (event.type == SDL_KEYUP) {
-            down_[code] = false;
+            m_down[code] = false;
             Send(kInputKeyUp, code, 0, mods);
             return;
         }
         if (!event.key.repeat) {
-            pressedSinceUpdate_[code] = true;
-            pressedSinceStep_[code] = true;
+            m_pressedSinceUpdate[code] = true;
+            m_pressedSinceStep[code] = true;
         }
-        down_[code] = true;
+        m_down[code] = true;
         Send(kInputKeyDown, code, 0, mods);
         // The GUI navigates and edits with arrow keys read as characters.
         if (code == kKeyUp || code == kKeyLeft || code == kKeyRight || code == kKeyDown)
@@ -128,7 +128,7 @@ void InputDriver::Handle(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
         if (!FromOurWindow(event.motion.windowID)) return;
         MovePointer(event.motion.x, event.motion.y);
-        Send(kInputPointerMoved, pointer_[1], pointer_[0], buttons_);
+        Send(kInputPointerMoved, m_pointer[1], m_pointer[0], m_buttons);
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -138,11 +138,11 @@ void InputDriver::Handle(const SDL_Event& event) {
                   : event.button.button == SDL_BUTTON_MIDDLE ? 4
                                                              : 0;
         if (event.type == SDL_MOUSEBUTTONDOWN)
-            buttons_ |= bit;
+            m_buttons |= bit;
         else
-            buttons_ &= ~bit;
+            m_buttons &= ~bit;
         MovePointer(event.button.x, event.button.y);
-        Send(kInputPointerMoved, pointer_[1], pointer_[0], buttons_);
+        Send(kInputPointerMoved, m_pointer[1], m_pointer[0], m_buttons);
         return;
     }
     case SDL_MOUSEWHEEL: {
@@ -150,7 +150,7 @@ void InputDriver::Handle(const SDL_Event& event) {
         int32_t kind = event.wheel.y > 0 ? kInputWheelForward : kInputWheelBack;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
             kind = kind == kInputWheelForward ? kInputWheelBack : kInputWheelForward;
-        Send(kind, pointer_[1], pointer_[0], 0);
+        Send(kind, m_pointer[1], m_pointer[0], 0);
         return;
     }
     default:

@@ -24,7 +24,7 @@ public:
     void Update(float seconds) override;
     void SetFixedStep(bool running) override;
 
-    bool IsStarted() const { return started_; }
+    bool IsStarted() const { return m_started; }
 
 private:
     static int Watch(void* self, SDL_Event* event);
@@ -33,14 +33,14 @@ private:
     void MovePointer(int windowX, int windowY);
     void Send(int32_t kind, int a, int b, int32_t c);
 
-    bool started_ = false;
-    HWND window_ = nullptr;
-    std::bitset<256> down_;
-    std::bitset<256> pressedSinceUpdate_;
-    std::bitset<256> pressedBeforeUpdate_;
+    bool m_started = false;
+    HWND m_window = nullptr;
+    std::bitset<256> m_down;
+    std::bitset<256> m_pressedSinceUpdate;
+    std::bitset<256> m_pressedBeforeUpdate;
     // Pressed since the previous fixed step ended; answered while one runs.
-    std::bitset<256> pressedSinceStep_;
-    bool inFixedStep_ = false;
-    int32_t pointer_[2] = {0, 0};
-    int32_t buttons_ = 0;
+    std::bitset<256> m_pressedSinceStep;
+    bool m_inFixedStep = false;
+    int32_t m_pointer[2] = {0, 0};
+    int32_t m_buttons = 0;
 };

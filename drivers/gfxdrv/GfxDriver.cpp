@@ -63,69 +63,69 @@ CImageLoader* FindImageLoader(IEnvironment* environment) {
 }  // namespace
 
 GfxDriver::GfxDriver() {
-    Identity(world_);
-    Identity(view_);
-    Identity(projection_);
-    Identity(worldViewProjection_);
+    Identity(m_world);
+    Identity(m_view);
+    Identity(m_projection);
+    Identity(m_worldViewProjection);
 }
 
 GfxDriver::~GfxDriver() = default;
 
 bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment) {
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !raster_.Resize(width, height)) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !m_raster.Resize(width, height)) {
         LogError("GfxDriver::Init cannot draw %d x %d", width, height);
         return false;
     }
-    window_ = window;
-    environment_ = environment;
-    Identity(world_);
-    Identity(view_);
-    Identity(projection_);
-    transformDirty_ = true;
-    std::fill(std::begin(states_), std::end(states_), 0u);
-    states_[kRenderStateBackground] = 0xFF000000u;
-    states_[kRenderStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
-    blendMode_ = kBlendOpaque;
-    currentTexture_ = nullptr;
-    hasLight_ = false;
-    ambient_ = 0;
-    presented_.clear();
-    fullscreen_ = window_ ? IsWindowFullscreen(window_) : false;
-    initialised_ = true;
+    m_window = window;
+    m_environment = environment;
+    Identity(m_world);
+    Identity(m_view);
+    Identity(m_projection);
+    m_transformDirty = true;
+    std::fill(std::begin(m_states), std::end(m_states), 0u);
+    m_states[kRenderStateBackground] = 0xFF000000u;
+    m_states[kRenderStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
+    m_blendMode = kBlendOpaque;
+    m_currentTexture = nullptr;
+    m_hasLight = false;
+    m_ambient = 0;
+    m_presented.clear();
+    m_fullscreen = m_window ? IsWindowFullscreen(m_window) : false;
+    m_initialised = true;
     Log("GfxDriver: software renderer %d x %d", width, height);
     return true;
 }
 
 void GfxDriver::Shutdown() {
-    if (fullscreen_ && window_) SetWindowFullscreen(window_, false);
-    fullscreen_ = false;
-    textures_.clear();
-    fonts_.clear();
-    meshes_.clear();
-    currentTexture_ = nullptr;
-    presented_.clear();
-    initialised_ = false;
-    window_ = nullptr;
-    environment_ = nullptr;
+    if (m_fullscreen && m_window) SetWindowFullscreen(m_window, false);
+    m_fullscreen = false;
+    m_textures.clear();
+    m_fonts.clear();
+    m_meshes.clear();
+    m_currentTexture = nullptr;
+    m_presented.clear();
+    m_initialised = false;
+    m_window = nullptr;
+    m_environment = nullptr;
 }
 
 void GfxDriver::ResetDevice() {
     // The drawing surface keeps its size; the platform scales it into the
     // resized window, so only the picture needs showing again.
-    if (initialised_ && window_ && !presented_.empty())
-        PresentFrame(window_, presented_.data(), raster_.Width(), raster_.Height(), raster_.Width());
+    if (m_initialised && m_window && !m_presented.empty())
+        PresentFrame(m_window, m_presented.data(), m_raster.Width(), m_raster.Height(), m_raster.Width());
 }
 
 void GfxDriver::SetTransform(int kind, const float* matrix) {
     if (!matrix) return;
-    float* target = kind == 0 ? world_ : kind == 1 ? projection_ : kind == 2 ? view_ : nullptr;
+    float* target = kind == 0 ? m_world : kind == 1 ? m_projection : kind == 2 ? m_view : nullptr;
     if (!target) return;
     std::memcpy(target, matrix, sizeof(float) * 16);
-    transformDirty_ = true;
+    m_transformDirty = true;
 }
 
 const float* GfxDriver::GetTransform(float* out, int kind) {
-    const float* source = kind == 0 ? world_ : kind == 1 ? projection_ : kind == 2 ? view_ : nullptr;
+    const float* source = kind == 0 ? m_world : kind == 1 ? m_projection : kind == 2 ? m_view : nullptr;
     if (!out) return out;
     if (source)
         std::memcpy(out, source, sizeof(float) * 16);
@@ -135,61 +135,61 @@ const float* GfxDriver::GetTransform(float* out, int kind) {
 }
 
 const float* GfxDriver::WorldViewProjection() {
-    if (transformDirty_) {
+    if (m_transformDirty) {
         float wv[16];
-        Multiply(world_, view_, wv);
-        Multiply(wv, projection_, worldViewProjection_);
-        transformDirty_ = false;
+        Multiply(m_world, m_view, wv);
+        Multiply(wv, m_projection, m_worldViewProjection);
+        m_transformDirty = false;
     }
-    return worldViewProjection_;
+    return m_worldViewProjection;
 }
 
-bool GfxDriver::BeginFrame() { return initialised_; }
+bool GfxDriver::BeginFrame() { return m_initialised; }
 
 void GfxDriver::EndFrame() {}
 
 void GfxDriver::Present(int, int) {
-    if (!initialised_) return;
-    presented_.assign(raster_.Pixels(), raster_.Pixels() + static_cast<size_t>(raster_.Width()) * raster_.Height());
-    if (window_) PresentFrame(window_, presented_.data(), raster_.Width(), raster_.Height(), raster_.Width());
+    if (!m_initialised) return;
+    m_presented.assign(m_raster.Pixels(), m_raster.Pixels() + static_cast<size_t>(m_raster.Width()) * m_raster.Height());
+    if (m_window) PresentFrame(m_window, m_presented.data(), m_raster.Width(), m_raster.Height(), m_raster.Width());
 }
 
 void GfxDriver::ToggleFullscreen() {
-    if (!initialised_ || !window_) return;
-    if (SetWindowFullscreen(window_, !fullscreen_)) fullscreen_ = !fullscreen_;
+    if (!m_initialised || !m_window) return;
+    if (SetWindowFullscreen(m_window, !m_fullscreen)) m_fullscreen = !m_fullscreen;
     ResetDevice();
 }
 
 void GfxDriver::SetRenderState(int state, uint32_t value, int) {
     if (state < 0 || state >= kRenderStateCount) return;
-    states_[state] = value;
+    m_states[state] = value;
     if (state == kRenderStateVerticalSync) SetVsync(value != 0);
 }
 
 void GfxDriver::SetClipRect(const int* rect) {
     if (!rect)
-        raster_.SetClipRect(0, 0, raster_.Width(), raster_.Height());
+        m_raster.SetClipRect(0, 0, m_raster.Width(), m_raster.Height());
     else
-        raster_.SetClipRect(rect[0], rect[1], rect[2], rect[3]);
+        m_raster.SetClipRect(rect[0], rect[1], rect[2], rect[3]);
 }
 
 void GfxDriver::GetClipRect(int* out) {
-    if (out) raster_.GetClipRect(out);
+    if (out) m_raster.GetClipRect(out);
 }
 
-int GfxDriver::GetWidth() { return raster_.Width(); }
-int GfxDriver::GetHeight() { return raster_.Height(); }
+int GfxDriver::GetWidth() { return m_raster.Width(); }
+int GfxDriver::GetHeight() { return m_raster.Height(); }
 
 void GfxDriver::Clear(int colour, int depth) {
-    if (!initialised_) return;
-    raster_.Clear(colour != 0, states_[kRenderStateBackground], depth != 0);
+    if (!m_initialised) return;
+    m_raster.Clear(colour != 0, m_states[kRenderStateBackground], depth != 0);
 }
 
 // ---- textures ---------------------------------------------------------------
 
 bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha, uint32_t colourKey, bool useKey) {
     std::string full = ResolvePluginPath(path);
-    CImageLoader* loader = FindImageLoader(environment_);
+    CImageLoader* loader = FindImageLoader(m_environment);
     CFormat* handler = loader ? loader->FindFormatFor(full.c_str()) : nullptr;
     if (!handler) {
         LogError("GfxDriver: no picture format reads %s", full.c_str());
@@ -259,8 +259,8 @@ Texture* GfxDriver::AddTexture(RasterTexture raster, bool hasAlpha) {
     texture->height = raster.height;
     texture->raster = std::move(raster);
     texture->raster.Prepare();
-    textures_.push_back(std::move(texture));
-    return textures_.back().get();
+    m_textures.push_back(std::move(texture));
+    return m_textures.back().get();
 }
 
 Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey) {
@@ -271,7 +271,7 @@ Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImage
 }
 
 Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
-    if (!initialised_ || !path) return nullptr;
+    if (!m_initialised || !path) return nullptr;
     RasterTexture raster;
     bool hasAlpha = false;
     if (!LoadPicture(path, &raster, &hasAlpha, colourKey, colourKey != 0)) return nullptr;
@@ -280,29 +280,29 @@ Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
 
 GfxTexture* GfxDriver::FindTexture(const Texture* texture) const {
     if (!texture) return nullptr;
-    for (const auto& t : textures_)
+    for (const auto& t : m_textures)
         if (t.get() == texture) return t.get();
     return nullptr;
 }
 
-void GfxDriver::SetTexture(Texture* texture, int) { currentTexture_ = FindTexture(texture); }
+void GfxDriver::SetTexture(Texture* texture, int) { m_currentTexture = FindTexture(texture); }
 
 // ---- light and meshes -------------------------------------------------------
 
 void GfxDriver::SetLight(int index, const Light* light) {
     if (index != 0) return;
     if (!light) {
-        hasLight_ = false;
+        m_hasLight = false;
         return;
     }
-    light_ = *light;
-    hasLight_ = true;
+    m_light = *light;
+    m_hasLight = true;
 }
 
-void GfxDriver::SetAmbient(const int32_t* ambient) { ambient_ = ambient ? static_cast<uint32_t>(ambient[1]) : 0; }
+void GfxDriver::SetAmbient(const int32_t* ambient) { m_ambient = ambient ? static_cast<uint32_t>(ambient[1]) : 0; }
 
 int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
-    if (!initialised_ || !mesh) return 0;
+    if (!m_initialised || !mesh) return 0;
     Mesh out;
     out.format = vertexFormat;
     out.indices.reserve(mesh->faces.size() * 3);
@@ -345,37 +345,37 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
     out.columns.assign(out.stride * Mesh::kColumns, 0.0f);
     for (size_t i = 0; i < out.count; ++i)
         for (int k = 0; k < Mesh::kColumns; ++k) out.columns[k * out.stride + i] = corners[i][k];
-    meshes_.push_back(std::move(out));
-    return static_cast<int>(meshes_.size());
+    m_meshes.push_back(std::move(out));
+    return static_cast<int>(m_meshes.size());
 }
 
 void GfxDriver::DrawMesh(int handle, int, int) {
-    if (!initialised_ || handle <= 0 || static_cast<size_t>(handle) > meshes_.size()) return;
-    const Mesh& mesh = meshes_[handle - 1];
+    if (!m_initialised || handle <= 0 || static_cast<size_t>(handle) > m_meshes.size()) return;
+    const Mesh& mesh = m_meshes[handle - 1];
     const float* m = WorldViewProjection();
-    bool lit = (mesh.format & kVertexNormal) && states_[kRenderStateLightingOff] == 0 && (hasLight_ || ambient_ != 0);
-    bool specular = lit && hasLight_ && (mesh.format & kVertexSpecular);
+    bool lit = (mesh.format & kVertexNormal) && m_states[kRenderStateLightingOff] == 0 && (m_hasLight || m_ambient != 0);
+    bool specular = lit && m_hasLight && (mesh.format & kVertexSpecular);
     const RasterTexture* texture =
-        (mesh.format & kVertexTexture) && currentTexture_ ? &currentTexture_->raster : nullptr;
+        (mesh.format & kVertexTexture) && m_currentTexture ? &m_currentTexture->raster : nullptr;
     RasterState state = TriangleState(texture, 0);
 
     // Light terms in world space.
     float amb[3], dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0}, l[3] = {0, 0, -1}, h[3] = {0, 0, 1}, highlight[3];
     for (int i = 0; i < 3; ++i) {
         int shift = 16 - 8 * i;
-        amb[i] = Channel(ambient_, shift) + (hasLight_ ? Channel(light_.ambient, shift) : 0.0f);
-        if (hasLight_) {
-            dif[i] = Channel(light_.diffuse, shift);
-            spe[i] = Channel(light_.specular, shift);
+        amb[i] = Channel(m_ambient, shift) + (m_hasLight ? Channel(m_light.ambient, shift) : 0.0f);
+        if (m_hasLight) {
+            dif[i] = Channel(m_light.diffuse, shift);
+            spe[i] = Channel(m_light.specular, shift);
         }
     }
-    if (hasLight_) {
-        float len = std::sqrt(light_.direction[0] * light_.direction[0] + light_.direction[1] * light_.direction[1] +
-                              light_.direction[2] * light_.direction[2]);
+    if (m_hasLight) {
+        float len = std::sqrt(m_light.direction[0] * m_light.direction[0] + m_light.direction[1] * m_light.direction[1] +
+                              m_light.direction[2] * m_light.direction[2]);
         if (len > 0)
-            for (int i = 0; i < 3; ++i) l[i] = -light_.direction[i] / len;
+            for (int i = 0; i < 3; ++i) l[i] = -m_light.direction[i] / len;
         // Half vector between the light and the eye's viewing axis.
-        float toEye[3] = {-view_[2], -view_[6], -view_[10]};
+        float toEye[3] = {-m_view[2], -m_view[6], -m_view[10]};
         float hl = 0;
         for (int i = 0; i < 3; ++i) {
             h[i] = l[i] + toEye[i];
@@ -392,13 +392,13 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     // N.L) + specular x (N.H)^16, clamped to 255.
     auto splat = [](float f) { return _mm_set1_ps(f); };
     const __m128 zero = _mm_setzero_ps(), limit = splat(255.0f);
-    const __m128 r00 = splat(world_[0]), r01 = splat(world_[1]), r02 = splat(world_[2]);
-    const __m128 r10 = splat(world_[4]), r11 = splat(world_[5]), r12 = splat(world_[6]);
-    const __m128 r20 = splat(world_[8]), r21 = splat(world_[9]), r22 = splat(world_[10]);
+    const __m128 r00 = splat(m_world[0]), r01 = splat(m_world[1]), r02 = splat(m_world[2]);
+    const __m128 r10 = splat(m_world[4]), r11 = splat(m_world[5]), r12 = splat(m_world[6]);
+    const __m128 r20 = splat(m_world[8]), r21 = splat(m_world[9]), r22 = splat(m_world[10]);
     const __m128 l0 = splat(l[0]), l1 = splat(l[1]), l2 = splat(l[2]);
     const __m128 h0 = splat(h[0]), h1 = splat(h[1]), h2 = splat(h[2]);
     const size_t count = mesh.count;
-    meshVertices_.resize(mesh.stride);
+    m_meshVertices.resize(mesh.stride);
     // Positions and colours in two passes, each with its constants in
     // registers.
     // Everything the loops read is loaded before them: the vertices they
@@ -407,7 +407,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     for (int k = 0; k < 16; ++k) matrix[k] = splat(m[k]);
     const float* column[Mesh::kColumns];
     for (int c = 0; c < Mesh::kColumns; ++c) column[c] = mesh.Column(c);
-    RasterVertex* vertices = meshVertices_.data();
+    RasterVertex* vertices = m_meshVertices.data();
     const __m128 ambient[3] = {splat(amb[0]), splat(amb[1]), splat(amb[2])};
     const __m128 diffuse[3] = {splat(dif[0]), splat(dif[1]), splat(dif[2])};
     const __m128 shine[3] = {splat(highlight[0]), splat(highlight[1]), splat(highlight[2])};
@@ -459,7 +459,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
             out.v = column[Mesh::kV][i + k];
         }
     }
-    raster_.DrawTriangles(meshVertices_.data(), count, mesh.indices.data(), mesh.indices.size(), state);
+    m_raster.DrawTriangles(m_meshVertices.data(), count, mesh.indices.data(), mesh.indices.size(), state);
 }
 
 // ---- quads, sprites, rectangles ---------------------------------------------
@@ -467,7 +467,7 @@ void GfxDriver::DrawMesh(int handle, int, int) {
 RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regionFlags) const {
     RasterState s;
     s.texture = texture;
-    switch (blendMode_) {
+    switch (m_blendMode) {
     case kBlendAlphaTest: s.blend = RasterBlend::AlphaTest; break;
     case kBlendAlpha:
     case kBlendAlphaFill:
@@ -477,16 +477,16 @@ RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regi
     default: s.blend = RasterBlend::Opaque; break;
     }
     if (regionFlags & kRegionAlphaBlend) s.blend = RasterBlend::Alpha;
-    s.depthTest = s.depthWrite = states_[kRenderStateDepthOff] == 0;
-    s.bilinearMagnify = states_[kRenderStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
-    s.bilinearMinify = states_[kRenderStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
-    s.cull = static_cast<int>(states_[kRenderStateCull] <= kCullCounterClockwise ? states_[kRenderStateCull] : 0);
-    s.alphaReference = static_cast<uint8_t>(std::min<uint32_t>(states_[kRenderStateAlphaReference], 255));
+    s.depthTest = s.depthWrite = m_states[kRenderStateDepthOff] == 0;
+    s.bilinearMagnify = m_states[kRenderStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
+    s.bilinearMinify = m_states[kRenderStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
+    s.cull = static_cast<int>(m_states[kRenderStateCull] <= kCullCounterClockwise ? m_states[kRenderStateCull] : 0);
+    s.alphaReference = static_cast<uint8_t>(std::min<uint32_t>(m_states[kRenderStateAlphaReference], 255));
     return s;
 }
 
 RasterBlend GfxDriver::SpriteBlend(uint32_t regionFlags) const {
-    const bool additive = blendMode_ == kBlendAdditive || blendMode_ == kBlendGlow;
+    const bool additive = m_blendMode == kBlendAdditive || m_blendMode == kBlendGlow;
     if (!(regionFlags & kRegionAlphaBlend) && additive) return RasterBlend::Additive;
     return RasterBlend::Alpha;
 }
@@ -502,21 +502,21 @@ void GfxDriver::DrawQuadCorners(const float* const corners[4], const float uv[4]
         v[i].v = uv[i][1];
     }
     RasterState state = TriangleState(texture, regionFlags);
-    raster_.DrawTriangle(v[0], v[1], v[2], state);
-    raster_.DrawTriangle(v[1], v[3], v[2], state);
+    m_raster.DrawTriangle(v[0], v[1], v[2], state);
+    m_raster.DrawTriangle(v[1], v[3], v[2], state);
 }
 
 void GfxDriver::DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
                               int, int, int) {
-    if (!initialised_ || !p0 || !p1 || !p2 || !p3) return;
+    if (!m_initialised || !p0 || !p1 || !p2 || !p3) return;
     const float* corners[4] = {p0, p1, p2, p3};
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    DrawQuadCorners(corners, uv, colour, currentTexture_ ? &currentTexture_->raster : nullptr, 0);
+    DrawQuadCorners(corners, uv, colour, m_currentTexture ? &m_currentTexture->raster : nullptr, 0);
 }
 
 void GfxDriver::DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3,
                          const TextureRegion* region, uint32_t colour, int, int, int, int) {
-    if (!initialised_ || !p0 || !p1 || !p2 || !p3) return;
+    if (!m_initialised || !p0 || !p1 || !p2 || !p3) return;
     const float* corners[4] = {p0, p1, p2, p3};
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     uint32_t flags = 0;
@@ -537,7 +537,7 @@ void GfxDriver::DrawQuad(const float* p0, const float* p1, const float* p2, cons
 }
 
 void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int, int) {
-    if (!initialised_ || !region) return;
+    if (!m_initialised || !region) return;
     GfxTexture* texture = FindTexture(region->texture);
     if (!texture) return;
     RasterSprite sprite;
@@ -554,13 +554,13 @@ void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t c
     sprite.tint = colour;
     RasterState state = TriangleState(&texture->raster, region->flags);
     state.blend = SpriteBlend(region->flags);
-    raster_.DrawSprite(sprite, state);
+    m_raster.DrawSprite(sprite, state);
 }
 
 void GfxDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, int, int) {
-    if (!initialised_) return;
+    if (!m_initialised) return;
     RasterState state = TriangleState(nullptr, 0);
-    raster_.FillRect(x, y, w, h, colour, state.blend, state.alphaReference);
+    m_raster.FillRect(x, y, w, h, colour, state.blend, state.alphaReference);
 }
 
 void GfxDriver::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int,
@@ -568,12 +568,12 @@ void GfxDriver::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, 
     FillRect(x, y, w, h, colour, 0, 0, 0, 0);
 }
 
-void GfxDriver::SetBlendMode(int mode) { blendMode_ = mode; }
+void GfxDriver::SetBlendMode(int mode) { m_blendMode = mode; }
 
 // ---- fonts and text ---------------------------------------------------------
 
 IFont* GfxDriver::LoadFont(const char* path, int parameter, uint32_t colour) {
-    if (!initialised_ || !path) return nullptr;
+    if (!m_initialised || !path) return nullptr;
     RasterTexture picture;
     bool hasAlpha = false;
     bool coverage = (parameter & kFontCoverage) != 0;
@@ -590,29 +590,29 @@ IFont* GfxDriver::LoadFont(const char* path, int parameter, uint32_t colour) {
     }
     auto font = GfxFont::FromPicture(std::move(picture), (parameter & kFontProportional) != 0, path);
     if (!font) return nullptr;
-    fonts_.push_back(std::move(font));
-    return fonts_.back().get();
+    m_fonts.push_back(std::move(font));
+    return m_fonts.back().get();
 }
 
 IFont* GfxDriver::LoadFontImage(const char* path, uint32_t colourKey) {
-    if (!initialised_ || !path) return nullptr;
+    if (!m_initialised || !path) return nullptr;
     RasterTexture picture;
     bool hasAlpha = false;
     if (!LoadPicture(path, &picture, &hasAlpha, colourKey, true)) return nullptr;
     auto font = GfxFont::FromPicture(std::move(picture), true, path);
     if (!font) return nullptr;
-    fonts_.push_back(std::move(font));
-    return fonts_.back().get();
+    m_fonts.push_back(std::move(font));
+    return m_fonts.back().get();
 }
 
 IFont* GfxDriver::CreateDefaultFont() {
-    fonts_.push_back(GfxFont::CreateBuiltIn());
-    return fonts_.back().get();
+    m_fonts.push_back(GfxFont::CreateBuiltIn());
+    return m_fonts.back().get();
 }
 
 GfxFont* GfxDriver::FindFont(const IFont* font) const {
     if (!font) return nullptr;
-    for (const auto& f : fonts_)
+    for (const auto& f : m_fonts)
         if (f.get() == font) return f.get();
     return nullptr;
 }
@@ -624,7 +624,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
     // The pen moves in 64 bits, so that text placed anywhere in the int
     // range cannot overflow it, and stops drawing a line once it has passed
     // the surface's right edge (the pen only moves right within a line).
-    const int64_t right = raster_.Width(), below = raster_.Height();
+    const int64_t right = m_raster.Width(), below = m_raster.Height();
     int64_t penX = x, penY = y;
     int cellW = font->CellWidth(), cellH = font->CellHeight();
     for (unsigned char c : text) {
@@ -648,7 +648,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
             sprite.v1 = static_cast<float>(gy + cellH);
             sprite.tint = top;
             if (top == bottom) {
-                raster_.DrawSprite(sprite, state);
+                m_raster.DrawSprite(sprite, state);
             } else {
                 // One texel row at a time, shaded from top to bottom.
                 for (int row = 0; row < cellH; ++row) {
@@ -657,7 +657,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
                     sprite.v0 = static_cast<float>(gy + row);
                     sprite.v1 = sprite.v0 + 1.0f;
                     sprite.tint = LerpColor(top, bottom, row, std::max(1, cellH - 1));
-                    raster_.DrawSprite(sprite, state);
+                    m_raster.DrawSprite(sprite, state);
                 }
             }
         }
@@ -667,14 +667,14 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
 
 void GfxDriver::DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int) {
     GfxFont* f = FindFont(font);
-    if (!initialised_ || !f || !text) return;
+    if (!m_initialised || !f || !text) return;
     DrawGlyphs(f, x, y, *text, colour, colour);
 }
 
 void GfxDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour,
                            uint32_t bottomColour, uint32_t outlineColour, int, int, int, int) {
     GfxFont* f = FindFont(font);
-    if (!initialised_ || !f || !text) return;
+    if (!m_initialised || !f || !text) return;
     if (outlineColour >> 24) {
         static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
         auto moved = [](int v, int by) {
@@ -689,13 +689,13 @@ void GfxDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, u
 // ---- screenshots ------------------------------------------------------------
 
 void GfxDriver::SaveScreenshot(const char* path) {
-    if (!initialised_ || !path) return;
-    const uint32_t* pixels = presented_.empty() ? raster_.Pixels() : presented_.data();
+    if (!m_initialised || !path) return;
+    const uint32_t* pixels = m_presented.empty() ? m_raster.Pixels() : m_presented.data();
     CImageData image;
-    if (!image.Create(raster_.Width(), raster_.Height(), A8R8G8B8)) return;
-    for (int y = 0; y < raster_.Height(); ++y)
-        std::memcpy(image.GetRow(y), pixels + static_cast<size_t>(y) * raster_.Width(), raster_.Width() * 4u);
-    CImageLoader* loader = FindImageLoader(environment_);
+    if (!image.Create(m_raster.Width(), m_raster.Height(), A8R8G8B8)) return;
+    for (int y = 0; y < m_raster.Height(); ++y)
+        std::memcpy(image.GetRow(y), pixels + static_cast<size_t>(y) * m_raster.Width(), m_raster.Width() * 4u);
+    CImageLoader* loader = FindImageLoader(m_environment);
     CFormat* tga = loader ? loader->GetFormat("TGA Image") : nullptr;
     std::string full = ResolvePluginPath(path);
     if (!tga || !tga->Save(full.c_str(), &image, nullptr)) {

@@ -69,7 +69,7 @@ public:
     void SaveScreenshot(const char* path) override;
 
     // For tests and the benchmark: the back buffer being drawn.
-    const Rasterizer& BackBuffer() const { return raster_; }
+    const Rasterizer& BackBuffer() const { return m_raster; }
     // Builds a texture from a picture (and an optional one-byte-per-pixel
     // alpha picture), as LoadTexture does after reading the file.
     Texture* CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey);
@@ -102,22 +102,22 @@ private:
                          const RasterTexture* texture, uint32_t regionFlags);
     void DrawGlyphs(GfxFont* font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom);
 
-    bool initialised_ = false;
-    HWND window_ = nullptr;
-    IEnvironment* environment_ = nullptr;
-    bool fullscreen_ = false;
-    Rasterizer raster_;
-    std::vector<uint32_t> presented_;  // the last frame shown
-    float world_[16], view_[16], projection_[16], worldViewProjection_[16];
-    bool transformDirty_ = true;
-    uint32_t states_[kRenderStateCount] = {};
-    int blendMode_ = kBlendOpaque;
-    GfxTexture* currentTexture_ = nullptr;
-    Light light_{};
-    bool hasLight_ = false;
-    uint32_t ambient_ = 0;
-    std::vector<std::unique_ptr<GfxTexture>> textures_;
-    std::vector<std::unique_ptr<GfxFont>> fonts_;
-    std::vector<Mesh> meshes_;  // handle = index + 1
-    std::vector<RasterVertex> meshVertices_;  // DrawMesh's scratch
+    bool m_initialised = false;
+    HWND m_window = nullptr;
+    IEnvironment* m_environment = nullptr;
+    bool m_fullscreen = false;
+    Rasterizer m_raster;
+    std::vector<uint32_t> m_presented;  // the last frame shown
+    float m_world[16], m_view[16], m_projection[16], m_worldViewProjection[16];
+    bool m_transformDirty = true;
+    uint32_t m_states[kRenderStateCount] = {};
+    int m_blendMode = kBlendOpaque;
+    GfxTexture* m_currentTexture = nullptr;
+    Light m_light{};
+    bool m_hasLight = false;
+    uint32_t m_ambient = 0;
+    std::vector<std::unique_ptr<GfxTexture>> m_textures;
+    std::vector<std::unique_ptr<GfxFont>> m_fonts;
+    std::vector<Mesh> m_meshes;  // handle = index + 1
+    std::vector<RasterVertex> m_meshVertices;  // DrawMesh's scratch
 };

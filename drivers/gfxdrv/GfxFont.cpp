@@ -69,25 +69,25 @@ std::unique_ptr<GfxFont> GfxFont::FromPicture(RasterTexture picture, bool propor
         return nullptr;
     }
     std::unique_ptr<GfxFont> font(new GfxFont());
-    font->cellWidth_ = picture.width / kColumns;
-    font->cellHeight_ = picture.height / kRows;
-    font->picture_ = std::move(picture);
+    font->m_cellWidth = picture.width / kColumns;
+    font->m_cellHeight = picture.height / kRows;
+    font->m_picture = std::move(picture);
     for (int g = 0; g < kGlyphs; ++g) {
         if (!proportional) {
-            font->advances_[g] = font->cellWidth_;
+            font->m_advances[g] = font->m_cellWidth;
             continue;
         }
-        int x0 = (g % kColumns) * font->cellWidth_, y0 = (g / kColumns) * font->cellHeight_;
+        int x0 = (g % kColumns) * font->m_cellWidth, y0 = (g / kColumns) * font->m_cellHeight;
         int rightmost = -1;
-        for (int y = 0; y < font->cellHeight_; ++y) {
-            const uint32_t* row = font->picture_.pixels.data() + static_cast<size_t>(y0 + y) * font->picture_.width + x0;
-            for (int x = font->cellWidth_ - 1; x > rightmost; --x)
+        for (int y = 0; y < font->m_cellHeight; ++y) {
+            const uint32_t* row = font->m_picture.pixels.data() + static_cast<size_t>(y0 + y) * font->m_picture.width + x0;
+            for (int x = font->m_cellWidth - 1; x > rightmost; --x)
                 if (row[x] >> 24) {
                     rightmost = x;
                     break;
                 }
         }
-        font->advances_[g] = rightmost >= 0 ? rightmost + 1 : std::max(1, font->cellWidth_ / 3);
+        font->m_advances[g] = rightmost >= 0 ? rightmost + 1 : std::max(1, font->m_cellWidth / 3);
     }
     return font;
 }
@@ -109,15 +109,15 @@ std::unique_ptr<GfxFont> GfxFont::CreateBuiltIn() {
 }
 
 int GfxFont::Advance(unsigned char c) const {
-    if (c < kFirstChar || c >= kFirstChar + kGlyphs) return advances_[0];
-    return advances_[c - kFirstChar];
+    if (c < kFirstChar || c >= kFirstChar + kGlyphs) return m_advances[0];
+    return m_advances[c - kFirstChar];
 }
 
 bool GfxFont::GlyphOrigin(unsigned char c, int* x, int* y) const {
     if (c < kFirstChar || c >= kFirstChar + kGlyphs) return false;
     int g = c - kFirstChar;
-    *x = (g % kColumns) * cellWidth_;
-    *y = (g / kColumns) * cellHeight_;
+    *x = (g % kColumns) * m_cellWidth;
+    *y = (g / kColumns) * m_cellHeight;
     return true;
 }
 
@@ -126,18 +126,18 @@ int GfxFont::TextWidth(const std::string& text) {
     int64_t widest = 0, width = 0, count = 0;
     for (unsigned char c : text) {
         if (c == '\n') {
-            widest = std::max(widest, width - (count > 0 ? spacing_ : 0));
+            widest = std::max(widest, width - (count > 0 ? m_spacing : 0));
             width = count = 0;
             continue;
         }
-        width += Advance(c) + spacing_;
+        width += Advance(c) + m_spacing;
         ++count;
     }
-    widest = std::max(widest, width - (count > 0 ? spacing_ : 0));
+    widest = std::max(widest, width - (count > 0 ? m_spacing : 0));
     return static_cast<int>(std::min<int64_t>(widest, INT32_MAX));
 }
 
 int GfxFont::TextHeight(const std::string& text) {
     int64_t lines = 1 + std::count(text.begin(), text.end(), '\n');
-    return static_cast<int>(std::min<int64_t>(lines * cellHeight_, INT32_MAX));
+    return static_cast<int>(std::min<int64_t>(lines * m_cellHeight, INT32_MAX));
 }

@@ -25,24 +25,24 @@ public:
 
     int TextWidth(const std::string& text) override;
     int TextHeight(const std::string& text) override;
-    int CharSpacing() override { return spacing_; }
+    int CharSpacing() override { return m_spacing; }
 
     virtual ~GfxFont() = default;
 
-    int CellWidth() const { return cellWidth_; }
-    int CellHeight() const { return cellHeight_; }
+    int CellWidth() const { return m_cellWidth; }
+    int CellHeight() const { return m_cellHeight; }
     // Advance of the byte c (without the spacing).
     int Advance(unsigned char c) const;
     // Whether c has a glyph cell; the cell's top-left texel.
     bool GlyphOrigin(unsigned char c, int* x, int* y) const;
-    const RasterTexture& Picture() const { return picture_; }
+    const RasterTexture& Picture() const { return m_picture; }
 
 private:
     GfxFont() = default;
 
-    RasterTexture picture_;
-    int cellWidth_ = 0;
-    int cellHeight_ = 0;
-    int spacing_ = 1;
-    int advances_[kGlyphs] = {};
+    RasterTexture m_picture;
+    int m_cellWidth = 0;
+    int m_cellHeight = 0;
+    int m_spacing = 1;
+    int m_advances[kGlyphs] = {};
 };

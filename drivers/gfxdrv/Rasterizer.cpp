@@ -159,30 +159,30 @@ int Rasterizer::WidestKernel() { return kWidest; }
 
 bool Rasterizer::Resize(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-    width_ = width;
-    height_ = height;
-    color_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    depth_.assign(static_cast<size_t>(width) * height, 1.0f);
-    clipX0_ = clipY0_ = 0;
-    clipX1_ = width;
-    clipY1_ = height;
+    m_width = width;
+    m_height = height;
+    m_color.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+    m_depth.assign(static_cast<size_t>(width) * height, 1.0f);
+    m_clipX0 = m_clipY0 = 0;
+    m_clipX1 = width;
+    m_clipY1 = height;
     return true;
 }
 
 void Rasterizer::SetClipRect(int x, int y, int width, int height) {
     long long x1 = static_cast<long long>(x) + std::max(width, 0);
     long long y1 = static_cast<long long>(y) + std::max(height, 0);
-    clipX0_ = std::clamp(x, 0, width_);
-    clipY0_ = std::clamp(y, 0, height_);
-    clipX1_ = static_cast<int>(std::clamp<long long>(x1, clipX0_, width_));
-    clipY1_ = static_cast<int>(std::clamp<long long>(y1, clipY0_, height_));
+    m_clipX0 = std::clamp(x, 0, m_width);
+    m_clipY0 = std::clamp(y, 0, m_height);
+    m_clipX1 = static_cast<int>(std::clamp<long long>(x1, m_clipX0, m_width));
+    m_clipY1 = static_cast<int>(std::clamp<long long>(y1, m_clipY0, m_height));
 }
 
 void Rasterizer::GetClipRect(int out[4]) const {
-    out[0] = clipX0_;
-    out[1] = clipY0_;
-    out[2] = clipX1_ - clipX0_;
-    out[3] = clipY1_ - clipY0_;
+    out[0] = m_clipX0;
+    out[1] = m_clipY0;
+    out[2] = m_clipX1 - m_clipX0;
+    out[3] = m_clipY1 - m_clipY0;
 }
 
 namespace {
@@ -211,14 +211,14 @@ void FillDepth(float* out, size_t n, float value) {
 }  // namespace
 
 void Rasterizer::Clear(bool color, uint32_t argb, bool depth, float z) {
-    if (color) FillColour(color_.data(), color_.size(), argb | 0xFF000000u);
-    if (depth) FillDepth(depth_.data(), depth_.size(), z);
+    if (color) FillColour(m_color.data(), m_color.size(), argb | 0xFF000000u);
+    if (depth) FillDepth(m_depth.data(), m_depth.size(), z);
 }
 
 void Rasterizer::Project(const RasterVertex& v, float textureWidth, float textureHeight, ScreenVertex* out) const {
     float iw = 1.0f / v.w;
-    out->x = (v.x * iw * 0.5f + 0.5f) * static_cast<float>(width_);
-    out->y = (0.5f - v.y * iw * 0.5f) * static_cast<float>(height_);
+    out->x = (v.x * iw * 0.5f + 0.5f) * static_cast<float>(m_width);
+    out->y = (0.5f - v.y * iw * 0.5f) * static_cast<float>(m_height);
     out->attr[0] = v.z * iw;
     out->attr[1] = iw;
     out->attr[2] = v.u * textureWidth;
@@ -231,7 +231,7 @@ void Rasterizer::Project(const RasterVertex& v, float textureWidth, float textur
 
 void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                               const RasterState& state) {
-    if (width_ == 0) return;
+    if (m_width == 0) return;
     const bool textured = UsableTexture(state.texture);
     const float tw = textured ? static_cast<float>(state.texture->width) : 0.0f;
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
@@ -270,19 +270,19 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
 
 void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices,
                                size_t indexCount, const RasterState& state) {
-    if (width_ == 0 || !vertices || !indices) return;
+    if (m_width == 0 || !vertices || !indices) return;
     const bool textured = UsableTexture(state.texture);
     const float tw = textured ? static_cast<float>(state.texture->width) : 0.0f;
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
-    projected_.resize(vertexCount);
-    unclipped_.resize(vertexCount);
+    m_projected.resize(vertexCount);
+    m_unclipped.resize(vertexCount);
     // Four corners at a time, each lane with Project's and InsideAllPlanes'
     // arithmetic; corners outside are projected too and never used.
     static_assert(offsetof(RasterVertex, w) == offsetof(RasterVertex, x) + 3 * sizeof(float) &&
                       offsetof(RasterVertex, a) == offsetof(RasterVertex, r) + 3 * sizeof(float),
                   "x..w and r..a are loaded four at a time");
     const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
-    const __m128 surfaceW = _mm_set1_ps(static_cast<float>(width_)), surfaceH = _mm_set1_ps(static_cast<float>(height_));
+    const __m128 surfaceW = _mm_set1_ps(static_cast<float>(m_width)), surfaceH = _mm_set1_ps(static_cast<float>(m_height));
     size_t first = 0;
     for (; first + 4 <= vertexCount; first += 4) {
         const RasterVertex* v = vertices + first;
@@ -304,8 +304,8 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         const __m128 attributes[4] = {a0, a1, a2, a3};
         const __m128 xy01 = _mm_unpacklo_ps(sx, sy), xy23 = _mm_unpackhi_ps(sx, sy);
         for (int k = 0; k < 4; ++k) {
-            ScreenVertex& out = projected_[first + k];
-            unclipped_[first + k] = static_cast<uint32_t>((mask >> k) & 1);
+            ScreenVertex& out = m_projected[first + k];
+            m_unclipped[first + k] = static_cast<uint32_t>((mask >> k) & 1);
             const __m128 xy = k < 2 ? xy01 : xy23;
             _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), k % 2 ? _mm_movehl_ps(xy, xy) : xy);
             _mm_store_ps(out.attr, attributes[k]);
@@ -313,31 +313,31 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         }
     }
     for (size_t i = first; i < vertexCount; ++i) {
-        unclipped_[i] = InsideAllPlanes(vertices[i]);
-        if (unclipped_[i]) Project(vertices[i], tw, th, &projected_[i]);
+        m_unclipped[i] = InsideAllPlanes(vertices[i]);
+        if (m_unclipped[i]) Project(vertices[i], tw, th, &m_projected[i]);
     }
     if (!textured) {
         // The list kernels draw every triangle whose corners need no
         // clipping; the others come back here, in order.
         TriangleList list;
-        list.vertices = projected_.data();
-        list.unclipped = unclipped_.data();
+        list.vertices = m_projected.data();
+        list.unclipped = m_unclipped.data();
         list.vertexCount = vertexCount;
         list.indices = indices;
         list.indexCount = indexCount;
         list.cull = state.cull;
-        list.clip[0] = clipX0_;
-        list.clip[1] = clipY0_;
-        list.clip[2] = clipX1_;
-        list.clip[3] = clipY1_;
+        list.clip[0] = m_clipX0;
+        list.clip[1] = m_clipY0;
+        list.clip[2] = m_clipX1;
+        list.clip[3] = m_clipY1;
         SpanContext ctx;
-        ctx.color = color_.data();
-        ctx.depth = depth_.data();
-        ctx.pitch = width_;
+        ctx.color = m_color.data();
+        ctx.depth = m_depth.data();
+        ctx.pitch = m_width;
         ctx.alphaReference = state.alphaReference;
         const DepthMode depthMode = DepthModeOf(state);
         const ListFn draw = Kernels().list(state.blend, depthMode);
-        for (size_t t = draw(ctx, list, 0, pixelsDrawn_); t + 2 < indexCount; t = draw(ctx, list, t + 3, pixelsDrawn_))
+        for (size_t t = draw(ctx, list, 0, m_pixelsDrawn); t + 2 < indexCount; t = draw(ctx, list, t + 3, m_pixelsDrawn))
             DrawTriangle(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
         return;
     }
@@ -345,19 +345,19 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
         if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
         const RasterVertex &a = vertices[i0], &b = vertices[i1], &c = vertices[i2];
-        if (!unclipped_[i0] || !unclipped_[i1] || !unclipped_[i2]) {
+        if (!m_unclipped[i0] || !m_unclipped[i1] || !m_unclipped[i2]) {
             DrawTriangle(a, b, c, state);
             continue;
         }
         bool perspective = textured && (a.w != b.w || a.w != c.w);
-        RasterizeTriangle(projected_[i0], projected_[i1], projected_[i2], state, perspective,
+        RasterizeTriangle(m_projected[i0], m_projected[i1], m_projected[i2], state, perspective,
                           SameColour(a, b, c) ? &a : nullptr);
     }
 }
 
 void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                                    const RasterState& state, bool perspective, const RasterVertex* flatColor) {
-    const int clip[4] = {clipX0_, clipY0_, clipX1_, clipY1_};
+    const int clip[4] = {m_clipX0, m_clipY0, m_clipX1, m_clipY1};
     TriangleSetup s;
     if (!SetupTriangle(v0, v1, v2, state.cull, clip, perspective, s)) return;
 
@@ -383,26 +383,26 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         ctx.sampler.y1 = tex->height - 1;
         Attach(*tex, ctx.sampler);
     }
-    ctx.color = color_.data();
-    ctx.depth = depth_.data();
-    ctx.pitch = width_;
+    ctx.color = m_color.data();
+    ctx.depth = m_depth.data();
+    ctx.pitch = m_width;
     ctx.alphaReference = state.alphaReference;
     const DepthMode depthMode = DepthModeOf(state);
     const bool divided = perspective && texMode != TexMode::Untextured;
     const bool wide = texMode == TexMode::Untextured || WideAddressable(*tex);
     const FillFn fill = Kernels(wide).fill(texMode, state.blend, depthMode, divided, gouraud);
-    pixelsDrawn_ += fill(ctx, s);
+    m_pixelsDrawn += fill(ctx, s);
 }
 
 void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend,
                           uint8_t alphaReference) {
-    int x0 = std::max(x, clipX0_), y0 = std::max(y, clipY0_);
+    int x0 = std::max(x, m_clipX0), y0 = std::max(y, m_clipY0);
     long long xe = static_cast<long long>(x) + width, ye = static_cast<long long>(y) + height;
-    int x1 = static_cast<int>(std::min<long long>(xe, clipX1_));
-    int y1 = static_cast<int>(std::min<long long>(ye, clipY1_));
+    int x1 = static_cast<int>(std::min<long long>(xe, m_clipX1));
+    int y1 = static_cast<int>(std::min<long long>(ye, m_clipY1));
     if (x0 >= x1 || y0 >= y1) return;
     for (int row = y0; row < y1; ++row) {
-        uint32_t* dst = color_.data() + static_cast<size_t>(row) * width_;
+        uint32_t* dst = m_color.data() + static_cast<size_t>(row) * m_width;
         for (int col = x0; col < x1; ++col) {
             bool drawn;
             switch (blend) {
@@ -411,7 +411,7 @@ void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, Ra
             case RasterBlend::Additive: drawn = BlendPixel<RasterBlend::Additive>(dst + col, argb, alphaReference); break;
             default: drawn = BlendPixel<RasterBlend::Opaque>(dst + col, argb, alphaReference); break;
             }
-            pixelsDrawn_ += drawn;
+            m_pixelsDrawn += drawn;
         }
     }
 }
@@ -421,9 +421,9 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     const RasterTexture* tex = state.texture;
     if (!UsableTexture(tex)) return;
     if (s.width <= 0 || s.height <= 0 || s.u0 == s.u1 || s.v0 == s.v1) return;
-    int x0 = std::max(s.x, clipX0_), y0 = std::max(s.y, clipY0_);
-    int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(s.x) + s.width, clipX1_));
-    int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(s.y) + s.height, clipY1_));
+    int x0 = std::max(s.x, m_clipX0), y0 = std::max(s.y, m_clipY0);
+    int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(s.x) + s.width, m_clipX1));
+    int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(s.y) + s.height, m_clipY1));
     if (x0 >= x1 || y0 >= y1) return;
     // Texel coordinates are bounded so that stepping across the sprite stays
     // within 16.16.
@@ -432,8 +432,8 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     if (u0 == u1 || v0 == v1) return;
 
     SpanContext ctx;
-    ctx.color = color_.data();
-    ctx.pitch = width_;
+    ctx.color = m_color.data();
+    ctx.pitch = m_width;
     ctx.alphaReference = state.alphaReference;
     // Clamp sampling to the texel rectangle so neighbouring pictures of the
     // same texture never bleed in.
@@ -467,5 +467,5 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
     setup.dv = dv;
     const bool wide = WideAddressable(*tex);
     const SpriteFn fn = Kernels(wide).sprite(bilinear, state.blend);
-    pixelsDrawn_ += fn(ctx, setup);
+    m_pixelsDrawn += fn(ctx, setup);
 }

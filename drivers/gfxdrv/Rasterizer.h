@@ -73,11 +73,11 @@ public:
 
     // Reallocates both buffers (black, depth 1) and resets the clip rectangle.
     bool Resize(int width, int height);
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    uint32_t* Pixels() { return color_.data(); }
-    const uint32_t* Pixels() const { return color_.data(); }
-    const float* Depth() const { return depth_.data(); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    uint32_t* Pixels() { return m_color.data(); }
+    const uint32_t* Pixels() const { return m_color.data(); }
+    const float* Depth() const { return m_depth.data(); }
 
     // The clip rectangle limits every drawing call but Clear; it is clamped to
     // the surface.
@@ -100,8 +100,8 @@ public:
     void DrawSprite(const RasterSprite& sprite, const RasterState& state);
 
     // Fragments that passed every test since the last reset (for tests).
-    uint64_t PixelsDrawn() const { return pixelsDrawn_; }
-    void ResetCounters() { pixelsDrawn_ = 0; }
+    uint64_t PixelsDrawn() const { return m_pixelsDrawn; }
+    void ResetCounters() { m_pixelsDrawn = 0; }
 
     // How many pixels the kernels draw at a time: 1, 8 (with AVX2) or 16
     // (with AVX-512: textured runs, small untextured triangles and the setup
@@ -124,12 +124,12 @@ private:
     void RasterizeTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                            const RasterState& state, bool perspective, const RasterVertex* flatColor);
 
-    int width_ = 0;
-    int height_ = 0;
-    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // half-open
-    std::vector<uint32_t> color_;
-    std::vector<float> depth_;
-    std::vector<ScreenVertex> projected_;  // DrawTriangles' scratch
-    std::vector<uint32_t> unclipped_;  // 1 where a corner needs no clipping
-    uint64_t pixelsDrawn_ = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;  // half-open
+    std::vector<uint32_t> m_color;
+    std::vector<float> m_depth;
+    std::vector<ScreenVertex> m_projected;  // DrawTriangles' scratch
+    std::vector<uint32_t> m_unclipped;  // 1 where a corner needs no clipping
+    uint64_t m_pixelsDrawn = 0;
 };

@@ -2,7 +2,7 @@
 #include "drivers/gfxdrv/RowMatrix.h"
 
 #include "support/ReferenceImage.h"
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
 #include "framework/plugins/Light.h"

@@ -9,13 +9,13 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/Texture.h"
 #include "framework/plugins/TextureRegion.h"
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
 #include "imaging/DataPath.h"
 #include "platform/Presentation.h"
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ struct HeadlessApp : VarnekApp {
             shownWidth = w;
             RequestQuit(0);
         }
-        AdvanceTestClock(0.02);
+        AdvanceSteppedClock(0.02);
     }
 
     IFont* font = nullptr;
@@ -71,8 +71,8 @@ struct HeadlessApp : VarnekApp {
 };
 
 TEST(PluginIntegration, RealPluginsDrawAFrameAndTakeAScreenshot) {
-    EnableTestClock(true);
-    SetTestClockSeconds(10.0);
+    EnableSteppedClock(true);
+    SetSteppedClockSeconds(10.0);
     ScratchDir dir;
     std::string picture = dir.File("sprite.tga");
     {
@@ -109,7 +109,7 @@ TEST(PluginIntegration, RealPluginsDrawAFrameAndTakeAScreenshot) {
     app.sprite.UpdateCoordinates();
 
     EXPECT_EQ(app.Run(), 0);
-    EnableTestClock(false);
+    EnableSteppedClock(false);
     EXPECT_EQ(GetEnvironment()->GetService("Renderer"), nullptr);
 
     ASSERT_EQ(app.shownWidth, 640);

@@ -2,7 +2,7 @@
 #include "drivers/audiodrv/SoundDriver.h"
 #include "drivers/audiodrv/WavData.h"
 
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "framework/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "framework/IEnvironment.h"
 #include "framework/VarnekApp.h"
 #include "LogCapture.h"
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 #include "support/ScriptedApp.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +60,12 @@ struct AppTest : ::testing::Test {
     AppTest()
     {
         g_appJournal = &journal;
-        EnableTestClock(true);
-        SetTestClockSeconds(100.0);
+        EnableSteppedClock(true);
+        SetSteppedClockSeconds(100.0);
     }
     ~AppTest() override
     {
-        EnableTestClock(false);
+        EnableSteppedClock(false);
         g_appJournal = nullptr;
     }
     void Open(TestApp& app)
@@ -86,9 +86,9 @@ TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
     app.script = [&](TestApp& a) {
         ticksAtUpdate.push_back(a.ticks);
         if (a.passes == 1) {
-            AdvanceTestClock(0.12);  // two steps due, 0.02 s left over
+            AdvanceSteppedClock(0.12);  // two steps due, 0.02 s left over
         } else if (a.passes == 2) {
-            AdvanceTestClock(2.0);
+            AdvanceSteppedClock(2.0);
         } else {
             EXPECT_EQ(a.GetStepClock(), a.GetLastFrameTime());
             a.RequestQuit(0);
@@ -112,10 +112,10 @@ TEST_F(AppTest, TimeAwayIsHandedOnAQuarterSecondAtMost)
             a.Post(WM_ACTIVATE, WA_INACTIVE);
         } else if (a.passes == 2) {
             // Minimised for three seconds, then back.
-            AdvanceTestClock(3.0);
+            AdvanceSteppedClock(3.0);
             a.Post(WM_ACTIVATE, WA_ACTIVE);
         } else if (a.passes == 3) {
-            AdvanceTestClock(0.2);  // under the cap: handed on whole
+            AdvanceSteppedClock(0.2);  // under the cap: handed on whole
         } else {
             a.RequestQuit(0);
         }
@@ -134,7 +134,7 @@ TEST_F(AppTest, TopStateTicksBeforeTheApplication)
     app.PushState(state);
     app.script = [&](TestApp& a) {
         if (a.passes == 1) {
-            AdvanceTestClock(0.25);
+            AdvanceSteppedClock(0.25);
         } else {
             EXPECT_EQ(state->ticks, 5);
             EXPECT_EQ(a.ticks, 5);

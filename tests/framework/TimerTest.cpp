@@ -1,5 +1,5 @@
 #include "framework/Timer.h"
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@ TEST(Timer, FollowsTheClockOfThePlatform)
     long double second = TimeSeconds();
     EXPECT_LE(first, second);
 
-    EnableTestClock(true);
-    SetTestClockSeconds(5.0);
+    EnableSteppedClock(true);
+    SetSteppedClockSeconds(5.0);
     EXPECT_NEAR(static_cast<double>(TimeSeconds()), 5.0, 1e-9);
-    AdvanceTestClock(0.05);
+    AdvanceSteppedClock(0.05);
     EXPECT_NEAR(static_cast<double>(TimeSeconds()), 5.05, 1e-9);
-    EnableTestClock(false);
+    EnableSteppedClock(false);
 }

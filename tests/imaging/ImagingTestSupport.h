@@ -2,7 +2,7 @@
 // loading a file through a handler.
 #pragma once
 
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "imaging/CFormat.h"
 
 #include <cstdint>

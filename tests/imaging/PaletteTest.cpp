@@ -1,7 +1,7 @@
 #include "imaging/CPalette.h"
 #include "imaging/CFile.h"
 
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "framework/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/CommandLine.h"
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 #include "platform/Win32Memory.h"
 #include "platform/Win32Time.h"
 #include "platform/Win32Window.h"
@@ -12,36 +12,36 @@
 
 namespace {
 
-struct TestClockScope {
-    TestClockScope() { EnableTestClock(true); }
-    ~TestClockScope() { EnableTestClock(false); }
+struct SteppedClockScope {
+    SteppedClockScope() { EnableSteppedClock(true); }
+    ~SteppedClockScope() { EnableSteppedClock(false); }
 };
 
-TEST(TestClock, DrivesCounterAndMillisecondsWithConstantFrequency)
+TEST(SteppedClock, DrivesCounterAndMillisecondsWithConstantFrequency)
 {
     LARGE_INTEGER frequency{};
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
-    TestClockScope clock;
+    SteppedClockScope clock;
     LARGE_INTEGER counter{};
     LARGE_INTEGER after{};
 
-    SetTestClockSeconds(2.5);
+    SetSteppedClockSeconds(2.5);
     ASSERT_TRUE(QueryPerformanceCounter(&counter));
     EXPECT_DOUBLE_EQ(static_cast<double>(counter.QuadPart) / frequency.QuadPart, 2.5);
     EXPECT_EQ(timeGetTime(), 2500u);
 
-    AdvanceTestClock(0.05);
+    AdvanceSteppedClock(0.05);
     QueryPerformanceCounter(&after);
     EXPECT_DOUBLE_EQ(static_cast<double>(after.QuadPart - counter.QuadPart) / frequency.QuadPart, 0.05);
 
-    Sleep(1000); // advances the test clock instead of waiting
+    Sleep(1000); // advances the stepped clock instead of waiting
     EXPECT_EQ(timeGetTime(), 3550u);
     LARGE_INTEGER same{};
     QueryPerformanceFrequency(&same);
     EXPECT_EQ(same.QuadPart, frequency.QuadPart);
 }
 
-TEST(TestClock, RealClockNeverGoesBackwards)
+TEST(SteppedClock, RealClockNeverGoesBackwards)
 {
     LARGE_INTEGER a{};
     LARGE_INTEGER b{};

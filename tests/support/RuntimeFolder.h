@@ -20,23 +20,23 @@ public:
             ADD_FAILURE() << "mkdtemp " << pattern;
             return;
         }
-        path_ = pattern;
-        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        m_path = pattern;
+        setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
     }
     // Removes the folder with everything in it and unsets XDG_RUNTIME_DIR.
     void Remove()
     {
-        if (path_.empty())
+        if (m_path.empty())
             return;
         std::error_code error;
-        std::filesystem::remove_all(path_, error);
+        std::filesystem::remove_all(m_path, error);
         if (error)
-            ADD_FAILURE() << "removing " << path_ << ": " << error.message();
+            ADD_FAILURE() << "removing " << m_path << ": " << error.message();
         unsetenv("XDG_RUNTIME_DIR");
-        path_.clear();
+        m_path.clear();
     }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };

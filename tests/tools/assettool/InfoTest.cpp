@@ -1,4 +1,4 @@
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdlib>

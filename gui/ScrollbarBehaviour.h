@@ -21,9 +21,9 @@ enum ScrollbarChildID : int {
     kScrollSecondButtonID = -14,
 };
 
-class ScrollbarBase : public Widget {
+class ScrollbarBehaviour : public Widget {
 public:
-    ScrollbarBase(int x, int y, int width, int height, uint32_t style, int id);
+    ScrollbarBehaviour(int x, int y, int width, int height, uint32_t style, int id);
 
     bool HandleEvent(const GuiEvent& e) override;
     bool OnEvent(const GuiNotification* n) override;
@@ -38,10 +38,10 @@ public:
     Button* GetFirstButton() const { return firstButton; }
     Button* GetSecondButton() const { return secondButton; }
     Slider* GetSlider() const { return slider; }
-    bool IsHorizontal() const { return (style & SBS_Horizontal) != 0; }
+    bool IsHorizontal() const { return (m_style & SBS_Horizontal) != 0; }
 
 protected:
-    ScrollbarBase(const ScrollbarBase& other);
+    ScrollbarBehaviour(const ScrollbarBehaviour& other);
 
     Button* firstButton = nullptr;
     Button* secondButton = nullptr;

@@ -1,5 +1,5 @@
 // Binding window objects to windows through the creation hook.
-#include "VtableSlot.h"
+#include "support/VtableSlot.h"
 
 #include "framework/LogCapture.h"
 #include "framework/WindowWrapper.h"

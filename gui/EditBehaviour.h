@@ -39,9 +39,9 @@ struct TextPos {
     int line;
 };
 
-class EditBase : public Widget {
+class EditBehaviour : public Widget {
 public:
-    EditBase(int x, int y, int width, int height, uint32_t style, int id);
+    EditBehaviour(int x, int y, int width, int height, uint32_t style, int id);
 
     bool HandleEvent(const GuiEvent& e) override;
     std::string GetCaption() const override;
@@ -79,7 +79,7 @@ public:
     Scrollbar* GetVerticalBar() const { return verticalBar; }
 
 protected:
-    EditBase(const EditBase& other);
+    EditBehaviour(const EditBehaviour& other);
 
     bool HandleKey(const GuiEvent& e);
     bool HandleChar(const GuiEvent& e);

@@ -3,7 +3,7 @@
 #include "imaging/CMemoryStream.h"
 #include "imaging/ShortFile.h"
 
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <cstring>
 #include <filesystem>

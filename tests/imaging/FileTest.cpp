@@ -2,7 +2,7 @@
 #include "imaging/DataPath.h"
 #include "imaging/FormatText.h"
 
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "framework/plugins/SilentSound.h"
 #include "imaging/DataPath.h"
 #include "platform/Presentation.h"
-#include "platform/TestClock.h"
+#include "platform/SteppedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +61,8 @@ struct PluginSwitchTest : ::testing::Test {
     PluginSwitchTest()
     {
         Recorder().Reset();
-        EnableTestClock(true);
-        SetTestClockSeconds(50.0);
+        EnableSteppedClock(true);
+        SetSteppedClockSeconds(50.0);
         app.AppEvents().AddListener(&appEvents);
         app.WindowEvents().AddListener(&windowEvents);
     }
@@ -71,7 +71,7 @@ struct PluginSwitchTest : ::testing::Test {
         app.AppEvents().RemoveListener(&appEvents);
         app.WindowEvents().RemoveListener(&windowEvents);
         app.ShutDown();
-        EnableTestClock(false);
+        EnableSteppedClock(false);
     }
     void Open() { ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Plug-in test", 0, 106, 0)); }
     std::vector<int32_t> AppEventKinds() const
@@ -328,12 +328,12 @@ TEST_F(PluginSwitchTest, StallWithConsoleOpenRunsNoStepsAndNoJumpAfter)
         switch (a.passes) {
         case 1:
             a.ToggleConsole();
-            AdvanceTestClock(2.0);
+            AdvanceSteppedClock(2.0);
             break;
         case 2:
             EXPECT_EQ(a.ticks, 0);
             a.ToggleConsole();
-            AdvanceTestClock(0.06);
+            AdvanceSteppedClock(0.06);
             break;
         default:
             a.RequestQuit(0);

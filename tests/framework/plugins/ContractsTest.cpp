@@ -1,6 +1,6 @@
 // The plug-in tables are shared with separately built libraries: a listed
 // operation that moves to another slot breaks every plug-in.
-#include "VtableSlot.h"
+#include "support/VtableSlot.h"
 
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IInput.h"

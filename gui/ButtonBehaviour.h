@@ -17,12 +17,12 @@ enum ButtonNotification : int32_t {
     BN_Released = 0x3002,
 };
 
-class ButtonBase : public Widget {
+class ButtonBehaviour : public Widget {
 public:
-    ButtonBase(int x, int y, int width, int height, int id, uint32_t style);
+    ButtonBehaviour(int x, int y, int width, int height, int id, uint32_t style);
 
     bool HandleEvent(const GuiEvent& e) override;
-    virtual bool IsPushed() const { return (style & BS_Pushed) != 0; }
+    virtual bool IsPushed() const { return (m_style & BS_Pushed) != 0; }
 
 protected:
     bool IsUsable() const { return IsEnabled() && IsVisible(); }

@@ -1,4 +1,4 @@
-#include "gui/EditBase.h"
+#include "gui/EditBehaviour.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,16 +35,16 @@ char ToUpperAscii(char c)
 
 } // namespace
 
-EditBase::EditBase(int x, int y, int width, int height, uint32_t editStyle, int id)
+EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editStyle, int id)
     : Widget(x, y, width, height, id)
 {
-    className = "Edit";
-    style = editStyle;
-    flags |= CF_TabStop;
-    textAlignment = 13;
+    m_className = "Edit";
+    m_style = editStyle;
+    m_flags |= CF_TabStop;
+    m_textAlignment = 13;
     lines.assign(1, std::string());
     UpdateClientRect();
-    if (style & ES_MultiLine) {
+    if (m_style & ES_MultiLine) {
         RECT c;
         GetClientRect(c);
         verticalBar = new Scrollbar(c.right - kBarThickness, 0, kBarThickness, c.bottom - kBarThickness, 0,
@@ -61,7 +61,7 @@ EditBase::EditBase(int x, int y, int width, int height, uint32_t editStyle, int 
 }
 
 // A copy has no scroll bars of its own.
-EditBase::EditBase(const EditBase& other)
+EditBehaviour::EditBehaviour(const EditBehaviour& other)
     : Widget(other),
       allowedChars(other.allowedChars),
       caretX(other.caretX),
@@ -80,7 +80,7 @@ EditBase::EditBase(const EditBase& other)
 
 // ---- text and selection ----
 
-std::string EditBase::GetCaption() const
+std::string EditBehaviour::GetCaption() const
 {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -91,7 +91,7 @@ std::string EditBase::GetCaption() const
     return text;
 }
 
-TextPos EditBase::Clamp(TextPos p) const
+TextPos EditBehaviour::Clamp(TextPos p) const
 {
     const int last = static_cast<int>(lines.size()) - 1;
     p.line = std::clamp(p.line, 0, std::max(last, 0));
@@ -100,12 +100,12 @@ TextPos EditBase::Clamp(TextPos p) const
     return p;
 }
 
-bool EditBase::HasSelection() const
+bool EditBehaviour::HasSelection() const
 {
     return HasAnchor() && (anchorColumn != caretColumn || anchorLine != caretLine);
 }
 
-void EditBase::OrderedSelection(TextPos& start, TextPos& end) const
+void EditBehaviour::OrderedSelection(TextPos& start, TextPos& end) const
 {
     TextPos a = Clamp({anchorColumn, anchorLine});
     TextPos c = Clamp({caretColumn, caretLine});
@@ -115,7 +115,7 @@ void EditBase::OrderedSelection(TextPos& start, TextPos& end) const
     end = c;
 }
 
-std::string EditBase::GetSelectedText() const
+std::string EditBehaviour::GetSelectedText() const
 {
     if (!HasSelection())
         return std::string();
@@ -130,7 +130,7 @@ std::string EditBase::GetSelectedText() const
     return text;
 }
 
-void EditBase::SetSelection(TextPos start, TextPos end)
+void EditBehaviour::SetSelection(TextPos start, TextPos end)
 {
     if (start.column == -1 && start.line == -1 && end.column == -1 && end.line == -1) {
         anchorColumn = 0;
@@ -152,7 +152,7 @@ void EditBase::SetSelection(TextPos start, TextPos end)
     UpdateCaret(false);
 }
 
-void EditBase::InsertText(TextPos position, const std::string& text)
+void EditBehaviour::InsertText(TextPos position, const std::string& text)
 {
     position = Clamp(position);
     size_t index = static_cast<size_t>(position.line);
@@ -162,11 +162,11 @@ void EditBase::InsertText(TextPos position, const std::string& text)
         const unsigned char c = static_cast<unsigned char>(ch);
         if (maxLength != -1 && static_cast<int>(lines[index].size()) >= maxLength)
             break;
-        if ((style & ES_WordWrap) && font) {
+        if ((m_style & ES_WordWrap) && m_font) {
             RECT client;
             GetClientRect(client);
-            int available = client.right - (verticalBar ? verticalBar->GetSize().x : 0) - font->TextWidth("W");
-            if (font->TextWidth(lines[index]) >= available) {
+            int available = client.right - (verticalBar ? verticalBar->GetSize().x : 0) - m_font->TextWidth("W");
+            if (m_font->TextWidth(lines[index]) >= available) {
                 std::string& line = lines[index];
                 const size_t space = line.rfind(' ');
                 std::string moved;
@@ -190,11 +190,11 @@ void EditBase::InsertText(TextPos position, const std::string& text)
     caretLine = static_cast<int>(index);
     UpdateCaret(false);
     UpdateScrollbars();
-    if (style & ES_KeepCaretVisible)
+    if (m_style & ES_KeepCaretVisible)
         KeepCaretInView();
 }
 
-void EditBase::ReplaceSelection(const std::string& text)
+void EditBehaviour::ReplaceSelection(const std::string& text)
 {
     if (!HasSelection())
         return;
@@ -217,9 +217,9 @@ void EditBase::ReplaceSelection(const std::string& text)
     UpdateScrollbars();
 }
 
-void EditBase::SetCaption(const std::string& text)
+void EditBehaviour::SetCaption(const std::string& text)
 {
-    caption = text;
+    m_caption = text;
     lines.assign(1, std::string());
     caretColumn = caretLine = 0;
     ClearAnchor();
@@ -229,10 +229,10 @@ void EditBase::SetCaption(const std::string& text)
     UpdateScrollbars();
 }
 
-void EditBase::SetCaption(const char* text)
+void EditBehaviour::SetCaption(const char* text)
 {
     SetCaption(std::string(text ? text : ""));
-    if (!(style & ES_KeepCaretVisible)) {
+    if (!(m_style & ES_KeepCaretVisible)) {
         caretColumn = 0;
         caretX = 0;
         firstVisibleColumn = 0;
@@ -241,29 +241,29 @@ void EditBase::SetCaption(const char* text)
 
 // ---- measuring and caret ----
 
-int EditBase::CharWidth(char c) const
+int EditBehaviour::CharWidth(char c) const
 {
-    return font ? font->TextWidth(std::string(1, c)) : 0;
+    return m_font ? m_font->TextWidth(std::string(1, c)) : 0;
 }
 
-int EditBase::Spacing() const
+int EditBehaviour::Spacing() const
 {
-    return font ? font->CharSpacing() : 0;
+    return m_font ? m_font->CharSpacing() : 0;
 }
 
-int EditBase::FontLineHeight() const
+int EditBehaviour::FontLineHeight() const
 {
-    return font ? font->TextHeight(std::string()) : 0;
+    return m_font ? m_font->TextHeight(std::string()) : 0;
 }
 
-bool EditBase::GetCaretRect(RECT& r)
+bool EditBehaviour::GetCaretRect(RECT& r)
 {
     r = {0, 0, 0, 0};
     if (!IsEnabled() || !IsActive() || blinkPhase > 0.5f)
         return false;
-    const int h = font ? FontLineHeight() : height;
+    const int h = m_font ? FontLineHeight() : m_height;
     int top;
-    if (style & ES_MultiLine) {
+    if (m_style & ES_MultiLine) {
         top = h * (caretLine - firstVisibleLine);
     } else {
         RECT c;
@@ -274,14 +274,14 @@ bool EditBase::GetCaretRect(RECT& r)
     return true;
 }
 
-void EditBase::UpdateCaret(bool keepScroll)
+void EditBehaviour::UpdateCaret(bool keepScroll)
 {
-    if (!font)
+    if (!m_font)
         return;
     const TextPos caret = Clamp({caretColumn, caretLine});
     caretColumn = caret.column;
     caretLine = caret.line;
-    const bool scroll = (style & ES_KeepCaretVisible) && !keepScroll;
+    const bool scroll = (m_style & ES_KeepCaretVisible) && !keepScroll;
     if (scroll) {
         while (caretColumn < firstVisibleColumn)
             firstVisibleColumn = std::max(0, firstVisibleColumn - kScrollStep);
@@ -289,7 +289,7 @@ void EditBase::UpdateCaret(bool keepScroll)
     const std::string& line = lines[caretLine];
     caretX = 0;
     if (firstVisibleColumn < static_cast<int>(line.size())) {
-        const int available = width - 2 * font->TextWidth("W");
+        const int available = m_width - 2 * m_font->TextWidth("W");
         const int spacing = Spacing();
         auto measure = [&]() {
             int sum = 0;
@@ -305,10 +305,10 @@ void EditBase::UpdateCaret(bool keepScroll)
             caretX = measure();
         }
     }
-    caretX += AlignText(line, textAlignment, nullptr).x;
+    caretX += AlignText(line, m_textAlignment, nullptr).x;
 }
 
-void EditBase::KeepCaretInView()
+void EditBehaviour::KeepCaretInView()
 {
     if (caretLine < firstVisibleLine)
         firstVisibleLine = caretLine;
@@ -318,14 +318,14 @@ void EditBase::KeepCaretInView()
         firstVisibleLine = 0;
 }
 
-void EditBase::UpdateScrollbars()
+void EditBehaviour::UpdateScrollbars()
 {
     if (horizontalBar)
         horizontalBar->SetRange(0, 2000, 0);
     if (verticalBar) {
         RECT c;
         GetClientRect(c);
-        const int lineHeight = font ? FontLineHeight() : kLineHeightWithoutFont;
+        const int lineHeight = m_font ? FontLineHeight() : kLineHeightWithoutFont;
         const int barHeight = horizontalBar ? horizontalBar->GetSize().y : 0;
         visibleLines = lineHeight > 0 ? (c.bottom - barHeight) / lineHeight : 0;
         const int count = static_cast<int>(lines.size());
@@ -333,7 +333,7 @@ void EditBase::UpdateScrollbars()
     }
 }
 
-void EditBase::LayoutScrollbars()
+void EditBehaviour::LayoutScrollbars()
 {
     if (!horizontalBar || !verticalBar)
         return;
@@ -348,15 +348,15 @@ void EditBase::LayoutScrollbars()
     UpdateScrollbars();
 }
 
-uint32_t EditBase::SetStyle(uint32_t bits, uint32_t mask)
+uint32_t EditBehaviour::SetStyle(uint32_t bits, uint32_t mask)
 {
     const uint32_t result = Widget::SetStyle(bits, mask);
     if (horizontalBar)
-        horizontalBar->SetSize(horizontalBar->GetSize().x, (style & ES_WordWrap) ? 0 : kBarThickness);
+        horizontalBar->SetSize(horizontalBar->GetSize().x, (m_style & ES_WordWrap) ? 0 : kBarThickness);
     return result;
 }
 
-void EditBase::Tick(float seconds)
+void EditBehaviour::Tick(float seconds)
 {
     blinkPhase += seconds;
     if (blinkPhase >= 1.0f)
@@ -365,7 +365,7 @@ void EditBase::Tick(float seconds)
         blinkPhase = 0.0f;
 }
 
-bool EditBase::OnEvent(const GuiNotification* n)
+bool EditBehaviour::OnEvent(const GuiNotification* n)
 {
     if (!n || n->code != SBN_PositionChanged)
         return false;
@@ -380,9 +380,9 @@ bool EditBase::OnEvent(const GuiNotification* n)
 
 // ---- events ----
 
-void EditBase::PlaceCaret(POINT p)
+void EditBehaviour::PlaceCaret(POINT p)
 {
-    const POINT o = AlignText(std::string(), textAlignment, nullptr);
+    const POINT o = AlignText(std::string(), m_textAlignment, nullptr);
     const int dx = p.x - o.x;
     const int lineHeight = FontLineHeight();
     int row = lineHeight > 0 ? (p.y - o.y) / lineHeight : 0;
@@ -394,7 +394,7 @@ void EditBase::PlaceCaret(POINT p)
     } else if (line < static_cast<int>(lines.size())) {
         caretLine = line;
         const std::string& text = lines[line];
-        int x0 = AlignText(text, textAlignment, nullptr).x;
+        int x0 = AlignText(text, m_textAlignment, nullptr).x;
         const int spacing = Spacing();
         bool placed = false;
         for (int column = std::max(firstVisibleColumn, 0); column < static_cast<int>(text.size()); ++column) {
@@ -413,7 +413,7 @@ void EditBase::PlaceCaret(POINT p)
     caretColumn = Clamp({caretColumn, caretLine}).column;
 }
 
-bool EditBase::BeginCaretMove(bool shift)
+bool EditBehaviour::BeginCaretMove(bool shift)
 {
     if (shift) {
         if (!HasSelection() && !lines[caretLine].empty()) {
@@ -432,20 +432,20 @@ bool EditBase::BeginCaretMove(bool shift)
     return true;
 }
 
-void EditBase::AfterCaretMove()
+void EditBehaviour::AfterCaretMove()
 {
     UpdateCaret(false);
     UpdateScrollbars();
 }
 
-void EditBase::AfterTextChange()
+void EditBehaviour::AfterTextChange()
 {
     UpdateCaret(false);
     UpdateScrollbars();
     NotifyUp(EN_Changed, 0, 0, 0, 0);
 }
 
-bool EditBase::CopyToClipboard(const std::string& text)
+bool EditBehaviour::CopyToClipboard(const std::string& text)
 {
     if (!OpenClipboard(nullptr))
         return false;
@@ -465,7 +465,7 @@ bool EditBase::CopyToClipboard(const std::string& text)
     return stored;
 }
 
-bool EditBase::ReadClipboard(std::string& text)
+bool EditBehaviour::ReadClipboard(std::string& text)
 {
     text.clear();
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr))
@@ -486,7 +486,7 @@ bool EditBase::ReadClipboard(std::string& text)
     return true;
 }
 
-bool EditBase::HandleKey(const GuiEvent& e)
+bool EditBehaviour::HandleKey(const GuiEvent& e)
 {
     const TextPos caret = Clamp({caretColumn, caretLine});
     caretColumn = caret.column;
@@ -540,7 +540,7 @@ bool EditBase::HandleKey(const GuiEvent& e)
     case kKeyDown:
     case kKeyPadDown: {
         const bool up = e.key == kKeyUp || e.key == kKeyPadUp;
-        const bool possible = (style & ES_MultiLine) && (up ? caretLine > 0 : caretLine < lastLine);
+        const bool possible = (m_style & ES_MultiLine) && (up ? caretLine > 0 : caretLine < lastLine);
         if (possible) {
             if (BeginCaretMove(shift)) {
                 caretLine += up ? -1 : 1;
@@ -612,11 +612,11 @@ bool EditBase::HandleKey(const GuiEvent& e)
             ReplaceSelection(std::string());
             ClearAnchor();
         }
-        if (style & ES_SubmitOnEnter) {
+        if (m_style & ES_SubmitOnEnter) {
             NotifyUp(EN_Submitted, 0, 0, 0, 0);
             if (removed)
                 AfterTextChange();
-        } else if (style & ES_MultiLine) {
+        } else if (m_style & ES_MultiLine) {
             std::string tail = lines[caretLine].substr(caretColumn);
             lines[caretLine].erase(caretColumn);
             lines.insert(lines.begin() + caretLine + 1, tail);
@@ -635,25 +635,25 @@ bool EditBase::HandleKey(const GuiEvent& e)
     }
 }
 
-bool EditBase::PassesNumberFilter(int c, int column, bool lineHasPoint) const
+bool EditBehaviour::PassesNumberFilter(int c, int column, bool lineHasPoint) const
 {
     const bool digit = c >= '0' && c <= '9';
-    const bool minus = c == '-' && column == 0 && !(style & ES_NoMinus);
+    const bool minus = c == '-' && column == 0 && !(m_style & ES_NoMinus);
     // The decimal style decides when both number styles are set.
-    if (style & ES_Decimal)
+    if (m_style & ES_Decimal)
         return digit || minus || (c == '.' && !lineHasPoint);
-    if (style & ES_Integer)
+    if (m_style & ES_Integer)
         return digit || minus;
     return true;
 }
 
-bool EditBase::PasteAllowed(const std::string& text) const
+bool EditBehaviour::PasteAllowed(const std::string& text) const
 {
     // A number field takes from the clipboard only what could have been
     // typed into it: every character passing the filters where it lands,
     // the whole within the length limit. Anything else is refused whole and
     // the field stays as it was.
-    if (!(style & (ES_Integer | ES_Decimal)))
+    if (!(m_style & (ES_Integer | ES_Decimal)))
         return true;
     TextPos start = Clamp({caretColumn, caretLine});
     TextPos end = start;
@@ -674,7 +674,7 @@ bool EditBase::PasteAllowed(const std::string& text) const
     return true;
 }
 
-bool EditBase::HandleChar(const GuiEvent& e)
+bool EditBehaviour::HandleChar(const GuiEvent& e)
 {
     const TextPos caret = Clamp({caretColumn, caretLine});
     caretColumn = caret.column;
@@ -691,9 +691,9 @@ bool EditBase::HandleChar(const GuiEvent& e)
     if (!accepted)
         return true;
     char c = ch;
-    if (style & ES_Lower)
+    if (m_style & ES_Lower)
         c = ToLowerAscii(c);
-    if (style & ES_Upper)
+    if (m_style & ES_Upper)
         c = ToUpperAscii(c);
     if (HasSelection()) {
         ReplaceSelection(std::string(1, c));
@@ -705,7 +705,7 @@ bool EditBase::HandleChar(const GuiEvent& e)
     return true;
 }
 
-bool EditBase::HandleEvent(const GuiEvent& e)
+bool EditBehaviour::HandleEvent(const GuiEvent& e)
 {
     if (IsDead())
         return false;
@@ -738,7 +738,7 @@ bool EditBase::HandleEvent(const GuiEvent& e)
                 p.y -= o.y;
             }
             PlaceCaret(p);
-            const int row = FontLineHeight() > 0 ? std::max(0, p.y - AlignText(std::string(), textAlignment,
+            const int row = FontLineHeight() > 0 ? std::max(0, p.y - AlignText(std::string(), m_textAlignment,
                                                                                   nullptr).y) / FontLineHeight()
                                                  : 0;
             const int line = firstVisibleLine + row;
@@ -758,11 +758,11 @@ bool EditBase::HandleEvent(const GuiEvent& e)
         LayoutScrollbars();
         return true;
     case GE_KeyDown:
-        if (IsEnabled() && !(style & ES_ReadOnly))
+        if (IsEnabled() && !(m_style & ES_ReadOnly))
             return HandleKey(e);
         break;
     case GE_KeyChar:
-        if (IsEnabled() && !(style & ES_ReadOnly))
+        if (IsEnabled() && !(m_style & ES_ReadOnly))
             return HandleChar(e);
         break;
     default:

@@ -1,7 +1,7 @@
 #include "game/ScoreTable.h"
 #include "imaging/CMemoryStream.h"
 
-#include "files/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

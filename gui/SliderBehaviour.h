@@ -14,9 +14,9 @@ enum SliderNotification : int32_t {
     SN_ValueChanged = 0x4002,
 };
 
-class SliderBase : public Widget {
+class SliderBehaviour : public Widget {
 public:
-    SliderBase(int x, int y, int width, int height, uint32_t style, int id);
+    SliderBehaviour(int x, int y, int width, int height, uint32_t style, int id);
 
     bool HandleEvent(const GuiEvent& e) override;
 
@@ -32,10 +32,10 @@ public:
     int GetThumbPos() const { return thumbPos; }
     int GetThumbLength() const { return thumbLength; }
     int GetStep() const { return step; }
-    bool IsHorizontal() const { return (style & SS_Horizontal) != 0; }
+    bool IsHorizontal() const { return (m_style & SS_Horizontal) != 0; }
 
 protected:
-    int TrackLength() const { return IsHorizontal() ? width : height; }
+    int TrackLength() const { return IsHorizontal() ? m_width : m_height; }
     int FreeTravel() const { return TrackLength() - thumbLength; }
 
     int32_t thumbLength = 0;
