@@ -3,15 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include "tools/assettool/generate/GameData.h"
-#include "tools/assettool/generate/GameSounds.h"
 #include "tools/assettool/generate/GamePictures.h"
+#include "tools/assettool/generate/GameSounds.h"
 #include "tools/assettool/generate/GenMesh.h"
 
 using namespace assetgen;
 
 static void BM_WholeDataFolderInMemory(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(BuildGameData());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildGameData());
 }
 BENCHMARK(BM_WholeDataFolderInMemory)->Unit(benchmark::kMillisecond);
 

@@ -94,8 +94,8 @@ BENCHMARK(BM_LoadMeshFile)->Arg(16);
 void BM_TokenizeLine(benchmark::State& state)
 {
     Tokenizer tokenizer;
-    for (const char* word : {"set", "inc", "dec", "erase", "toggle", "quit", "help", "sound", "play", "stop", "loop",
-                             "info"})
+    for (const char* word :
+         {"set", "inc", "dec", "erase", "toggle", "quit", "help", "sound", "play", "stop", "loop", "info"})
         tokenizer.AddSymbol(word);
     std::string line = "set volume 10 // louder\r\nplay \"data\\\\coin.wav\" 1.5 x=-3;";
     for (auto _ : state) {

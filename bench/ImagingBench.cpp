@@ -26,7 +26,7 @@ constexpr int kSize = 1024;
 BYTE Channel(int x, int y, int c)
 {
     if (((x / 64) + (y / 64)) % 3 == 0)
-        return BYTE(40 * c + 20);  // flat blocks: runs for the RLE forms
+        return BYTE(40 * c + 20); // flat blocks: runs for the RLE forms
     return BYTE((x * (c + 1) + y * (3 - c)) / 8);
 }
 
@@ -65,7 +65,8 @@ std::vector<BYTE> TgaRle(const CImageData& image)
                 x += run;
             } else {
                 int start = x;
-                while (x < kSize && x - start < 128 && (x + 1 >= kSize || memcmp(row + 3 * x, row + 3 * (x + 1), 3) != 0))
+                while (x < kSize && x - start < 128 &&
+                       (x + 1 >= kSize || memcmp(row + 3 * x, row + 3 * (x + 1), 3) != 0))
                     ++x;
                 if (x == start)
                     ++x;

@@ -24,7 +24,8 @@ HWND BenchWindow()
         windowClass.lpfnWndProc = BenchProc;
         windowClass.lpszClassName = "PlatformBench";
         RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "PlatformBench", "", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        window =
+            CreateWindowExA(0, "PlatformBench", "", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     }
     return window;
 }

@@ -16,20 +16,22 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
-std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
+std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t(int, int)>& pixel)
+{
     auto image = std::make_unique<CImageData>();
     image->Create(w, h, A8R8G8B8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(image->GetRow(y))[x] = pixel(x, y);
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(image->GetRow(y))[x] = pixel(x, y);
     return image;
 }
 
@@ -39,7 +41,8 @@ struct Vec {
     float x, y, z;
 };
 
-MeshData Sphere(float r, int slices, int stacks, uint32_t colour) {
+MeshData Sphere(float r, int slices, int stacks, uint32_t colour)
+{
     MeshData mesh;
     for (int j = 0; j <= stacks; ++j)
         for (int i = 0; i <= slices; ++i) {
@@ -68,37 +71,44 @@ MeshData Sphere(float r, int slices, int stacks, uint32_t colour) {
 
 class Scenes {
 public:
-    Scenes() {
+    Scenes()
+    {
         driver.Init(640, 480, 16, nullptr, 0, GetEnvironment());
         driver.SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
         driver.SetRenderState(kRenderStateMinifyFilter, kFilterBilinear, 0);
         int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080), 0, 0, 0};
         driver.SetAmbient(ambient);
-        star = driver.CreateTextureFromImage(MakeImage(128, 128, [](int x, int y) -> uint32_t {
-                                                 float dx = x - 63.5f, dy = y - 63.5f;
-                                                 float r = std::sqrt(dx * dx + dy * dy);
-                                                 float a = std::atan2(dy, dx);
-                                                 float edge = 40 + 20 * std::cos(5 * a);
-                                                 uint32_t alpha = r < edge ? 255 : (r < edge + 4 ? 128 : 0);
-                                                 return (alpha << 24) | 0xFFE080;
-                                             }).get(),
+        star = driver.CreateTextureFromImage(MakeImage(128, 128,
+                                                       [](int x, int y) -> uint32_t {
+                                                           float dx = x - 63.5f, dy = y - 63.5f;
+                                                           float r = std::sqrt(dx * dx + dy * dy);
+                                                           float a = std::atan2(dy, dx);
+                                                           float edge = 40 + 20 * std::cos(5 * a);
+                                                           uint32_t alpha = r < edge ? 255 : (r < edge + 4 ? 128 : 0);
+                                                           return (alpha << 24) | 0xFFE080;
+                                                       })
+                                                 .get(),
                                              nullptr, 0);
-        title = driver.CreateTextureFromImage(MakeImage(512, 128, [](int x, int y) -> uint32_t {
-                                                  return ((x / 16 + y / 16) & 1) ? 0xFFF04020 : 0x00000000;
-                                              }).get(),
-                                              nullptr, 0);
+        title = driver.CreateTextureFromImage(
+            MakeImage(512, 128,
+                      [](int x, int y) -> uint32_t { return ((x / 16 + y / 16) & 1) ? 0xFFF04020 : 0x00000000; })
+                .get(),
+            nullptr, 0);
         eggs = driver.CreateTextureFromImage(
             MakeImage(256, 256, [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 0x80u; }).get(), nullptr,
             0xFFFF00FF);
-        grass = driver.CreateTextureFromImage(MakeImage(64, 64, [](int x, int y) -> uint32_t {
-                                                  return 0xFF206010u + (((x * 7 + y * 13) % 32) << 8);
-                                              }).get(),
-                                              nullptr, 0);
-        shadow = driver.CreateTextureFromImage(MakeImage(32, 32, [](int x, int y) -> uint32_t {
-                                                   float d = std::hypot(x - 15.5f, y - 15.5f) / 16.0f;
-                                                   uint32_t a = d >= 1 ? 0 : static_cast<uint32_t>((1 - d) * 255);
-                                                   return a << 24;
-                                               }).get(),
+        grass = driver.CreateTextureFromImage(
+            MakeImage(64, 64, [](int x, int y) -> uint32_t { return 0xFF206010u + (((x * 7 + y * 13) % 32) << 8); })
+                .get(),
+            nullptr, 0);
+        shadow = driver.CreateTextureFromImage(MakeImage(32, 32,
+                                                         [](int x, int y) -> uint32_t {
+                                                             float d = std::hypot(x - 15.5f, y - 15.5f) / 16.0f;
+                                                             uint32_t a =
+                                                                 d >= 1 ? 0 : static_cast<uint32_t>((1 - d) * 255);
+                                                             return a << 24;
+                                                         })
+                                                   .get(),
                                                nullptr, 0);
         // The large font: a 512 x 192 picture of 32 x 32 cells keyed on magenta.
         std::string fontPath = std::string("/tmp/bench-renderer-font-") + std::to_string(getpid()) + ".tga";
@@ -110,14 +120,16 @@ public:
         GetImageLoader()->GetFormat("TGA Image")->Save(fontPath.c_str(), fontPicture.get(), nullptr);
         font = driver.LoadFontImage(fontPath.c_str(), 0xFFFF00FF);
         std::remove(fontPath.c_str());
-        if (!font) font = driver.CreateDefaultFont();
+        if (!font)
+            font = driver.CreateDefaultFont();
         for (int i = 0; i < 4; ++i) {
-            MeshData m = Sphere(0.4f, 16, 10, 0xFFFFFFFF - 0x303000 * i);  // 320 triangles
+            MeshData m = Sphere(0.4f, 16, 10, 0xFFFFFFFF - 0x303000 * i); // 320 triangles
             meshes[i] = driver.CreateMesh(&m, kVertexPosition | kVertexNormal | kVertexColor | kVertexTexture);
         }
     }
 
-    void Background(float angle) {
+    void Background(float angle)
+    {
         float proj[16], id[16];
         Identity(id);
         rowmatrix::Ortho(proj, 640, 480);
@@ -146,17 +158,19 @@ public:
             }
     }
 
-    void Text(int lines) {
+    void Text(int lines)
+    {
         driver.SetBlendMode(kBlendAlpha);
-        static const char* kLines[] = {"P PLAY",       "N CHOOSE ROAD", "ESC QUIT",       "COINS: 12",
-                                       "Road No. 12",  "GET READY",     "HIGH SCORES 42", "WELL DONE"};
+        static const char* kLines[] = {"P PLAY",      "N CHOOSE ROAD", "ESC QUIT",       "COINS: 12",
+                                       "Road No. 12", "GET READY",     "HIGH SCORES 42", "WELL DONE"};
         for (int i = 0; i < lines; ++i) {
             std::string text = kLines[i % 8];
             driver.DrawText(font, 150, 150 + 30 * i, &text, 0xFFFFFFFF, 0);
         }
     }
 
-    void Menu(float angle) {
+    void Menu(float angle)
+    {
         driver.BeginFrame();
         driver.SetRenderState(kRenderStateBackground, 0xFF5A8A96, 0);
         driver.Clear(1, 1);
@@ -179,13 +193,20 @@ public:
     }
 
     // The parts of the play frame, for measuring them one by one.
-    enum Part { kBackground = 1, kRoad = 2, kMeshes = 4, kAll = 7 };
+    enum Part {
+        kBackground = 1,
+        kRoad = 2,
+        kMeshes = 4,
+        kAll = 7
+    };
 
-    void Play(float angle, int parts = kAll) {
+    void Play(float angle, int parts = kAll)
+    {
         driver.BeginFrame();
         driver.SetRenderState(kRenderStateBackground, 0xFF5A8A96, 0);
         driver.Clear(1, 1);
-        if (parts & kBackground) Background(angle);
+        if (parts & kBackground)
+            Background(angle);
         driver.SetRenderState(kRenderStateLightingOff, 0, 0);
         driver.SetRenderState(kRenderStateAlphaReference, 0, 0);
         driver.SetRenderState(kRenderStateCull, kCullNone, 0);
@@ -212,7 +233,8 @@ public:
                 driver.DrawQuad(a, b, c, d, &g, 0xFFFFFFFF, 0, 0, 0, -1);
             }
         Vec objects[40];
-        for (int i = 0; i < 40; ++i) objects[i] = {float(i % 9) - 4.0f, 2.0f + (i * 7 % 20), 0};
+        for (int i = 0; i < 40; ++i)
+            objects[i] = {float(i % 9) - 4.0f, 2.0f + (i * 7 % 20), 0};
         driver.SetBlendMode(kBlendAlphaSprite);
         TextureRegion s;
         s.texture = shadow;
@@ -243,12 +265,14 @@ public:
     int meshes[4] = {};
 };
 
-Scenes& SharedScenes() {
+Scenes& SharedScenes()
+{
     static Scenes scenes;
     return scenes;
 }
 
-void BM_MenuFrame(benchmark::State& state) {
+void BM_MenuFrame(benchmark::State& state)
+{
     Scenes& s = SharedScenes();
     float angle = 0;
     for (auto _ : state) {
@@ -259,7 +283,8 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-void BM_PlayFrame(benchmark::State& state) {
+void BM_PlayFrame(benchmark::State& state)
+{
     Scenes& s = SharedScenes();
     float angle = 0;
     const int parts = static_cast<int>(state.range(0));
@@ -281,6 +306,6 @@ BENCHMARK(BM_PlayFrame)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -7,12 +7,16 @@
 
 #include <string>
 
-inline std::string ResolvePluginPath(const char* path) {
-    if (!path) return std::string();
+inline std::string ResolvePluginPath(const char* path)
+{
+    if (!path)
+        return std::string();
     std::string p(path);
     for (char& c : p)
-        if (c == '\\') c = '/';
-    if (p.empty() || p[0] == '/') return p;
+        if (c == '\\')
+            c = '/';
+    if (p.empty() || p[0] == '/')
+        return p;
     const char* full = DataPath("%s", p.c_str());
     return full ? std::string(full) : p;
 }

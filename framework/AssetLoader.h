@@ -14,10 +14,10 @@
 #include "framework/IService.h"
 
 struct Asset {
-    uint32_t value = 0;          // the loader's own key or kind
-    std::string name;            // named in the report of assets still in use
-    void* data = nullptr;        // the loader's own
-    int32_t referenceCount = 0;  // 0 = not in use
+    uint32_t value = 0;         // the loader's own key or kind
+    std::string name;           // named in the report of assets still in use
+    void* data = nullptr;       // the loader's own
+    int32_t referenceCount = 0; // 0 = not in use
 };
 
 class AssetLoader : public IService {
@@ -25,8 +25,8 @@ public:
     // Nodes come from the global heap: the library that registered the
     // loader fills the groups, the application empties them.
     using AssetList = std::list<Asset, GlobalAllocator<Asset>>;
-    using GroupMap = std::map<uint32_t, AssetList, std::less<uint32_t>,
-                              GlobalAllocator<std::pair<const uint32_t, AssetList>>>;
+    using GroupMap =
+        std::map<uint32_t, AssetList, std::less<uint32_t>, GlobalAllocator<std::pair<const uint32_t, AssetList>>>;
 
     // Logs "Asset %s is still allocated!" on the error channel for every
     // asset whose reference count is not 0 (groups in key order, assets in

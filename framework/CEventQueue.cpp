@@ -49,8 +49,8 @@ int32_t CEventQueue::FindEvent(const std::string& name) const
     return it == m_names.end() ? 0 : it->second;
 }
 
-void CEventQueue::Post(const std::string& name, const std::string& text, intptr_t p1, intptr_t p2,
-                       intptr_t p3, intptr_t p4)
+void CEventQueue::Post(const std::string& name, const std::string& text, intptr_t p1, intptr_t p2, intptr_t p3,
+                       intptr_t p4)
 {
     auto it = m_names.find(name);
     if (it == m_names.end())

@@ -40,8 +40,8 @@ public:
 
     // Queues an event; an unregistered name drops it silently. During a
     // dispatch the event waits for the next one.
-    void Post(const std::string& name, const std::string& text, intptr_t p1 = 0, intptr_t p2 = 0,
-              intptr_t p3 = 0, intptr_t p4 = 0);
+    void Post(const std::string& name, const std::string& text, intptr_t p1 = 0, intptr_t p2 = 0, intptr_t p3 = 0,
+              intptr_t p4 = 0);
     void Post(const std::string& name, intptr_t p1 = 0, intptr_t p2 = 0, intptr_t p3 = 0, intptr_t p4 = 0);
 
     // Adding twice is ignored. During a dispatch the change takes effect at
@@ -62,8 +62,8 @@ private:
     template <class T>
     using GList = std::list<T, GlobalAllocator<T>>;
     using ListenerSet = std::set<Listener*, std::less<Listener*>, GlobalAllocator<Listener*>>;
-    using NameMap = std::map<std::string, int32_t, std::less<std::string>,
-                             GlobalAllocator<std::pair<const std::string, int32_t>>>;
+    using NameMap =
+        std::map<std::string, int32_t, std::less<std::string>, GlobalAllocator<std::pair<const std::string, int32_t>>>;
 
     int32_t m_lastId = 0;
     int32_t m_addListenerId = 0;

@@ -31,6 +31,7 @@ template <class T>
 struct ClassRegistration {
     explicit ClassRegistration(const char* name)
     {
-        GetClassRegistry()->Register(name, []() -> GameState* { return new T; }, true);
+        GetClassRegistry()->Register(
+            name, []() -> GameState* { return new T; }, true);
     }
 };

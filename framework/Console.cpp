@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const kWords[kConsoleWordCount] = {"set",  "inc",  "dec",  "erase", "toggle", "quit",
+const char* const kWords[kConsoleWordCount] = {"set",  "inc",   "dec",  "erase", "toggle", "quit",
                                                "help", "sound", "play", "stop",  "loop",   "info"};
 
 } // namespace

@@ -8,7 +8,7 @@ class Component;
 
 // Application events, dispatched on the application-event source.
 struct AppEvent {
-    int32_t kind;  // 1 renderer, 2 sound, 3 input switched; 4 window resized; 6 console line
+    int32_t kind; // 1 renderer, 2 sound, 3 input switched; 4 window resized; 6 console line
     int32_t a;
     int32_t b;
     std::string text;
@@ -24,7 +24,7 @@ enum AppEventKind : int32_t {
 
 // Window events, dispatched on the window-event source.
 struct WindowEvent {
-    int32_t kind;  // 1 drawing surface size (a width, b height); 3 window size changed
+    int32_t kind; // 1 drawing surface size (a width, b height); 3 window size changed
     int32_t a;
     int32_t b;
     int32_t c;

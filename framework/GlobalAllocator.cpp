@@ -2,5 +2,11 @@
 
 #include "platform/Win32Memory.h"
 
-void* GlobalNodeAlloc(size_t bytes) { return GlobalAlloc(GMEM_FIXED, bytes); }
-void GlobalNodeFree(void* node) { GlobalFree(node); }
+void* GlobalNodeAlloc(size_t bytes)
+{
+    return GlobalAlloc(GMEM_FIXED, bytes);
+}
+void GlobalNodeFree(void* node)
+{
+    GlobalFree(node);
+}

@@ -16,17 +16,21 @@ struct GlobalAllocator {
 
     GlobalAllocator() noexcept = default;
     template <class U>
-    GlobalAllocator(const GlobalAllocator<U>&) noexcept {}
+    GlobalAllocator(const GlobalAllocator<U>&) noexcept
+    {}
 
     T* allocate(size_t count)
     {
         void* node = GlobalNodeAlloc(count * sizeof(T));
         if (node == nullptr)
-            std::terminate();  // out of memory in a container: nothing sane to go on with
+            std::terminate(); // out of memory in a container: nothing sane to go on with
         return static_cast<T*>(node);
     }
     void deallocate(T* node, size_t) noexcept { GlobalNodeFree(node); }
 
     template <class U>
-    bool operator==(const GlobalAllocator<U>&) const noexcept { return true; }
+    bool operator==(const GlobalAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };

@@ -151,8 +151,8 @@ std::vector<std::string> VarnekApp::SplitCommandLine(const std::string& commandL
     return arguments;
 }
 
-bool VarnekApp::CreateMainWindow(DWORD style, int clientWidth, int clientHeight, const char* title,
-                                 int splashBitmapId, int iconId, int menuId)
+bool VarnekApp::CreateMainWindow(DWORD style, int clientWidth, int clientHeight, const char* title, int splashBitmapId,
+                                 int iconId, int menuId)
 {
     m_splashBitmapId = splashBitmapId;
     m_iconId = iconId;

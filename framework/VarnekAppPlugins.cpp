@@ -45,8 +45,7 @@ const char* Printable(const char* path)
 // asked before the object is taken: an object of another kind cannot be
 // asked anything through the table of the wanted one.
 template <class Plugin>
-Plugin* LoadPlugin(VarnekApp& app, const char* operation, const char* wantedKind, const char* path,
-                   HMODULE* library)
+Plugin* LoadPlugin(VarnekApp& app, const char* operation, const char* wantedKind, const char* path, HMODULE* library)
 {
     const std::string name = MessageLibraryName(path);
     *library = LoadLibraryA(path);
@@ -64,8 +63,7 @@ Plugin* LoadPlugin(VarnekApp& app, const char* operation, const char* wantedKind
         app.ConsolePrint("%s: %s has no plug-in (GetInterface)", operation, name.c_str());
         LogWarning("VarnekApp: %s %s has no plug-in (GetInterface)", operation, name.c_str());
     } else if (kind == nullptr) {
-        app.ConsolePrint("%s: %s does not say what kind of plug-in it is (GetInterfaceKind)", operation,
-                         name.c_str());
+        app.ConsolePrint("%s: %s does not say what kind of plug-in it is (GetInterfaceKind)", operation, name.c_str());
         LogWarning("VarnekApp: %s %s does not say what kind of plug-in it is (GetInterfaceKind)", operation,
                    name.c_str());
     } else if (std::strcmp(kind, wantedKind) != 0) {

@@ -75,8 +75,7 @@ struct WindowWrapperLifetime {
     {
         SetEnvironmentVariableA(kCreatingVariable, nullptr);
         SetEnvironmentVariableA(kHelperVariable, nullptr);
-        creationHook =
-            SetWindowsHookExA(WH_CBT, QNCWndCreationHook, GetModuleHandleA(nullptr), GetCurrentThreadId());
+        creationHook = SetWindowsHookExA(WH_CBT, QNCWndCreationHook, GetModuleHandleA(nullptr), GetCurrentThreadId());
     }
     ~WindowWrapperLifetime()
     {
@@ -137,8 +136,8 @@ QNCWndPairTable* FindPairTable()
         if (createdMapping != nullptr)
             return nullptr;
         // The mapping holds an address: pointer-sized on this platform.
-        HANDLE created = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                            sizeof(QNCWndPairTable*), name);
+        HANDLE created =
+            CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(QNCWndPairTable*), name);
         if (created == nullptr)
             return nullptr;
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -148,8 +147,8 @@ QNCWndPairTable* FindPairTable()
         createdMapping = created;
         ownPairTable = {nullptr, nullptr};
         HANDLE writer = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
-        void* view = writer != nullptr ? MapViewOfFile(writer, FILE_MAP_WRITE, 0, 0, sizeof(QNCWndPairTable*))
-                                       : nullptr;
+        void* view =
+            writer != nullptr ? MapViewOfFile(writer, FILE_MAP_WRITE, 0, 0, sizeof(QNCWndPairTable*)) : nullptr;
         if (view != nullptr) {
             QNCWndPairTable* table = &ownPairTable;
             std::memcpy(view, &table, sizeof table);
@@ -241,8 +240,8 @@ void QNCWnd::AnnounceCreation()
     *CreatingSlot() = this;
 }
 
-HWND QNCWnd::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu, HINSTANCE instance)
+HWND QNCWnd::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                    HWND parent, HMENU menu, HINSTANCE instance)
 {
     AnnounceCreation();
     HWND window =

@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Tokenizer* tokenizer = [] {
         auto* t = new Tokenizer();
-        for (const char* word : {"set", "inc", "quit", "==", "->", "stra\xDF" "e"})
+        for (const char* word : {"set", "inc", "quit", "==", "->",
+                                 "stra\xDF"
+                                 "e"})
             t->AddSymbol(word);
         return t;
     }();

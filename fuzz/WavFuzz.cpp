@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     WavData wav;
-    if (!ParseWav(data, size, &wav, nullptr)) return 0;
+    if (!ParseWav(data, size, &wav, nullptr))
+        return 0;
     AudioMixer mixer(44100);
     int32_t h = mixer.Add(std::move(wav));
     mixer.SetFrequency(h, 1 + static_cast<int>(size % 96000));

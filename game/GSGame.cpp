@@ -156,7 +156,6 @@ void GSGame::StartAttempt()
     if (!m_play.scores.Load(DataPath("score_%d.dat", m_play.roadNumber)))
         m_play.scores.Create(10, 0, 1);
 
-
     m_play.getReady = true;
     m_play.phaseTime = 5;
     m_play.failed = false;
@@ -248,8 +247,7 @@ void GSGame::HandleContact(GameObject& a, GameObject& b)
         default:
             break;
         }
-    } else if (a.kind == kKindMoaiShot &&
-               (b.kind == kKindFence || b.kind == kKindRockOrTree || b.kind == kKindMoai)) {
+    } else if (a.kind == kKindMoaiShot && (b.kind == kKindFence || b.kind == kKindRockOrTree || b.kind == kKindMoai)) {
         a.dead = true;
     }
 }
@@ -398,8 +396,8 @@ void GSGame::DrawText(IRenderer* renderer) const
             return;
         unsigned w = static_cast<unsigned>(assets.bigFont->TextWidth(text));
         unsigned h = static_cast<unsigned>(assets.bigFont->TextHeight(text));
-        renderer->DrawText(assets.bigFont, static_cast<int>((width - w) / 2), static_cast<int>((height - h) / 2),
-                           &text, 0xFFFFFFFF, 0);
+        renderer->DrawText(assets.bigFont, static_cast<int>((width - w) / 2), static_cast<int>((height - h) / 2), &text,
+                           0xFFFFFFFF, 0);
     };
 
     std::string coins = TextFormat("COINS: %1%", m_play.coins).Str();
@@ -416,8 +414,8 @@ void GSGame::DrawText(IRenderer* renderer) const
         std::string road = TextFormat("Road No. %1%", m_play.roadNumber).Str();
         int w = assets.smallFont->TextWidth(road);
         int h = assets.smallFont->TextHeight(road);
-        renderer->DrawText(assets.smallFont, static_cast<int>(width) - 5 - w, static_cast<int>(height) - 5 - h,
-                           &road, 0xFFFFFFFF, 0);
+        renderer->DrawText(assets.smallFont, static_cast<int>(width) - 5 - w, static_cast<int>(height) - 5 - h, &road,
+                           0xFFFFFFFF, 0);
     }
 }
 
@@ -477,4 +475,3 @@ void GSGame::Render(IRenderer* renderer)
     renderer->SetBlendMode(kBlendAlpha);
     DrawText(renderer);
 }
-

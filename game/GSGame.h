@@ -3,9 +3,9 @@
 // coins are collected (WELL DONE, then the next road).
 #pragma once
 
+#include "framework/Events.h"
 #include "framework/GameState.h"
 #include "framework/IListener.h"
-#include "framework/Events.h"
 #include "game/Camera.h"
 #include "game/RendererUser.h"
 #include "game/Road.h"

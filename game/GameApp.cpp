@@ -10,8 +10,8 @@
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
-#include "game/RendererUser.h"
 #include "game/MeshFile.h"
+#include "game/RendererUser.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
@@ -174,10 +174,10 @@ void GameApp::LoadAssets()
         uint32_t key;
     };
     const TextureFile textures[] = {
-        {&assets.splatTexture, "data\\splat.tga", 0},   {&assets.titleTexture, "data\\title.tga", 0},
-        {&assets.title2Texture, "data\\title2.tga", 0}, {&assets.fxTexture, "data\\fx.tga", 0},
+        {&assets.splatTexture, "data\\splat.tga", 0},        {&assets.titleTexture, "data\\title.tga", 0},
+        {&assets.title2Texture, "data\\title2.tga", 0},      {&assets.fxTexture, "data\\fx.tga", 0},
         {&assets.eggsTexture, "data\\eggs.png", 0xFFFF00FF}, {&assets.shadowTexture, "data\\shadow.tga", 0},
-        {&assets.grassTexture, "data\\grass.igf", 0},   {&assets.starTexture, "data\\starh.tga", 0},
+        {&assets.grassTexture, "data\\grass.igf", 0},        {&assets.starTexture, "data\\starh.tga", 0},
     };
     for (const TextureFile& file : textures) {
         *file.slot = renderer->LoadTexture(file.name, 0, file.key);

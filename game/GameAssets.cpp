@@ -20,10 +20,7 @@ const uint32_t kBackgroundColors[10] = {
 
 } // namespace
 
-GameAssets::GameAssets()
-    : currentColor(ScaleColor(0xFFD998CA, 75)), targetColor(ScaleColor(0xFF69AD86, 75))
-{
-}
+GameAssets::GameAssets() : currentColor(ScaleColor(0xFFD998CA, 75)), targetColor(ScaleColor(0xFF69AD86, 75)) {}
 
 GameAssets& GetGameAssets()
 {
@@ -88,13 +85,13 @@ void GameAssets::DrawBackground(IRenderer* renderer) const
 
 namespace {
 
-Texture* GameAssets::* const kTextureSlots[] = {
-    &GameAssets::titleTexture,  &GameAssets::title2Texture, &GameAssets::splatTexture, &GameAssets::fxTexture,
-    &GameAssets::eggsTexture,   &GameAssets::grassTexture,  &GameAssets::shadowTexture, &GameAssets::starTexture,
+Texture* GameAssets::*const kTextureSlots[] = {
+    &GameAssets::titleTexture, &GameAssets::title2Texture, &GameAssets::splatTexture,  &GameAssets::fxTexture,
+    &GameAssets::eggsTexture,  &GameAssets::grassTexture,  &GameAssets::shadowTexture, &GameAssets::starTexture,
 };
-IFont* GameAssets::* const kFontSlots[] = {&GameAssets::bigFont, &GameAssets::smallFont};
-int GameAssets::* const kMeshSlots[] = {
-    &GameAssets::eggMesh, &GameAssets::coinMesh, &GameAssets::treeMesh,
+IFont* GameAssets::*const kFontSlots[] = {&GameAssets::bigFont, &GameAssets::smallFont};
+int GameAssets::*const kMeshSlots[] = {
+    &GameAssets::eggMesh,   &GameAssets::coinMesh, &GameAssets::treeMesh,
     &GameAssets::fenceMesh, &GameAssets::rockMesh, &GameAssets::moaiMesh,
 };
 

@@ -58,4 +58,3 @@ GameAssets& GetGameAssets();
 // The coin: a disc of radius 0.3 and thickness 0.1 about the y axis, yellow
 // faces and an orange rim. The caller owns the result.
 MeshData* BuildCoinMesh();
-

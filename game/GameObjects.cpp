@@ -140,8 +140,8 @@ void Splat::Draw(IRenderer* renderer)
     region.flags = flags;
     region.UpdateCoordinates();
     const vector3& p = transform.GetPosition();
-    renderer->DrawSprite(static_cast<int>(p.x), static_cast<int>(p.y), &region, 0xFFFFD000,
-                         static_cast<int>(width), static_cast<int>(height), -1, 0);
+    renderer->DrawSprite(static_cast<int>(p.x), static_cast<int>(p.y), &region, 0xFFFFD000, static_cast<int>(width),
+                         static_cast<int>(height), -1, 0);
 }
 
 // Moai and their rings ---------------------------------------------------------

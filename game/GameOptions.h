@@ -10,7 +10,12 @@
 // type text.
 struct ScriptedAction {
     int64_t pass = 0;
-    enum Kind { kDown, kUp, kTap, kText } kind = kTap;
+    enum Kind {
+        kDown,
+        kUp,
+        kTap,
+        kText
+    } kind = kTap;
     std::string value; // key name (SDL spelling) or text
 };
 

@@ -160,13 +160,26 @@ MeshData* LoadMeshStream(CStream& in, bool* endedEarly)
         uint64_t bodyStart = start + kChunkHeaderSize;
         uint64_t bytesLeft = fileSize - bodyStart;
         switch (id) {
-        case kVertices: ReadVertices(in, *mesh, length, bytesLeft); break;
-        case kFaces: ReadFaces(in, *mesh, length, bytesLeft); break;
-        case kTextureWithName: ReadTexture(in, *mesh, length, true); break;
-        case kTexture: ReadTexture(in, *mesh, length, false); break;
-        case kColors: ReadColors(in, *mesh); break;
-        case kNormals: ReadNormals(in, *mesh); break;
-        default: break;
+        case kVertices:
+            ReadVertices(in, *mesh, length, bytesLeft);
+            break;
+        case kFaces:
+            ReadFaces(in, *mesh, length, bytesLeft);
+            break;
+        case kTextureWithName:
+            ReadTexture(in, *mesh, length, true);
+            break;
+        case kTexture:
+            ReadTexture(in, *mesh, length, false);
+            break;
+        case kColors:
+            ReadColors(in, *mesh);
+            break;
+        case kNormals:
+            ReadNormals(in, *mesh);
+            break;
+        default:
+            break;
         }
         if (id == kEnd) {
             if (endedEarly)

@@ -16,7 +16,7 @@ public:
     struct GeneratedObject {
         const char* kind; // "coin", "moai", "tree", "rock", "fence"
         int lane;
-        float angle;      // degrees; moai, tree and rock only
+        float angle; // degrees; moai, tree and rock only
     };
 
     static constexpr int kWidth = 9;

@@ -19,8 +19,7 @@ public:
     };
 
     template <typename... Args>
-    explicit TextFormat(std::string templateText, const Args&... args)
-        : m_template(std::move(templateText))
+    explicit TextFormat(std::string templateText, const Args&... args) : m_template(std::move(templateText))
     {
         (Add(args), ...);
     }

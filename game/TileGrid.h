@@ -28,7 +28,11 @@ public:
     // them toward row 0 and fills the bottom rows.
     void Shift(int firstColumn, int lastColumn, int count, int32_t fillValue);
 
-    void SetWrap(bool wrapX, bool wrapY) { m_wrapX = wrapX; m_wrapY = wrapY; }
+    void SetWrap(bool wrapX, bool wrapY)
+    {
+        m_wrapX = wrapX;
+        m_wrapY = wrapY;
+    }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int32_t DefaultValue() const { return m_default; }

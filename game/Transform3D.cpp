@@ -1,6 +1,9 @@
 #include "game/Transform3D.h"
 
-Transform3D::Transform3D() { Update(); }
+Transform3D::Transform3D()
+{
+    Update();
+}
 
 Transform3D::~Transform3D() = default;
 
@@ -12,7 +15,10 @@ void Transform3D::Update()
     m_lookAt = matrix4::LookAtLH(m_position, m_target, m_up);
 }
 
-matrix4 Transform3D::ScaleMatrix() const { return matrix4::Scaling(m_scale.x, m_scale.y, m_scale.z); }
+matrix4 Transform3D::ScaleMatrix() const
+{
+    return matrix4::Scaling(m_scale.x, m_scale.y, m_scale.z);
+}
 
 matrix4 Transform3D::GetWorldMatrix() const
 {
@@ -32,7 +38,10 @@ matrix4 Transform3D::GetWorldMatrixRH() const
     return ScaleMatrix() * world;
 }
 
-matrix4 Transform3D::GetScaledLookAt() const { return ScaleMatrix() * m_lookAt; }
+matrix4 Transform3D::GetScaledLookAt() const
+{
+    return ScaleMatrix() * m_lookAt;
+}
 
 matrix4 Transform3D::GetScaledLookAtRH() const
 {
@@ -79,4 +88,7 @@ void Transform3D::Turn(const vector3& axis, float degrees)
     Update();
 }
 
-void Transform3D::TurnZ(float degrees) { Turn(vector3(0.0f, 0.0f, 1.0f), degrees); }
+void Transform3D::TurnZ(float degrees)
+{
+    Turn(vector3(0.0f, 0.0f, 1.0f), degrees);
+}

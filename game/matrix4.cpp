@@ -46,9 +46,18 @@ matrix4 LookAlong(const vector3& eye, const vector3& forward, const vector3& up)
     vector3 x = up.cross(z).normalized();
     vector3 y = z.cross(x);
     matrix4 r;
-    r.m[0] = x.x; r.m[1] = y.x; r.m[2] = z.x; r.m[3] = 0.0f;
-    r.m[4] = x.y; r.m[5] = y.y; r.m[6] = z.y; r.m[7] = 0.0f;
-    r.m[8] = x.z; r.m[9] = y.z; r.m[10] = z.z; r.m[11] = 0.0f;
+    r.m[0] = x.x;
+    r.m[1] = y.x;
+    r.m[2] = z.x;
+    r.m[3] = 0.0f;
+    r.m[4] = x.y;
+    r.m[5] = y.y;
+    r.m[6] = z.y;
+    r.m[7] = 0.0f;
+    r.m[8] = x.z;
+    r.m[9] = y.z;
+    r.m[10] = z.z;
+    r.m[11] = 0.0f;
     r.m[12] = -x.dot(eye);
     r.m[13] = -y.dot(eye);
     r.m[14] = -z.dot(eye);
@@ -109,8 +118,7 @@ matrix4 matrix4::multiply(const matrix4& other) const
 vector3 matrix4::transformPoint(vector3& p, vector3* out) const
 {
     float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
-    vector3 r((p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12]) / w,
-              (p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13]) / w,
+    vector3 r((p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12]) / w, (p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13]) / w,
               (p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]) / w);
     p = r;
     if (out != nullptr)

@@ -95,8 +95,9 @@ void Component::WrapLines(const std::string& text, RECT& area, std::vector<std::
     if (!m_font)
         return;
     int maxWidth = 0;
-    CutLines(text, area.right - area.left, true, [this](const std::string& s) { return m_font->TextWidth(s); }, lines,
-             maxWidth);
+    CutLines(
+        text, area.right - area.left, true, [this](const std::string& s) { return m_font->TextWidth(s); }, lines,
+        maxWidth);
     if (measure)
         area = {0, 0, maxWidth, static_cast<LONG>(lines.size()) * LineHeight()};
 }
@@ -107,7 +108,8 @@ void Component::SplitLines(const std::string& text, RECT& box, std::vector<std::
     if (!m_font)
         return;
     int maxWidth = 0;
-    CutLines(text, 0, false, [this](const std::string& s) { return m_font->TextWidth(s); }, lines, maxWidth);
+    CutLines(
+        text, 0, false, [this](const std::string& s) { return m_font->TextWidth(s); }, lines, maxWidth);
     if (measure)
         box = {0, 0, maxWidth, static_cast<LONG>(lines.size()) * LineHeight()};
 }

@@ -20,22 +20,11 @@ Component::Component(int x, int y, int width, int height, int id)
 }
 
 Component::Component(const Component& other)
-    : GuiNode(),
-      m_className(other.m_className),
-      m_edge(other.m_edge),
-      m_style(other.m_style),
-      m_x(other.m_x),
-      m_y(other.m_y),
-      m_grab(other.m_grab),
-      m_width(other.m_width),
-      m_height(other.m_height),
+    : GuiNode(), m_className(other.m_className), m_edge(other.m_edge), m_style(other.m_style), m_x(other.m_x),
+      m_y(other.m_y), m_grab(other.m_grab), m_width(other.m_width), m_height(other.m_height),
       m_flags(other.m_flags & ~static_cast<uint32_t>(CF_Active | CF_Hovered | CF_Dragging | CF_Dead)),
-      m_caption(other.m_caption),
-      m_id(other.m_id),
-      m_hottipId(other.m_hottipId),
-      m_textAlignment(other.m_textAlignment),
-      m_callbacks(other.m_callbacks),
-      m_font(other.m_font)
+      m_caption(other.m_caption), m_id(other.m_id), m_hottipId(other.m_hottipId),
+      m_textAlignment(other.m_textAlignment), m_callbacks(other.m_callbacks), m_font(other.m_font)
 {
     std::copy(std::begin(other.m_colours), std::end(other.m_colours), std::begin(m_colours));
     m_clientRect = other.m_clientRect;
@@ -505,9 +494,9 @@ void Component::RemoveCallbacks(const void* object)
 {
     for (auto& entry : m_callbacks) {
         auto& list = entry.second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [object](const CallbackEntry& c) { return c.object == object; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [object](const CallbackEntry& c) { return c.object == object; }),
+            list.end());
     }
 }
 

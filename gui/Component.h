@@ -12,7 +12,9 @@
 class Description;
 class IFont;
 
-enum GuiColourCount : int { kGuiColourCount = 31 };
+enum GuiColourCount : int {
+    kGuiColourCount = 31
+};
 
 class Component : public GuiNode {
 public:

@@ -30,8 +30,8 @@ void Edit::Paint(IRenderer* r, int x, int y)
         r->FillRect(x, y, client.right, client.bottom, SysColour(IsEnabled() ? 5 : 15), 0, 0, 0, 0);
     RECT caret;
     if (GetCaretRect(caret))
-        r->FillRect(x + caret.left, y + caret.top, caret.right - caret.left, caret.bottom - caret.top, SysColour(8),
-                    0, 0, 0, 0);
+        r->FillRect(x + caret.left, y + caret.top, caret.right - caret.left, caret.bottom - caret.top, SysColour(8), 0,
+                    0, 0, 0);
 
     const int lineHeight = m_font ? FontLineHeight() : 0;
     const int count = m_font ? std::max(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;

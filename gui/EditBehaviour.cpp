@@ -47,10 +47,10 @@ EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editS
     if (m_style & ES_MultiLine) {
         RECT c;
         GetClientRect(c);
-        verticalBar = new Scrollbar(c.right - kBarThickness, 0, kBarThickness, c.bottom - kBarThickness, 0,
-                                    kEditVerticalBarID);
-        horizontalBar = new Scrollbar(0, c.bottom - kBarThickness, c.right, kBarThickness, SBS_Horizontal,
-                                      kEditHorizontalBarID);
+        verticalBar =
+            new Scrollbar(c.right - kBarThickness, 0, kBarThickness, c.bottom - kBarThickness, 0, kEditVerticalBarID);
+        horizontalBar =
+            new Scrollbar(0, c.bottom - kBarThickness, c.right, kBarThickness, SBS_Horizontal, kEditHorizontalBarID);
         AddChild(horizontalBar);
         AddChild(verticalBar);
         horizontalBar->AddListener(this);
@@ -62,21 +62,11 @@ EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editS
 
 // A copy has no scroll bars of its own.
 EditBehaviour::EditBehaviour(const EditBehaviour& other)
-    : Widget(other),
-      allowedChars(other.allowedChars),
-      caretX(other.caretX),
-      anchorColumn(other.anchorColumn),
-      anchorLine(other.anchorLine),
-      maxLength(other.maxLength),
-      firstVisibleColumn(other.firstVisibleColumn),
-      firstVisibleLine(other.firstVisibleLine),
-      caretColumn(other.caretColumn),
-      caretLine(other.caretLine),
-      visibleLines(other.visibleLines),
-      blinkPhase(other.blinkPhase),
-      lines(other.lines)
-{
-}
+    : Widget(other), allowedChars(other.allowedChars), caretX(other.caretX), anchorColumn(other.anchorColumn),
+      anchorLine(other.anchorLine), maxLength(other.maxLength), firstVisibleColumn(other.firstVisibleColumn),
+      firstVisibleLine(other.firstVisibleLine), caretColumn(other.caretColumn), caretLine(other.caretLine),
+      visibleLines(other.visibleLines), blinkPhase(other.blinkPhase), lines(other.lines)
+{}
 
 // ---- text and selection ----
 
@@ -738,9 +728,10 @@ bool EditBehaviour::HandleEvent(const GuiEvent& e)
                 p.y -= o.y;
             }
             PlaceCaret(p);
-            const int row = FontLineHeight() > 0 ? std::max(0, p.y - AlignText(std::string(), m_textAlignment,
-                                                                                  nullptr).y) / FontLineHeight()
-                                                 : 0;
+            const int row =
+                FontLineHeight() > 0
+                    ? std::max(0, p.y - AlignText(std::string(), m_textAlignment, nullptr).y) / FontLineHeight()
+                    : 0;
             const int line = firstVisibleLine + row;
             if (mouseSelecting && line < static_cast<int>(lines.size()) && !lines[line].empty() && !HasAnchor()) {
                 anchorColumn = caretColumn;

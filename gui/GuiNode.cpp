@@ -299,12 +299,23 @@ bool GuiNode::RouteToChildren(const GuiEvent& e)
     GuiEvent sent = e;
     if (!c->IsInClient(l)) {
         switch (e.type) {
-        case GE_MouseMove: sent.type = GE_NcMouseMove; break;
-        case GE_LeftDown: sent.type = GE_NcLeftDown; break;
-        case GE_LeftUp: sent.type = GE_NcLeftUp; break;
-        case GE_RightDown: sent.type = GE_NcRightDown; break;
-        case GE_RightUp: sent.type = GE_NcRightUp; break;
-        default: return false; // the wheel over a border goes nowhere
+        case GE_MouseMove:
+            sent.type = GE_NcMouseMove;
+            break;
+        case GE_LeftDown:
+            sent.type = GE_NcLeftDown;
+            break;
+        case GE_LeftUp:
+            sent.type = GE_NcLeftUp;
+            break;
+        case GE_RightDown:
+            sent.type = GE_NcRightDown;
+            break;
+        case GE_RightUp:
+            sent.type = GE_NcRightUp;
+            break;
+        default:
+            return false; // the wheel over a border goes nowhere
         }
         sent.x = w.x;
         sent.y = w.y;

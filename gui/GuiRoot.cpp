@@ -23,8 +23,7 @@ uint32_t ToArgb(uint32_t bgr)
 
 bool Intersect(const RECT& a, const RECT& b, RECT& out)
 {
-    out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     return out.left < out.right && out.top < out.bottom;
 }
 
@@ -195,7 +194,8 @@ bool GuiRoot::HandleEvent(const GuiEvent& e)
         }
         if (a->HandleEvent(e))
             return true;
-        if (e.type == GE_KeyChar && (e.key == kKeyUp || e.key == kKeyLeft || e.key == kKeyRight || e.key == kKeyDown) && m_active) {
+        if (e.type == GE_KeyChar && (e.key == kKeyUp || e.key == kKeyLeft || e.key == kKeyRight || e.key == kKeyDown) &&
+            m_active) {
             Component* next = FindNeighbour(this, m_active, e.key);
             if (next && next != m_active) {
                 SetActive(next);

@@ -43,8 +43,7 @@ ScrollbarBehaviour::ScrollbarBehaviour(int x, int y, int width, int height, uint
 // A copy gets no children of its own; it is a plain bar without parts.
 ScrollbarBehaviour::ScrollbarBehaviour(const ScrollbarBehaviour& other)
     : Widget(other), minimum(other.minimum), maximum(other.maximum)
-{
-}
+{}
 
 bool ScrollbarBehaviour::OnEvent(const GuiNotification* n)
 {
@@ -114,18 +113,31 @@ bool ScrollbarBehaviour::HandleEvent(const GuiEvent& e)
     if (e.type == GE_KeyDown && slider) {
         switch (e.key) {
         case kKeyHome:
-        case kKeyPadHome: SetScrollPos(minimum); return true;
+        case kKeyPadHome:
+            SetScrollPos(minimum);
+            return true;
         case kKeyEnd:
-        case kKeyPadEnd: SetScrollPos(maximum); return true;
+        case kKeyPadEnd:
+            SetScrollPos(maximum);
+            return true;
         case kKeyUp:
-        case kKeyPadUp: slider->StepBy(-1); return true;
+        case kKeyPadUp:
+            slider->StepBy(-1);
+            return true;
         case kKeyPageUp:
-        case kKeyPadPageUp: slider->StepBy(-10); return true;
+        case kKeyPadPageUp:
+            slider->StepBy(-10);
+            return true;
         case kKeyDown:
-        case kKeyPadDown: slider->StepBy(1); return true;
+        case kKeyPadDown:
+            slider->StepBy(1);
+            return true;
         case kKeyPageDown:
-        case kKeyPadPageDown: slider->StepBy(10); return true;
-        default: break;
+        case kKeyPadPageDown:
+            slider->StepBy(10);
+            return true;
+        default:
+            break;
         }
     }
     return Widget::HandleEvent(e);
@@ -133,8 +145,7 @@ bool ScrollbarBehaviour::HandleEvent(const GuiEvent& e)
 
 Scrollbar::Scrollbar(int x, int y, int width, int height, uint32_t barStyle, int id)
     : ScrollbarBehaviour(x, y, width, height, barStyle, id)
-{
-}
+{}
 
 void Scrollbar::Paint(IRenderer* renderer, int x, int y)
 {

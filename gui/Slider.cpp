@@ -133,8 +133,7 @@ bool SliderBehaviour::HandleEvent(const GuiEvent& e)
 
 Slider::Slider(int x, int y, int width, int height, uint32_t sliderStyle, int id)
     : SliderBehaviour(x, y, width, height, sliderStyle, id)
-{
-}
+{}
 
 void Slider::Paint(IRenderer* renderer, int x, int y)
 {

@@ -143,9 +143,8 @@ void Widget::DrawEdge(IRenderer* r, uint32_t bits, const RECT& rc)
     const bool raised = (bits & WE_Raised) != 0;
     const bool sunken = !raised && (bits & WE_Sunken);
     if ((raised || sunken) && !HasSkin()) {
-        const uint32_t rows[4] = {
-            SysColour(raised ? 22 : 21), SysColour(raised ? 20 : 16),
-            SysColour(raised ? 16 : 22), SysColour(raised ? 21 : 20)};
+        const uint32_t rows[4] = {SysColour(raised ? 22 : 21), SysColour(raised ? 20 : 16), SysColour(raised ? 16 : 22),
+                                  SysColour(raised ? 21 : 20)};
         r->SetTexture(nullptr, 0);
         r->FillRect(L, T, W - 1, 1, rows[0], 0, 0, 0, 0);
         r->FillRect(L, T, 1, H - 1, rows[0], 0, 0, 0, 0);

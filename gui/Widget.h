@@ -34,7 +34,10 @@ enum WidgetColour : int {
 
 class Widget : public Component {
 public:
-    enum { kSkinPieces = 17, kSkinBackground = 16 };
+    enum {
+        kSkinPieces = 17,
+        kSkinBackground = 16
+    };
 
     explicit Widget(int id);
     Widget(int x, int y, int width, int height, int id);

@@ -23,10 +23,7 @@ public:
     }
     // Moves count bytes on without reading them.
     void Skip(uint32_t count);
-    bool AtEnd()
-    {
-        return m_pos == m_length && !Fill();
-    }
+    bool AtEnd() { return m_pos == m_length && !Fill(); }
 
 private:
     bool Fill();

@@ -1,6 +1,9 @@
 #include "imaging/CFile.h"
 
-CFileHandle::~CFileHandle() { CloseNow(); }
+CFileHandle::~CFileHandle()
+{
+    CloseNow();
+}
 
 void CFileHandle::Release()
 {
@@ -16,9 +19,15 @@ void CFileHandle::CloseNow()
     }
 }
 
-CFile::CFile() : m_holder(new CFileHandle()) { m_holder->AddRef(); }
+CFile::CFile() : m_holder(new CFileHandle())
+{
+    m_holder->AddRef();
+}
 
-CFile::~CFile() { m_holder->Release(); }
+CFile::~CFile()
+{
+    m_holder->Release();
+}
 
 bool CFile::Open(const char* fileName, int32_t mode)
 {
@@ -28,11 +37,24 @@ bool CFile::Open(const char* fileName, int32_t mode)
     DWORD access;
     DWORD creation;
     switch (mode) {
-    case ModeRead: access = GENERIC_READ; creation = OPEN_EXISTING; break;
-    case ModeWrite: access = GENERIC_WRITE; creation = CREATE_ALWAYS; break;
-    case ModeReadWrite: access = GENERIC_READ | GENERIC_WRITE; creation = OPEN_EXISTING; break;
-    case ModeAppend: access = GENERIC_WRITE; creation = OPEN_ALWAYS; break;
-    default: return false;
+    case ModeRead:
+        access = GENERIC_READ;
+        creation = OPEN_EXISTING;
+        break;
+    case ModeWrite:
+        access = GENERIC_WRITE;
+        creation = CREATE_ALWAYS;
+        break;
+    case ModeReadWrite:
+        access = GENERIC_READ | GENERIC_WRITE;
+        creation = OPEN_EXISTING;
+        break;
+    case ModeAppend:
+        access = GENERIC_WRITE;
+        creation = OPEN_ALWAYS;
+        break;
+    default:
+        return false;
     }
     HANDLE handle = CreateFileA(fileName, access, FILE_SHARE_READ, nullptr, creation,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -62,7 +84,10 @@ bool CFile::Flush()
     return FlushFileBuffers(m_holder->Get()) == TRUE;
 }
 
-bool CFile::IsOpen() { return m_holder->IsValid(); }
+bool CFile::IsOpen()
+{
+    return m_holder->IsValid();
+}
 
 uint64_t CFile::GetSize()
 {
@@ -105,10 +130,17 @@ int32_t CFile::Seek(int64_t offset, int32_t origin)
         return -1;
     DWORD method;
     switch (origin) {
-    case 0: method = FILE_BEGIN; break;
-    case 1: method = FILE_CURRENT; break;
-    case 2: method = FILE_END; break;
-    default: return -1;
+    case 0:
+        method = FILE_BEGIN;
+        break;
+    case 1:
+        method = FILE_CURRENT;
+        break;
+    case 2:
+        method = FILE_END;
+        break;
+    default:
+        return -1;
     }
     return static_cast<int32_t>(
         SetFilePointer(m_holder->Get(), static_cast<LONG>(static_cast<uint32_t>(offset)), nullptr, method));
@@ -124,4 +156,7 @@ int64_t CFile::Tell()
     return static_cast<int64_t>(position);
 }
 
-HANDLE CFile::GetHandle() { return m_holder->Get(); }
+HANDLE CFile::GetHandle()
+{
+    return m_holder->Get();
+}

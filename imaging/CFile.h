@@ -29,7 +29,12 @@ private:
 class CFile : public CStream {
 public:
     // Open modes.
-    enum : int32_t { ModeRead = 1, ModeWrite = 2, ModeReadWrite = 3, ModeAppend = 4 };
+    enum : int32_t {
+        ModeRead = 1,
+        ModeWrite = 2,
+        ModeReadWrite = 3,
+        ModeAppend = 4
+    };
 
     CFile();
     ~CFile() override;

@@ -14,8 +14,14 @@ namespace {
 
 CFormatBMP g_formatBMP;
 
-uint32_t Dword(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Word(const BYTE* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Dword(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Word(const BYTE* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 void PutDword(BYTE* p, uint32_t v)
 {
     p[0] = BYTE(v);
@@ -134,12 +140,24 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
 
     int format;
     switch (bits) {
-    case 1: format = Index1; break;
-    case 4: format = Index4; break;
-    case 8: format = Index8; break;
-    case 16: format = X1R5G5B5; break;
-    case 24: format = R8G8B8; break;
-    case 32: format = X8R8G8B8; break;
+    case 1:
+        format = Index1;
+        break;
+    case 4:
+        format = Index4;
+        break;
+    case 8:
+        format = Index8;
+        break;
+    case 16:
+        format = X1R5G5B5;
+        break;
+    case 24:
+        format = R8G8B8;
+        break;
+    case 32:
+        format = X8R8G8B8;
+        break;
     default:
         Log("CFormatBMP::Load  biBitCount %d not supported yet.\n", bits);
         return nullptr;
@@ -190,7 +208,7 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
         const uint32_t full = 1u << bits;
         uint32_t entries = full;
         if (bits == 8 && colorsUsed > full)
-            return nullptr;  // more colours than indices
+            return nullptr; // more colours than indices
         if (bits == 8 && colorsUsed > 0)
             entries = colorsUsed;
         if (bits < 8 && pixelOffset >= position && pixelOffset < position + 4 * full)
@@ -224,7 +242,7 @@ ImageFrameList* CFormatBMP::LoadFrames(const char* fileName)
             BYTE* row = image->GetRow(int32_t(bottomUp ? height - 1 - r : r));
             if (in->Read(row, rowLength) < rowLength) {
                 complete = false;
-                break;  // a short file leaves the rest zero
+                break; // a short file leaves the rest zero
             }
             in->Skip(padding);
         }

@@ -11,29 +11,45 @@ namespace {
 
 CFormatIGF g_formatIGF;
 
-bool IsKind(int kind) { return kind == 1 || kind == 5 || kind == 6 || kind == 7; }
+bool IsKind(int kind)
+{
+    return kind == 1 || kind == 5 || kind == 6 || kind == 7;
+}
 
 int FormatOfBits(int bits)
 {
     switch (bits) {
-    case 8: return Index8;
-    case 15: return X1R5G5B5;
-    case 16: return R5G6B5;
-    case 24: return R8G8B8;
-    case 32: return X8R8G8B8;
-    default: return ImageFormatNone;
+    case 8:
+        return Index8;
+    case 15:
+        return X1R5G5B5;
+    case 16:
+        return R5G6B5;
+    case 24:
+        return R8G8B8;
+    case 32:
+        return X8R8G8B8;
+    default:
+        return ImageFormatNone;
     }
 }
 
 int BitsOfFormat(int format)
 {
     switch (format) {
-    case Index8: return 8;
-    case X1R5G5B5: return 15;
-    case R5G6B5: return 16;
-    case R8G8B8: return 24;
-    case X8R8G8B8: case A8R8G8B8: return 32;
-    default: return 0;
+    case Index8:
+        return 8;
+    case X1R5G5B5:
+        return 15;
+    case R5G6B5:
+        return 16;
+    case R8G8B8:
+        return 24;
+    case X8R8G8B8:
+    case A8R8G8B8:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -166,7 +182,7 @@ bool CFormatIGF::SaveFrames(const char* fileName, ImageFrameList* frames)
     for (int32_t i = 0; i < frames->GetFrameCount(); ++i) {
         const CImageData* source = frames->GetImage(i, 0);
         if (!source)
-            continue;  // a frame without a colour image has nothing to write
+            continue; // a frame without a colour image has nothing to write
         Image* image = new Image();
         image->FromImageData(*source);
         const float seconds = float(double(frames->GetFrame(i)->delay) * 0.001);

@@ -109,7 +109,8 @@ bool Decode(PngRead& r)
     const bool indexed = (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) &&
                          (depth == 1 || depth == 2 || depth == 4 || depth == 8);
     const bool rgb = colorType == PNG_COLOR_TYPE_RGB && depth == 8;
-    const bool withAlpha = (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || colorType == PNG_COLOR_TYPE_RGB_ALPHA) && depth == 8;
+    const bool withAlpha =
+        (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || colorType == PNG_COLOR_TYPE_RGB_ALPHA) && depth == 8;
     const bool grey = colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
     int format = ImageFormatNone;
     if (indexed)

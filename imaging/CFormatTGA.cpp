@@ -16,7 +16,10 @@ CFormatTGA g_formatTGA;
 // Log lines one file's colour map may cause.
 constexpr int kMapLinesPerFile = 16;
 
-uint16_t Word(const BYTE* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Word(const BYTE* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // Reads the run-length stream into the picture. Runs continue across rows
 // in stored order and are cut at the end of the picture.
@@ -41,7 +44,7 @@ bool DecodeRuns(BufferedReader& in, CImageData& image, int bytesPerPixel, bool t
     while (storedRow < height) {
         int header = in.Byte();
         if (header < 0)
-            return false;  // what is left stays zero
+            return false; // what is left stays zero
         int count = (header & 0x7F) + 1;
         if (header & 0x80) {
             if (in.Read(value, uint32_t(bytesPerPixel)) < uint32_t(bytesPerPixel)) {
@@ -115,11 +118,20 @@ ImageFrameList* CFormatTGA::LoadFrames(const char* fileName)
 
     int format;
     switch (depth) {
-    case 8: format = Index8; break;
-    case 16: format = X1R5G5B5; break;
-    case 24: format = R8G8B8; break;
-    case 32: format = A8R8G8B8; break;
-    default: return nullptr;
+    case 8:
+        format = Index8;
+        break;
+    case 16:
+        format = X1R5G5B5;
+        break;
+    case 24:
+        format = R8G8B8;
+        break;
+    case 32:
+        format = A8R8G8B8;
+        break;
+    default:
+        return nullptr;
     }
     if (width == 0 || height == 0)
         return nullptr;
@@ -164,7 +176,7 @@ ImageFrameList* CFormatTGA::LoadFrames(const char* fileName)
         for (int r = 0; r < height; ++r) {
             if (in->Read(image->GetRow(topFirst ? r : height - 1 - r), rowBytes) < rowBytes) {
                 complete = false;
-                break;  // a short file leaves the rest zero
+                break; // a short file leaves the rest zero
             }
         }
     }
@@ -188,17 +200,25 @@ bool CFormatTGA::Save(const char* fileName, const CImageData* image, const CImag
     const bool writeMap = format == Index8 && palette && palette->GetCount() > 0;
     int depth;
     switch (format) {
-    case Index8: depth = 8; break;
-    case X1R5G5B5: depth = 16; break;
-    case R8G8B8: depth = alpha ? 32 : 24; break;
-    default: depth = 32; break;
+    case Index8:
+        depth = 8;
+        break;
+    case X1R5G5B5:
+        depth = 16;
+        break;
+    case R8G8B8:
+        depth = alpha ? 32 : 24;
+        break;
+    default:
+        depth = 32;
+        break;
     }
     BYTE header[18] = {};
     header[1] = writeMap ? 1 : 0;
     header[2] = format == Index8 ? 1 : 2;
     if (writeMap) {
         header[5] = 0;
-        header[6] = 1;  // 256 entries
+        header[6] = 1; // 256 entries
         header[7] = 24;
     }
     header[9] = 1;

@@ -15,18 +15,33 @@ inline uint16_t Load16(const BYTE* p)
     memcpy(&v, p, 2);
     return v;
 }
-inline void Store16(BYTE* p, uint16_t v) { memcpy(p, &v, 2); }
+inline void Store16(BYTE* p, uint16_t v)
+{
+    memcpy(p, &v, 2);
+}
 inline uint32_t Load32(const BYTE* p)
 {
     uint32_t v;
     memcpy(&v, p, 4);
     return v;
 }
-inline void Store32(BYTE* p, uint32_t v) { memcpy(p, &v, 4); }
+inline void Store32(BYTE* p, uint32_t v)
+{
+    memcpy(p, &v, 4);
+}
 
-inline uint16_t C15(uint32_t r, uint32_t g, uint32_t b) { return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)); }
-inline uint16_t C16(uint32_t r, uint32_t g, uint32_t b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
-inline uint16_t C12(uint32_t r, uint32_t g, uint32_t b) { return uint16_t((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)); }
+inline uint16_t C15(uint32_t r, uint32_t g, uint32_t b)
+{
+    return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+}
+inline uint16_t C16(uint32_t r, uint32_t g, uint32_t b)
+{
+    return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+inline uint16_t C12(uint32_t r, uint32_t g, uint32_t b)
+{
+    return uint16_t((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+}
 
 // 5-bit channel to 8 bits (v * 255 / 31) and 5-bit green to 6 bits.
 struct WidenTables {
@@ -127,7 +142,10 @@ void EachPacked(int32_t format, const Area& a, Rule rule)
     }
 }
 
-constexpr int Pair(int from, int to) { return from << 8 | to; }
+constexpr int Pair(int from, int to)
+{
+    return from << 8 | to;
+}
 
 bool RunRule(int from, int to, const CImageData& source, CImageData& target, const Area& a, bool useKey, uint32_t key)
 {
@@ -159,9 +177,17 @@ bool RunRule(int from, int to, const CImageData& source, CImageData& target, con
             case R8G8B8:
             case X8R8G8B8:
                 if (to == R8G8B8)
-                    Each<1, 3>(a, [&](const BYTE* s, BYTE* d) { d[0] = lut.b[*s]; d[1] = lut.g[*s]; d[2] = lut.r[*s]; });
+                    Each<1, 3>(a, [&](const BYTE* s, BYTE* d) {
+                        d[0] = lut.b[*s];
+                        d[1] = lut.g[*s];
+                        d[2] = lut.r[*s];
+                    });
                 else
-                    Each<1, 4>(a, [&](const BYTE* s, BYTE* d) { d[0] = lut.b[*s]; d[1] = lut.g[*s]; d[2] = lut.r[*s]; });
+                    Each<1, 4>(a, [&](const BYTE* s, BYTE* d) {
+                        d[0] = lut.b[*s];
+                        d[1] = lut.g[*s];
+                        d[2] = lut.r[*s];
+                    });
                 break;
             case A8R8G8B8:
                 Each<1, 4>(a, [&](const BYTE* s, BYTE* d) {
@@ -187,7 +213,11 @@ bool RunRule(int from, int to, const CImageData& source, CImageData& target, con
             EachPacked<2>(from, a, [&](BYTE i, BYTE* d) { Store16(d, C16(lut.r[i], lut.g[i], lut.b[i])); });
             break;
         case R8G8B8:
-            EachPacked<3>(from, a, [&](BYTE i, BYTE* d) { d[0] = lut.b[i]; d[1] = lut.g[i]; d[2] = lut.r[i]; });
+            EachPacked<3>(from, a, [&](BYTE i, BYTE* d) {
+                d[0] = lut.b[i];
+                d[1] = lut.g[i];
+                d[2] = lut.r[i];
+            });
             break;
         case X8R8G8B8:
             EachPacked<4>(from, a, [&](BYTE i, BYTE* d) {
@@ -266,7 +296,8 @@ bool RunRule(int from, int to, const CImageData& source, CImageData& target, con
     case Pair(X1R5G5B5, A4R4G4B4):
         Each<2, 2>(a, [&](const BYTE* s, BYTE* d) {
             uint16_t p = Load16(s);
-            Store16(d, uint16_t(0xF000 | (((p >> 10) & 0x1F) >> 1) << 8 | (((p >> 5) & 0x1F) >> 1) << 4 | ((p & 0x1F) >> 1)));
+            Store16(d, uint16_t(0xF000 | (((p >> 10) & 0x1F) >> 1) << 8 | (((p >> 5) & 0x1F) >> 1) << 4 |
+                                ((p & 0x1F) >> 1)));
         });
         return true;
     case Pair(R5G6B5, A1R5G5B5):
@@ -292,7 +323,9 @@ bool RunRule(int from, int to, const CImageData& source, CImageData& target, con
         Each<3, 2>(a, [&](const BYTE* s, BYTE* d) { Store16(d, C16(s[2], s[1], s[0])); });
         return true;
     case Pair(R8G8B8, X8R8G8B8):
-        Each<3, 4>(a, [&](const BYTE* s, BYTE* d) { Store32(d, 0xFF000000u | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0]); });
+        Each<3, 4>(a, [&](const BYTE* s, BYTE* d) {
+            Store32(d, 0xFF000000u | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0]);
+        });
         return true;
     case Pair(R8G8B8, A8R8G8B8):
         Each<3, 4>(a, [&](const BYTE* s, BYTE* d) {
@@ -317,7 +350,11 @@ bool RunRule(int from, int to, const CImageData& source, CImageData& target, con
         return true;
     case Pair(X8R8G8B8, R8G8B8):
     case Pair(A8R8G8B8, R8G8B8):
-        Each<4, 3>(a, [&](const BYTE* s, BYTE* d) { d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; });
+        Each<4, 3>(a, [&](const BYTE* s, BYTE* d) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        });
         return true;
     case Pair(X8R8G8B8, A8R8G8B8):
         if (useKey)
@@ -369,10 +406,9 @@ bool RunRule(int from, int to, const CImageData& source, CImageData& target, con
 } // namespace
 
 CImageData::CImageData()
-    : m_data(nullptr), m_width(0), m_height(0), m_pitch(0), m_rowLength(0), m_colorKey(0),
-      m_format(ImageFormatNone), m_palette(nullptr), m_ownsData(false), m_spare(false)
-{
-}
+    : m_data(nullptr), m_width(0), m_height(0), m_pitch(0), m_rowLength(0), m_colorKey(0), m_format(ImageFormatNone),
+      m_palette(nullptr), m_ownsData(false), m_spare(false)
+{}
 
 CImageData::CImageData(const CImageData& other) : CImageData()
 {
@@ -503,7 +539,7 @@ bool CImageData::ConvertInto(CImageData* target, bool useKey, uint32_t key, int3
 
     const bool packed = m_format == Index4 || m_format == Index1;
     if (packed)
-        x = y = 0;  // packed sources are read from their first row and column
+        x = y = 0; // packed sources are read from their first row and column
     // Keep the rectangle inside both buffers.
     int32_t w = std::min({width, m_width - std::max(x, 0), target->m_width});
     int32_t h = std::min({height, m_height - std::max(y, 0), target->m_height});
@@ -547,7 +583,8 @@ bool CImageData::ConvertSelfTo(int32_t format, int32_t pitch, bool useKey, uint3
 
     CImageData temp;
     if (!temp.Create(width, height, format, pitch) || !ConvertInto(&temp, useKey, key, x, y, width, height)) {
-        Log("CImageData::ConvertSelfTo Unsupported Conversion %d to %d (%d,%x).\n", m_format, format, useKey ? 1 : 0, key);
+        Log("CImageData::ConvertSelfTo Unsupported Conversion %d to %d (%d,%x).\n", m_format, format, useKey ? 1 : 0,
+            key);
         return false;
     }
     FreeData();

@@ -21,8 +21,8 @@ public:
     virtual ~CImageData();
     // Converts in place; see ConvertInto for the rules. A pitch of 0 means the
     // natural row length, a width or height of 0 the buffer's own.
-    virtual bool ConvertSelfTo(int32_t format, int32_t pitch = 0, bool useKey = false, uint32_t key = 0,
-                               int32_t x = 0, int32_t y = 0, int32_t width = 0, int32_t height = 0);
+    virtual bool ConvertSelfTo(int32_t format, int32_t pitch = 0, bool useKey = false, uint32_t key = 0, int32_t x = 0,
+                               int32_t y = 0, int32_t width = 0, int32_t height = 0);
     // Describes caller memory; the buffer does not own it.
     virtual void Attach(int32_t width, int32_t height, int32_t pitch, int32_t format, BYTE* data);
     // Allocates a zeroed owned buffer. Fails (and keeps nothing) for negative
@@ -32,8 +32,8 @@ public:
     // Writes the width x height rectangle at (x, y) into target from (0, 0),
     // converted to the target's format, optionally turning the colour key
     // transparent. The rectangle is clipped to the source and the target.
-    bool ConvertInto(CImageData* target, bool useKey = false, uint32_t key = 0,
-                     int32_t x = 0, int32_t y = 0, int32_t width = 0, int32_t height = 0) const;
+    bool ConvertInto(CImageData* target, bool useKey = false, uint32_t key = 0, int32_t x = 0, int32_t y = 0,
+                     int32_t width = 0, int32_t height = 0) const;
 
     BYTE* GetRow(int32_t y) const;
     BYTE* GetPixelAddress(int32_t x, int32_t y) const;

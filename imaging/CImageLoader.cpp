@@ -10,7 +10,7 @@ bool FilterMatches(const char* filter, const char* fileName)
 {
     if (!filter || !fileName || strncmp(filter, "*.", 2) != 0)
         return false;
-    const char* ext = filter + 1;  // ".tga"
+    const char* ext = filter + 1; // ".tga"
     size_t extLength = strlen(ext);
     size_t nameLength = strlen(fileName);
     if (nameLength <= extLength)

@@ -24,10 +24,17 @@ int32_t CMemoryStream::Seek(int64_t offset, int32_t origin)
 {
     int64_t base;
     switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = static_cast<int64_t>(m_position); break;
-    case 2: base = static_cast<int64_t>(m_size); break;
-    default: return -1;
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = static_cast<int64_t>(m_position);
+        break;
+    case 2:
+        base = static_cast<int64_t>(m_size);
+        break;
+    default:
+        return -1;
     }
     int64_t target = base + offset;
     if (target < 0)

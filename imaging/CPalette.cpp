@@ -99,6 +99,15 @@ BYTE Channel(const BYTE* entries, int32_t count, int32_t index, int channel, con
 
 } // namespace
 
-BYTE CPalette::GetRed(int32_t index) const { return Channel(m_entries, m_count, index, 0, "GetRed"); }
-BYTE CPalette::GetGreen(int32_t index) const { return Channel(m_entries, m_count, index, 1, "GetGreen"); }
-BYTE CPalette::GetBlue(int32_t index) const { return Channel(m_entries, m_count, index, 2, "GetBlue"); }
+BYTE CPalette::GetRed(int32_t index) const
+{
+    return Channel(m_entries, m_count, index, 0, "GetRed");
+}
+BYTE CPalette::GetGreen(int32_t index) const
+{
+    return Channel(m_entries, m_count, index, 1, "GetGreen");
+}
+BYTE CPalette::GetBlue(int32_t index) const
+{
+    return Channel(m_entries, m_count, index, 2, "GetBlue");
+}

@@ -7,8 +7,8 @@
 
 class CPalette {
 public:
-    CPalette();                       // 256 black entries
-    CPalette(const CPalette& other);  // same count and entries
+    CPalette();                      // 256 black entries
+    CPalette(const CPalette& other); // same count and entries
     CPalette& operator=(const CPalette& other);
     ~CPalette();
 

@@ -4,12 +4,30 @@
 
 void CStream::Reserved() {}
 CStream::~CStream() = default;
-bool CStream::Open(const char*, int32_t) { return false; }
-void CStream::Close() { m_open = false; }
-bool CStream::IsEof() { return m_eof; }
-bool CStream::Flush() { return false; }
-bool CStream::IsOpen() { return false; }
-uint64_t CStream::GetSize() { return 0; }
+bool CStream::Open(const char*, int32_t)
+{
+    return false;
+}
+void CStream::Close()
+{
+    m_open = false;
+}
+bool CStream::IsEof()
+{
+    return m_eof;
+}
+bool CStream::Flush()
+{
+    return false;
+}
+bool CStream::IsOpen()
+{
+    return false;
+}
+uint64_t CStream::GetSize()
+{
+    return 0;
+}
 
 uint8_t CStream::ReadByte()
 {
@@ -79,9 +97,15 @@ bool CStream::ReadLine(char* buffer, int32_t size)
     return true;
 }
 
-int32_t CStream::ReadToken(char* buffer, int32_t size) { return ReadUntil(buffer, size, ';', true); }
+int32_t CStream::ReadToken(char* buffer, int32_t size)
+{
+    return ReadUntil(buffer, size, ';', true);
+}
 
-int32_t CStream::ReadCString(char* buffer, int32_t size) { return ReadUntil(buffer, size, 0, false); }
+int32_t CStream::ReadCString(char* buffer, int32_t size)
+{
+    return ReadUntil(buffer, size, 0, false);
+}
 
 int32_t CStream::ReadString(std::string& text)
 {
@@ -134,12 +158,30 @@ std::u16string CStream::ReadWString()
     return text;
 }
 
-int32_t CStream::WriteByte(uint8_t value) { return Write(&value, 1); }
-int32_t CStream::WriteWord(uint16_t value) { return Write(&value, 2); }
-int32_t CStream::WriteInt(int32_t value) { return Write(&value, 4); }
-int32_t CStream::WriteDword(uint32_t value) { return Write(&value, 4); }
-int32_t CStream::WriteFloat(float value) { return Write(&value, 4); }
-int32_t CStream::Write(const void*, int32_t) { return 0; }
+int32_t CStream::WriteByte(uint8_t value)
+{
+    return Write(&value, 1);
+}
+int32_t CStream::WriteWord(uint16_t value)
+{
+    return Write(&value, 2);
+}
+int32_t CStream::WriteInt(int32_t value)
+{
+    return Write(&value, 4);
+}
+int32_t CStream::WriteDword(uint32_t value)
+{
+    return Write(&value, 4);
+}
+int32_t CStream::WriteFloat(float value)
+{
+    return Write(&value, 4);
+}
+int32_t CStream::Write(const void*, int32_t)
+{
+    return 0;
+}
 
 int32_t CStream::WriteLine(const std::string& line)
 {
@@ -183,5 +225,11 @@ int32_t CStream::WriteCString(const char* text)
     return length + WriteByte(0);
 }
 
-int32_t CStream::Seek(int64_t, int32_t) { return 0; }
-int64_t CStream::Tell() { return 0; }
+int32_t CStream::Seek(int64_t, int32_t)
+{
+    return 0;
+}
+int64_t CStream::Tell()
+{
+    return 0;
+}

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // Whether the folder that ends at the trailing separator of path (of length
 // length) is named word, compared in upper case.

@@ -35,7 +35,7 @@ public:
 
 private:
     uint8_t m_bits = 0;
-    HGLOBAL m_list = nullptr;  // a global memory block; nothing sets it
+    HGLOBAL m_list = nullptr; // a global memory block; nothing sets it
     BYTE* m_pixels = nullptr;
     uint16_t m_width = 0;
     uint16_t m_height = 0;

@@ -19,7 +19,7 @@ struct ImageFrame {
     ~ImageFrame();
 
     std::vector<ImageLayer*> layers;
-    uint32_t delay = 0;  // milliseconds
+    uint32_t delay = 0; // milliseconds
     int32_t reserved[3] = {};
 };
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool IsWordCharacter(unsigned char c)
 {
@@ -35,7 +38,10 @@ void RemoveKind(std::vector<Token>& tokens, int32_t kind)
 
 } // namespace
 
-Tokenizer::Tokenizer() { InitOperators(); }
+Tokenizer::Tokenizer()
+{
+    InitOperators();
+}
 
 Tokenizer::~Tokenizer()
 {
@@ -79,9 +85,15 @@ int32_t Tokenizer::AddSymbol(const std::string& text, int32_t kind)
     return kind;
 }
 
-void Tokenizer::RemoveNewlines(std::vector<Token>& tokens) { RemoveKind(tokens, TokenNewline); }
+void Tokenizer::RemoveNewlines(std::vector<Token>& tokens)
+{
+    RemoveKind(tokens, TokenNewline);
+}
 
-void Tokenizer::RemoveComments(std::vector<Token>& tokens) { RemoveKind(tokens, TokenComment); }
+void Tokenizer::RemoveComments(std::vector<Token>& tokens)
+{
+    RemoveKind(tokens, TokenComment);
+}
 
 std::vector<Token> Tokenizer::Tokenize(const std::string& text)
 {
@@ -121,10 +133,18 @@ std::vector<Token> Tokenizer::Tokenize(const std::string& text)
                     }
                     unsigned char e = at(p + 1);
                     switch (e) {
-                    case 'n': token.text.push_back('\n'); break;
-                    case 'r': token.text.push_back('\r'); break;
-                    case 't': token.text.push_back('\t'); break;
-                    default: token.text.push_back(static_cast<char>(e)); break;
+                    case 'n':
+                        token.text.push_back('\n');
+                        break;
+                    case 'r':
+                        token.text.push_back('\r');
+                        break;
+                    case 't':
+                        token.text.push_back('\t');
+                        break;
+                    default:
+                        token.text.push_back(static_cast<char>(e));
+                        break;
                     }
                     p += 2;
                     continue;

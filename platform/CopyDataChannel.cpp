@@ -56,8 +56,10 @@ bool CheckPrivateFolder(const std::string& path)
         if (reported == path)
             return false;
         reported = path;
-        std::fprintf(stderr, "platform: %s is not a private folder of this user; window messages to other "
-                             "processes are off\n", path.c_str());
+        std::fprintf(stderr,
+                     "platform: %s is not a private folder of this user; window messages to other "
+                     "processes are off\n",
+                     path.c_str());
         return false;
     }
     return true;
@@ -114,7 +116,10 @@ bool FillAddress(const std::string& path, sockaddr_un* address)
     return true;
 }
 
-std::string ClassFilePath(const std::string& socketPath) { return socketPath + ".class"; }
+std::string ClassFilePath(const std::string& socketPath)
+{
+    return socketPath + ".class";
+}
 
 // The class a window of another process wrote beside its socket, or "".
 std::string ReadClassFile(const std::string& socketPath)
@@ -230,7 +235,11 @@ bool WaitReady(int fd, short events, int64_t deadline)
     }
 }
 
-enum class Transfer { Done, Failed, TimedOut };
+enum class Transfer {
+    Done,
+    Failed,
+    TimedOut
+};
 
 // Reads or writes all bytes on a non-blocking socket before the deadline.
 Transfer ReadAll(int fd, void* buffer, size_t bytes, int64_t deadline)
@@ -334,7 +343,8 @@ void ServeConnection(HWND window, int fd)
     data.dwData = static_cast<ULONG_PTR>(header.dwData);
     data.cbData = header.cbData;
     data.lpData = header.cbData > 0 ? bytes.data() : nullptr;
-    int64_t answer = SendMessageA(window, WM_COPYDATA, static_cast<WPARAM>(header.wParam), reinterpret_cast<LPARAM>(&data));
+    int64_t answer =
+        SendMessageA(window, WM_COPYDATA, static_cast<WPARAM>(header.wParam), reinterpret_cast<LPARAM>(&data));
     // The window procedure may have taken its time: the answer gets its own.
     WriteAll(fd, &answer, sizeof answer, MonotonicMilliseconds() + kServeTimeoutMilliseconds);
 }
@@ -354,8 +364,10 @@ void StartListening(WindowRecord& record)
         return;
     FolderLock lock(folder);
     if (!lock.Held()) {
-        std::fprintf(stderr, "platform: %s/.lock stays taken; the window \"%s\" cannot be reached by other "
-                             "processes\n", folder.c_str(), record.title.c_str());
+        std::fprintf(stderr,
+                     "platform: %s/.lock stays taken; the window \"%s\" cannot be reached by other "
+                     "processes\n",
+                     folder.c_str(), record.title.c_str());
         return;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -454,8 +466,8 @@ std::string FindPeerWindow(const char* className, const char* title)
     return ProbeListener(path) == 1 ? path : "";
 }
 
-CopyDataOutcome SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data,
-                             int waitMilliseconds, bool skipIfHung, LRESULT* answer)
+CopyDataOutcome SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data, int waitMilliseconds,
+                             bool skipIfHung, LRESULT* answer)
 {
     *answer = 0;
     if (data == nullptr || (data->cbData > 0 && data->lpData == nullptr))
@@ -481,7 +493,8 @@ CopyDataOutcome SendCopyData(const std::string& path, WPARAM wParam, const COPYD
     }
     // The receiver answers once its window procedure has returned; until then
     // (or until the deadline) the call waits, as a sent message does.
-    RequestHeader header{kRequestMagic, data->cbData, static_cast<uint64_t>(data->dwData), static_cast<uint64_t>(wParam)};
+    RequestHeader header{kRequestMagic, data->cbData, static_cast<uint64_t>(data->dwData),
+                         static_cast<uint64_t>(wParam)};
     Transfer sent = WriteAll(fd, &header, sizeof header, deadline);
     if (sent == Transfer::Done && data->cbData > 0)
         sent = WriteAll(fd, data->lpData, data->cbData, deadline);

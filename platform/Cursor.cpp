@@ -16,8 +16,8 @@ struct CursorRecord {
 };
 
 CursorRecord g_cursors[] = {
-    {32512, SDL_SYSTEM_CURSOR_ARROW, nullptr},  {32513, SDL_SYSTEM_CURSOR_IBEAM, nullptr},
-    {32514, SDL_SYSTEM_CURSOR_WAIT, nullptr},   {32515, SDL_SYSTEM_CURSOR_CROSSHAIR, nullptr},
+    {32512, SDL_SYSTEM_CURSOR_ARROW, nullptr}, {32513, SDL_SYSTEM_CURSOR_IBEAM, nullptr},
+    {32514, SDL_SYSTEM_CURSOR_WAIT, nullptr},  {32515, SDL_SYSTEM_CURSOR_CROSSHAIR, nullptr},
     {32649, SDL_SYSTEM_CURSOR_HAND, nullptr},
 };
 

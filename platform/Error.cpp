@@ -8,7 +8,7 @@
 namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 std::atomic<PlatformErrorSink> errorSink{nullptr};
-}
+} // namespace
 
 DWORD GetLastError()
 {

@@ -12,7 +12,11 @@ using namespace platform_detail;
 
 namespace {
 
-enum class ObjectKind { Brush, NullBrush, Font };
+enum class ObjectKind {
+    Brush,
+    NullBrush,
+    Font
+};
 
 struct GdiObject {
     ObjectKind kind;
@@ -414,7 +418,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format)
     DeviceContext* context = ContextFrom(dc);
     if (context == nullptr || text == nullptr || rect == nullptr)
         return 0;
-    std::string content = length < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<size_t>(length)));
+    std::string content =
+        length < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<size_t>(length)));
     if (!(format & DT_NOPREFIX))
         content = StripPrefixes(content);
     int rectWidth = rect->right - rect->left;
@@ -474,11 +479,20 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size)
     return TRUE;
 }
 
-HBITMAP LoadBitmapA(HINSTANCE, LPCSTR) { return nullptr; }
+HBITMAP LoadBitmapA(HINSTANCE, LPCSTR)
+{
+    return nullptr;
+}
 
-HDC CreateCompatibleDC(HDC) { return nullptr; }
+HDC CreateCompatibleDC(HDC)
+{
+    return nullptr;
+}
 
-BOOL DeleteDC(HDC) { return FALSE; }
+BOOL DeleteDC(HDC)
+{
+    return FALSE;
+}
 
 int SetStretchBltMode(HDC dc, int mode)
 {
@@ -490,4 +504,7 @@ int SetStretchBltMode(HDC dc, int mode)
     return previous;
 }
 
-BOOL StretchBlt(HDC, int, int, int, int, HDC, int, int, int, int, DWORD) { return FALSE; }
+BOOL StretchBlt(HDC, int, int, int, int, HDC, int, int, int, int, DWORD)
+{
+    return FALSE;
+}

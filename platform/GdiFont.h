@@ -7,12 +7,12 @@
 namespace platform_detail {
 
 struct GdiFontGlyph {
-    int16_t advance;   // pen movement in pixels
-    int16_t left;      // mask's left edge relative to the pen
-    int16_t top;       // mask's top edge above the baseline
+    int16_t advance; // pen movement in pixels
+    int16_t left;    // mask's left edge relative to the pen
+    int16_t top;     // mask's top edge above the baseline
     uint16_t width;
     uint16_t height;
-    uint32_t offset;   // first byte in kGdiFontCoverage
+    uint32_t offset; // first byte in kGdiFontCoverage
 };
 
 extern const GdiFontGlyph kGdiFontGlyphs[256];

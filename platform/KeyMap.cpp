@@ -192,7 +192,6 @@ std::string Utf8ToWindows1252(const char* text)
     return bytes;
 }
 
-
 SHORT GetKeyState(int virtualKey)
 {
     if (!StartVideo())
@@ -224,4 +223,7 @@ SHORT GetKeyState(int virtualKey)
     return pressed ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    return GetKeyState(virtualKey);
+}

@@ -151,12 +151,19 @@ std::map<const void*, View>& Views()
 }
 
 // What OpenExisting found under a name.
-enum class Existing { Opened, None, Foreign };
+enum class Existing {
+    Opened,
+    None,
+    Foreign
+};
 
 // An object that is not this user's own or that others may write was not
 // made by a process of this user (they create theirs 0600): its contents
 // are someone else's choice.
-bool Trusted(const struct stat& info) { return info.st_uid == geteuid() && (info.st_mode & 077) == 0; }
+bool Trusted(const struct stat& info)
+{
+    return info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
 
 // Opens an existing object; a stale one is removed, a foreign one is left
 // alone and refused.
@@ -228,8 +235,8 @@ HANDLE Register(FileMapping* mapping)
 
 } // namespace
 
-HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCSTR name)
+HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD maximumSizeHigh, DWORD maximumSizeLow,
+                          LPCSTR name)
 {
     uint64_t size = (static_cast<uint64_t>(maximumSizeHigh) << 32) | maximumSizeLow;
     if (file != INVALID_HANDLE_VALUE || size == 0 || size > (1ull << 40) ||
@@ -263,8 +270,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD m
         // A private mapping: an object nobody else can name.
         char privateName[64];
         static int counter = 0;
-        std::snprintf(privateName, sizeof privateName, "/varnek.private.%d.%d", static_cast<int>(getpid()),
-                      ++counter);
+        std::snprintf(privateName, sizeof privateName, "/varnek.private.%d.%d", static_cast<int>(getpid()), ++counter);
         mapping->fd = shm_open(privateName, O_RDWR | O_CREAT | O_EXCL, 0600);
         if (mapping->fd >= 0)
             shm_unlink(privateName);

@@ -30,7 +30,10 @@ MessageQueue& Queue()
     return *queue;
 }
 
-DWORD MessageTime() { return timeGetTime(); }
+DWORD MessageTime()
+{
+    return timeGetTime();
+}
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -351,4 +354,7 @@ void PostQuitMessage(int exitCode)
     queue.quitCode = exitCode;
 }
 
-BOOL IsDialogMessageA(HWND, MSG*) { return FALSE; }
+BOOL IsDialogMessageA(HWND, MSG*)
+{
+    return FALSE;
+}

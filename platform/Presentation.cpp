@@ -1,5 +1,5 @@
-#include "platform/Diagnostics.h"
 #include "platform/Presentation.h"
+#include "platform/Diagnostics.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
@@ -202,4 +202,7 @@ void SetVsync(bool on)
     }
 }
 
-bool IsVsyncEnabled() { return VsyncWanted(); }
+bool IsVsyncEnabled()
+{
+    return VsyncWanted();
+}

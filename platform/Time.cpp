@@ -42,13 +42,25 @@ void EnableSteppedClock(bool on)
     g_steppedClockOn.store(on);
 }
 
-bool IsSteppedClockEnabled() { return g_steppedClockOn.load(); }
+bool IsSteppedClockEnabled()
+{
+    return g_steppedClockOn.load();
+}
 
-void SetSteppedClockSeconds(double seconds) { g_steppedClockNanos.store(SecondsToNanos(seconds)); }
+void SetSteppedClockSeconds(double seconds)
+{
+    g_steppedClockNanos.store(SecondsToNanos(seconds));
+}
 
-void AdvanceSteppedClock(double seconds) { g_steppedClockNanos.fetch_add(SecondsToNanos(seconds)); }
+void AdvanceSteppedClock(double seconds)
+{
+    g_steppedClockNanos.fetch_add(SecondsToNanos(seconds));
+}
 
-double GetSteppedClockSeconds() { return static_cast<double>(g_steppedClockNanos.load()) / kNanosPerSecond; }
+double GetSteppedClockSeconds()
+{
+    return static_cast<double>(g_steppedClockNanos.load()) / kNanosPerSecond;
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter)
 {
@@ -66,9 +78,15 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
     return TRUE;
 }
 
-DWORD timeGetTime() { return static_cast<DWORD>(static_cast<uint64_t>(NowNanos() / 1000000)); }
+DWORD timeGetTime()
+{
+    return static_cast<DWORD>(static_cast<uint64_t>(NowNanos() / 1000000));
+}
 
-DWORD GetTickCount() { return timeGetTime(); }
+DWORD GetTickCount()
+{
+    return timeGetTime();
+}
 
 void Sleep(DWORD milliseconds)
 {

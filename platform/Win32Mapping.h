@@ -23,15 +23,14 @@ typedef size_t SIZE_T;
 // already, returns a handle to that mapping and sets ERROR_ALREADY_EXISTS;
 // otherwise the last error is ERROR_SUCCESS. A null name gives a private
 // mapping. Null on failure. Close the handle with CloseHandle.
-HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCSTR name);
+HANDLE CreateFileMappingA(HANDLE file, LPVOID attributes, DWORD protect, DWORD maximumSizeHigh, DWORD maximumSizeLow,
+                          LPCSTR name);
 // A handle to the existing mapping name, or null (ERROR_FILE_NOT_FOUND, or
 // ERROR_ACCESS_DENIED for a foreign object).
 HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 // Maps bytes of the mapping from the offset (0 bytes: to its end) and returns
 // the address, null on failure. Writing needs FILE_MAP_WRITE and a mapping
 // created PAGE_READWRITE.
-LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
-                     SIZE_T bytes);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 // Unmaps a view MapViewOfFile returned. FALSE for any other address.
 BOOL UnmapViewOfFile(LPCVOID address);

@@ -33,7 +33,9 @@ typedef void* HGDIOBJ;
 
 // Handles of windows, modules and GDI objects: distinct opaque types so that
 // they cannot be mixed up by accident.
-#define VARNEK_DECLARE_HANDLE(name) struct name##__; typedef name##__* name
+#define VARNEK_DECLARE_HANDLE(name)                                                                                    \
+    struct name##__;                                                                                                   \
+    typedef name##__* name
 VARNEK_DECLARE_HANDLE(HWND);
 VARNEK_DECLARE_HANDLE(HINSTANCE);
 VARNEK_DECLARE_HANDLE(HMENU);

@@ -162,7 +162,10 @@ HWND MainWindow()
     return nullptr;
 }
 
-bool VideoStarted() { return g_videoStarted; }
+bool VideoStarted()
+{
+    return g_videoStarted;
+}
 
 bool StartVideo()
 {
@@ -216,9 +219,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass)
 {
     if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA))
         return 0;
-    WNDCLASSA plain{windowClass->style,         windowClass->lpfnWndProc, windowClass->cbClsExtra,
-                    windowClass->cbWndExtra,    windowClass->hInstance,   windowClass->hIcon,
-                    windowClass->hCursor,       windowClass->hbrBackground, windowClass->lpszMenuName,
+    WNDCLASSA plain{windowClass->style,        windowClass->lpfnWndProc,   windowClass->cbClsExtra,
+                    windowClass->cbWndExtra,   windowClass->hInstance,     windowClass->hIcon,
+                    windowClass->hCursor,      windowClass->hbrBackground, windowClass->lpszMenuName,
                     windowClass->lpszClassName};
     return RegisterClassA(&plain);
 }
@@ -242,7 +245,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 {
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) {
-        ReportPlatformError("Platform: CreateWindowExA: class %s is not registered", IS_INTRESOURCE(className) ? "#atom" : className ? className : "(null)");
+        ReportPlatformError("Platform: CreateWindowExA: class %s is not registered", IS_INTRESOURCE(className) ? "#atom"
+                                                                                     : className ? className
+                                                                                                 : "(null)");
         return nullptr;
     }
     if (parent != nullptr && FindRecord(parent) == nullptr)
@@ -290,8 +295,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Windows().push_back(std::move(owned));
     AcceptMessagesFor(window);
 
-    CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                         className, exStyle};
+    CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                         windowName, className, exStyle};
     if (g_cbtHook != nullptr) {
         CBT_CREATEWNDA cbt{&create, nullptr};
         if (g_cbtHook(HCBT_CREATEWND, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&cbt)) != 0) {
@@ -321,8 +326,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return FindRecord(window) ? window : nullptr;
 }
 
-HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                   HMENU menu, HINSTANCE instance, LPVOID param)
 {
     return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
@@ -357,7 +362,10 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) { return FindRecord(window) != nullptr ? TRUE : FALSE; }
+BOOL IsWindow(HWND window)
+{
+    return FindRecord(window) != nullptr ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND window)
 {
@@ -475,9 +483,15 @@ LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value)
     return previous;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index) { return GetWindowLongA(window, index); }
+LONG_PTR GetWindowLongPtrA(HWND window, int index)
+{
+    return GetWindowLongA(window, index);
+}
 
-LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) { return SetWindowLongA(window, index, value); }
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
+{
+    return SetWindowLongA(window, index, value);
+}
 
 BOOL ShowWindow(HWND window, int command)
 {
@@ -575,9 +589,15 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect != nullptr ? TRUE : FALSE; }
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL)
+{
+    return rect != nullptr ? TRUE : FALSE;
+}
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect != nullptr ? TRUE : FALSE; }
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD)
+{
+    return rect != nullptr ? TRUE : FALSE;
+}
 
 int GetSystemMetrics(int index)
 {
@@ -616,11 +636,20 @@ int GetWindowTextA(HWND window, LPSTR buffer, int capacity)
     return static_cast<int>(length);
 }
 
-HWND GetForegroundWindow() { return g_activeWindow; }
+HWND GetForegroundWindow()
+{
+    return g_activeWindow;
+}
 
-HWND GetActiveWindow() { return g_activeWindow; }
+HWND GetActiveWindow()
+{
+    return g_activeWindow;
+}
 
-HWND GetFocus() { return g_activeWindow; }
+HWND GetFocus()
+{
+    return g_activeWindow;
+}
 
 HWND SetActiveWindow(HWND window)
 {
@@ -697,8 +726,8 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     int wait = static_cast<int>(std::min<UINT>(timeoutMilliseconds, 0x7fffffff));
     LRESULT answer = 0;
-    CopyDataOutcome outcome = SendCopyData(peer->second, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam),
-                                           wait, (flags & SMTO_ABORTIFHUNG) != 0, &answer);
+    CopyDataOutcome outcome = SendCopyData(peer->second, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam), wait,
+                                           (flags & SMTO_ABORTIFHUNG) != 0, &answer);
     if (outcome != CopyDataOutcome::Answered) {
         SetLastError(outcome == CopyDataOutcome::TimedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -751,7 +780,7 @@ HICON LoadProgramIcon(int id)
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0 || surface->w > kLargestIcon ||
         surface->h > kLargestIcon) {
         ReportPlatformError("Platform: LoadIconA: %s is no icon picture (%s)", path.c_str(),
-                 surface == nullptr ? SDL_GetError() : "too large");
+                            surface == nullptr ? SDL_GetError() : "too large");
         if (surface != nullptr)
             SDL_FreeSurface(surface);
         return nullptr;
@@ -785,9 +814,15 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
     return LoadProgramIcon(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
 }
 
-HMENU LoadMenuA(HINSTANCE, LPCSTR) { return nullptr; }
+HMENU LoadMenuA(HINSTANCE, LPCSTR)
+{
+    return nullptr;
+}
 
-BOOL DestroyMenu(HMENU) { return FALSE; }
+BOOL DestroyMenu(HMENU)
+{
+    return FALSE;
+}
 
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {

@@ -93,13 +93,17 @@ bool HasListeners();
 // class, unless className is null), or "".
 std::string FindPeerWindow(const char* className, const char* title);
 
-enum class CopyDataOutcome { Answered, Failed, TimedOut };
+enum class CopyDataOutcome {
+    Answered,
+    Failed,
+    TimedOut
+};
 // Sends WM_COPYDATA to the window listening at path and waits for its answer,
 // at most waitMilliseconds unless that is negative. A receiver that missed
 // its time counts as hung until its late answer arrives; skipIfHung gives up
 // on such a receiver at once (TimedOut).
-CopyDataOutcome SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data,
-                             int waitMilliseconds, bool skipIfHung, LRESULT* answer);
+CopyDataOutcome SendCopyData(const std::string& path, WPARAM wParam, const COPYDATASTRUCT* data, int waitMilliseconds,
+                             bool skipIfHung, LRESULT* answer);
 
 // Keys (KeyMap.cpp).
 struct KeyCode {

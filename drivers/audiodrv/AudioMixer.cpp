@@ -8,9 +8,10 @@ namespace {
 // pitch glides instead of jumping (no click).
 constexpr double kGlideFrames = 256.0;
 
-}  // namespace
+} // namespace
 
-int32_t AudioMixer::Add(WavData sound) {
+int32_t AudioMixer::Add(WavData sound)
+{
     Sound s;
     s.rate = sound.rate;
     s.wav = std::move(sound);
@@ -18,18 +19,23 @@ int32_t AudioMixer::Add(WavData sound) {
     return static_cast<int32_t>(m_sounds.size());
 }
 
-void AudioMixer::Clear() {
+void AudioMixer::Clear()
+{
     m_voices.clear();
     m_sounds.clear();
 }
 
-bool AudioMixer::Play(int32_t handle, bool looped) {
-    if (!IsSound(handle)) return false;
-    if (looped && IsLooping(handle)) return true;
+bool AudioMixer::Play(int32_t handle, bool looped)
+{
+    if (!IsSound(handle))
+        return false;
+    if (looped && IsLooping(handle))
+        return true;
     if (m_voices.size() >= kMaxVoices) {
         // Make room by dropping the oldest one-shot voice.
         auto oldest = std::find_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return !v.looped; });
-        if (oldest == m_voices.end()) return false;
+        if (oldest == m_voices.end())
+            return false;
         m_voices.erase(oldest);
     }
     Voice v;
@@ -40,27 +46,37 @@ bool AudioMixer::Play(int32_t handle, bool looped) {
     return true;
 }
 
-bool AudioMixer::IsLooping(int32_t handle) const {
+bool AudioMixer::IsLooping(int32_t handle) const
+{
     return std::any_of(m_voices.begin(), m_voices.end(),
                        [handle](const Voice& v) { return v.sound == handle && v.looped; });
 }
 
-bool AudioMixer::Stop(int32_t handle) {
-    if (!IsSound(handle)) return false;
-    m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(), [handle](const Voice& v) { return v.sound == handle; }),
-                  m_voices.end());
+bool AudioMixer::Stop(int32_t handle)
+{
+    if (!IsSound(handle))
+        return false;
+    m_voices.erase(
+        std::remove_if(m_voices.begin(), m_voices.end(), [handle](const Voice& v) { return v.sound == handle; }),
+        m_voices.end());
     return true;
 }
 
-void AudioMixer::StopAll() { m_voices.clear(); }
+void AudioMixer::StopAll()
+{
+    m_voices.clear();
+}
 
-bool AudioMixer::SetFrequency(int32_t handle, int hertz) {
-    if (!IsSound(handle) || hertz <= 0) return false;
+bool AudioMixer::SetFrequency(int32_t handle, int hertz)
+{
+    if (!IsSound(handle) || hertz <= 0)
+        return false;
     m_sounds[handle - 1].rate = std::min(hertz, 1000000);
     return true;
 }
 
-void AudioMixer::Mix(int16_t* out, size_t frames) {
+void AudioMixer::Mix(int16_t* out, size_t frames)
+{
     m_accumulator.assign(frames * 2, 0);
     for (Voice& v : m_voices) {
         const Sound& s = m_sounds[v.sound - 1];
@@ -70,7 +86,8 @@ void AudioMixer::Mix(int16_t* out, size_t frames) {
         const double glide = (target - v.step) / kGlideFrames;
         for (size_t i = 0; i < frames; ++i) {
             if (v.position >= static_cast<double>(count)) {
-                if (!v.looped) break;
+                if (!v.looped)
+                    break;
                 v.position -= static_cast<double>(count) * static_cast<size_t>(v.position / count);
             }
             size_t index = static_cast<size_t>(v.position);
@@ -82,15 +99,18 @@ void AudioMixer::Mix(int16_t* out, size_t frames) {
             }
             if (v.step != target) {
                 v.step += glide;
-                if ((glide > 0 && v.step > target) || (glide < 0 && v.step < target)) v.step = target;
+                if ((glide > 0 && v.step > target) || (glide < 0 && v.step < target))
+                    v.step = target;
             }
             v.position += v.step;
         }
     }
     m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
-                                 [this](const Voice& v) {
-                                     return !v.looped && v.position >= static_cast<double>(m_sounds[v.sound - 1].wav.Frames());
-                                 }),
-                  m_voices.end());
-    for (size_t i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(m_accumulator[i], -32768, 32767));
+                                  [this](const Voice& v) {
+                                      return !v.looped &&
+                                             v.position >= static_cast<double>(m_sounds[v.sound - 1].wav.Frames());
+                                  }),
+                   m_voices.end());
+    for (size_t i = 0; i < frames * 2; ++i)
+        out[i] = static_cast<int16_t>(std::clamp(m_accumulator[i], -32768, 32767));
 }

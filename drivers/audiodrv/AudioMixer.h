@@ -35,12 +35,12 @@ public:
 private:
     struct Sound {
         WavData wav;
-        double rate = 0;  // playback rate in hertz
+        double rate = 0; // playback rate in hertz
     };
     struct Voice {
         int32_t sound = 0;
-        double position = 0;  // in source frames
-        double step = 0;      // source frames per output frame
+        double position = 0; // in source frames
+        double step = 0;     // source frames per output frame
         bool looped = false;
     };
 

@@ -13,9 +13,11 @@ namespace {
 
 constexpr long kMaxWavBytes = 64L << 20;
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes)
+{
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
     ok = ok && size >= 0 && size <= kMaxWavBytes && std::fseek(f, 0, SEEK_SET) == 0;
@@ -27,20 +29,29 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-SoundDriver::~SoundDriver() { Shutdown(); }
-
-void SoundDriver::Lock() {
-    if (m_device) SDL_LockAudioDevice(m_device);
+SoundDriver::~SoundDriver()
+{
+    Shutdown();
 }
 
-void SoundDriver::Unlock() {
-    if (m_device) SDL_UnlockAudioDevice(m_device);
+void SoundDriver::Lock()
+{
+    if (m_device)
+        SDL_LockAudioDevice(m_device);
 }
 
-bool SoundDriver::Init(IEnvironment*, HWND, int) {
-    if (m_device) return true;
+void SoundDriver::Unlock()
+{
+    if (m_device)
+        SDL_UnlockAudioDevice(m_device);
+}
+
+bool SoundDriver::Init(IEnvironment*, HWND, int)
+{
+    if (m_device)
+        return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogWarning("SoundDriver::Init no audio: %s", SDL_GetError());
         return false;
@@ -67,7 +78,8 @@ bool SoundDriver::Init(IEnvironment*, HWND, int) {
     return true;
 }
 
-bool SoundDriver::Shutdown() {
+bool SoundDriver::Shutdown()
+{
     if (m_device) {
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
@@ -80,15 +92,18 @@ bool SoundDriver::Shutdown() {
     return true;
 }
 
-void SoundDriver::Callback(void* self, uint8_t* stream, int length) {
+void SoundDriver::Callback(void* self, uint8_t* stream, int length)
+{
     SoundDriver* driver = static_cast<SoundDriver*>(self);
     size_t frames = static_cast<size_t>(length) / 4;
     driver->m_mixer.Mix(reinterpret_cast<int16_t*>(stream), frames);
     driver->m_framesMixed += frames;
 }
 
-int32_t SoundDriver::LoadSound(const char* path, int, int) {
-    if (!path) return 0;
+int32_t SoundDriver::LoadSound(const char* path, int, int)
+{
+    if (!path)
+        return 0;
     std::string full = ResolvePluginPath(path);
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(full, &bytes)) {
@@ -107,49 +122,56 @@ int32_t SoundDriver::LoadSound(const char* path, int, int) {
     return handle;
 }
 
-bool SoundDriver::Play(int32_t sound, int) {
+bool SoundDriver::Play(int32_t sound, int)
+{
     Lock();
     bool ok = m_mixer.Play(sound, false);
     Unlock();
     return ok;
 }
 
-bool SoundDriver::PlayLooped(int32_t sound) {
+bool SoundDriver::PlayLooped(int32_t sound)
+{
     Lock();
     bool ok = m_mixer.Play(sound, true);
     Unlock();
     return ok;
 }
 
-bool SoundDriver::Stop(int32_t sound) {
+bool SoundDriver::Stop(int32_t sound)
+{
     Lock();
     bool ok = m_mixer.Stop(sound);
     Unlock();
     return ok;
 }
 
-bool SoundDriver::StopAll() {
+bool SoundDriver::StopAll()
+{
     Lock();
     m_mixer.StopAll();
     Unlock();
     return true;
 }
 
-bool SoundDriver::SetFrequency(int32_t sound, int hertz) {
+bool SoundDriver::SetFrequency(int32_t sound, int hertz)
+{
     Lock();
     bool ok = m_mixer.SetFrequency(sound, hertz);
     Unlock();
     return ok;
 }
 
-size_t SoundDriver::ActiveVoices() {
+size_t SoundDriver::ActiveVoices()
+{
     Lock();
     size_t n = m_mixer.ActiveVoices();
     Unlock();
     return n;
 }
 
-uint64_t SoundDriver::FramesMixed() {
+uint64_t SoundDriver::FramesMixed()
+{
     Lock();
     uint64_t n = m_framesMixed;
     Unlock();

@@ -2,7 +2,8 @@
 #include "drivers/audiodrv/SoundDriver.h"
 #include "framework/plugins/PluginKind.h"
 
-extern "C" __attribute__((visibility("default"))) ISound* GetInterface() {
+extern "C" __attribute__((visibility("default"))) ISound* GetInterface()
+{
     static SoundDriver driver;
     return &driver;
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct WavData {
-    int rate = 0;                  // frames per second as stored
-    std::vector<int16_t> samples;  // left, right, left, right, ...
+    int rate = 0;                 // frames per second as stored
+    std::vector<int16_t> samples; // left, right, left, right, ...
     size_t Frames() const { return samples.size() / 2; }
 };
 

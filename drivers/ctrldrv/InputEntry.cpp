@@ -2,7 +2,8 @@
 #include "drivers/ctrldrv/InputDriver.h"
 #include "framework/plugins/PluginKind.h"
 
-extern "C" __attribute__((visibility("default"))) IInput* GetInterface() {
+extern "C" __attribute__((visibility("default"))) IInput* GetInterface()
+{
     static InputDriver driver;
     return &driver;
 }

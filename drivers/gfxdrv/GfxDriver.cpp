@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <array>
 
-#include <xmmintrin.h>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <xmmintrin.h>
 
 #include <xmmintrin.h>
 
@@ -27,7 +27,8 @@ namespace {
 using rowmatrix::Identity;
 using rowmatrix::Multiply;
 
-RasterVertex Transform(const float* m, const float* p) {
+RasterVertex Transform(const float* m, const float* p)
+{
     RasterVertex v;
     v.x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
     v.y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
@@ -36,16 +37,21 @@ RasterVertex Transform(const float* m, const float* p) {
     return v;
 }
 
-void SetColor(RasterVertex& v, uint32_t argb) {
+void SetColor(RasterVertex& v, uint32_t argb)
+{
     v.a = static_cast<float>(argb >> 24);
     v.r = static_cast<float>((argb >> 16) & 0xFF);
     v.g = static_cast<float>((argb >> 8) & 0xFF);
     v.b = static_cast<float>(argb & 0xFF);
 }
 
-float Channel(uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }
+float Channel(uint32_t argb, int shift)
+{
+    return static_cast<float>((argb >> shift) & 0xFF) / 255.0f;
+}
 
-uint32_t LerpColor(uint32_t a, uint32_t b, int t, int range) {
+uint32_t LerpColor(uint32_t a, uint32_t b, int t, int range)
+{
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -54,15 +60,18 @@ uint32_t LerpColor(uint32_t a, uint32_t b, int t, int range) {
     return out;
 }
 
-CImageLoader* FindImageLoader(IEnvironment* environment) {
+CImageLoader* FindImageLoader(IEnvironment* environment)
+{
     IService* service = environment ? environment->GetService("ImageLoader") : nullptr;
-    if (service) return static_cast<CImageLoader*>(service);
+    if (service)
+        return static_cast<CImageLoader*>(service);
     return GetImageLoader();
 }
 
-}  // namespace
+} // namespace
 
-GfxDriver::GfxDriver() {
+GfxDriver::GfxDriver()
+{
     Identity(m_world);
     Identity(m_view);
     Identity(m_projection);
@@ -71,7 +80,8 @@ GfxDriver::GfxDriver() {
 
 GfxDriver::~GfxDriver() = default;
 
-bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment) {
+bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment)
+{
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !m_raster.Resize(width, height)) {
         LogError("GfxDriver::Init cannot draw %d x %d", width, height);
         return false;
@@ -96,8 +106,10 @@ bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int f
     return true;
 }
 
-void GfxDriver::Shutdown() {
-    if (m_fullscreen && m_window) SetWindowFullscreen(m_window, false);
+void GfxDriver::Shutdown()
+{
+    if (m_fullscreen && m_window)
+        SetWindowFullscreen(m_window, false);
     m_fullscreen = false;
     m_textures.clear();
     m_fonts.clear();
@@ -109,24 +121,30 @@ void GfxDriver::Shutdown() {
     m_environment = nullptr;
 }
 
-void GfxDriver::ResetDevice() {
+void GfxDriver::ResetDevice()
+{
     // The drawing surface keeps its size; the platform scales it into the
     // resized window, so only the picture needs showing again.
     if (m_initialised && m_window && !m_presented.empty())
         PresentFrame(m_window, m_presented.data(), m_raster.Width(), m_raster.Height(), m_raster.Width());
 }
 
-void GfxDriver::SetTransform(int kind, const float* matrix) {
-    if (!matrix) return;
+void GfxDriver::SetTransform(int kind, const float* matrix)
+{
+    if (!matrix)
+        return;
     float* target = kind == 0 ? m_world : kind == 1 ? m_projection : kind == 2 ? m_view : nullptr;
-    if (!target) return;
+    if (!target)
+        return;
     std::memcpy(target, matrix, sizeof(float) * 16);
     m_transformDirty = true;
 }
 
-const float* GfxDriver::GetTransform(float* out, int kind) {
+const float* GfxDriver::GetTransform(float* out, int kind)
+{
     const float* source = kind == 0 ? m_world : kind == 1 ? m_projection : kind == 2 ? m_view : nullptr;
-    if (!out) return out;
+    if (!out)
+        return out;
     if (source)
         std::memcpy(out, source, sizeof(float) * 16);
     else
@@ -134,7 +152,8 @@ const float* GfxDriver::GetTransform(float* out, int kind) {
     return out;
 }
 
-const float* GfxDriver::WorldViewProjection() {
+const float* GfxDriver::WorldViewProjection()
+{
     if (m_transformDirty) {
         float wv[16];
         Multiply(m_world, m_view, wv);
@@ -144,50 +163,75 @@ const float* GfxDriver::WorldViewProjection() {
     return m_worldViewProjection;
 }
 
-bool GfxDriver::BeginFrame() { return m_initialised; }
+bool GfxDriver::BeginFrame()
+{
+    return m_initialised;
+}
 
 void GfxDriver::EndFrame() {}
 
-void GfxDriver::Present(int, int) {
-    if (!m_initialised) return;
-    m_presented.assign(m_raster.Pixels(), m_raster.Pixels() + static_cast<size_t>(m_raster.Width()) * m_raster.Height());
-    if (m_window) PresentFrame(m_window, m_presented.data(), m_raster.Width(), m_raster.Height(), m_raster.Width());
+void GfxDriver::Present(int, int)
+{
+    if (!m_initialised)
+        return;
+    m_presented.assign(m_raster.Pixels(),
+                       m_raster.Pixels() + static_cast<size_t>(m_raster.Width()) * m_raster.Height());
+    if (m_window)
+        PresentFrame(m_window, m_presented.data(), m_raster.Width(), m_raster.Height(), m_raster.Width());
 }
 
-void GfxDriver::ToggleFullscreen() {
-    if (!m_initialised || !m_window) return;
-    if (SetWindowFullscreen(m_window, !m_fullscreen)) m_fullscreen = !m_fullscreen;
+void GfxDriver::ToggleFullscreen()
+{
+    if (!m_initialised || !m_window)
+        return;
+    if (SetWindowFullscreen(m_window, !m_fullscreen))
+        m_fullscreen = !m_fullscreen;
     ResetDevice();
 }
 
-void GfxDriver::SetRenderState(int state, uint32_t value, int) {
-    if (state < 0 || state >= kRenderStateCount) return;
+void GfxDriver::SetRenderState(int state, uint32_t value, int)
+{
+    if (state < 0 || state >= kRenderStateCount)
+        return;
     m_states[state] = value;
-    if (state == kRenderStateVerticalSync) SetVsync(value != 0);
+    if (state == kRenderStateVerticalSync)
+        SetVsync(value != 0);
 }
 
-void GfxDriver::SetClipRect(const int* rect) {
+void GfxDriver::SetClipRect(const int* rect)
+{
     if (!rect)
         m_raster.SetClipRect(0, 0, m_raster.Width(), m_raster.Height());
     else
         m_raster.SetClipRect(rect[0], rect[1], rect[2], rect[3]);
 }
 
-void GfxDriver::GetClipRect(int* out) {
-    if (out) m_raster.GetClipRect(out);
+void GfxDriver::GetClipRect(int* out)
+{
+    if (out)
+        m_raster.GetClipRect(out);
 }
 
-int GfxDriver::GetWidth() { return m_raster.Width(); }
-int GfxDriver::GetHeight() { return m_raster.Height(); }
+int GfxDriver::GetWidth()
+{
+    return m_raster.Width();
+}
+int GfxDriver::GetHeight()
+{
+    return m_raster.Height();
+}
 
-void GfxDriver::Clear(int colour, int depth) {
-    if (!m_initialised) return;
+void GfxDriver::Clear(int colour, int depth)
+{
+    if (!m_initialised)
+        return;
     m_raster.Clear(colour != 0, m_states[kRenderStateBackground], depth != 0);
 }
 
 // ---- textures ---------------------------------------------------------------
 
-bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha, uint32_t colourKey, bool useKey) {
+bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha, uint32_t colourKey, bool useKey)
+{
     std::string full = ResolvePluginPath(path);
     CImageLoader* loader = FindImageLoader(m_environment);
     CFormat* handler = loader ? loader->FindFormatFor(full.c_str()) : nullptr;
@@ -208,7 +252,8 @@ bool GfxDriver::LoadPicture(const char* path, RasterTexture* out, bool* hasAlpha
 }
 
 bool GfxDriver::PictureToRaster(const CImageData* image, const CImageData* alpha, uint32_t colourKey,
-                                RasterTexture* raster, bool* hasAlpha) {
+                                RasterTexture* raster, bool* hasAlpha)
+{
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || !image->GetData()) {
         LogError("GfxDriver: empty picture");
         return false;
@@ -236,7 +281,8 @@ bool GfxDriver::PictureToRaster(const CImageData* image, const CImageData* alpha
             for (int y = 0; y < raster->height; ++y) {
                 const BYTE* row = coverage.GetRow(y);
                 uint32_t* dst = &raster->pixels[static_cast<size_t>(y) * raster->width];
-                for (int x = 0; x < raster->width; ++x) dst[x] = (dst[x] & 0x00FFFFFFu) | (uint32_t(row[x]) << 24);
+                for (int x = 0; x < raster->width; ++x)
+                    dst[x] = (dst[x] & 0x00FFFFFFu) | (uint32_t(row[x]) << 24);
             }
             *hasAlpha = true;
         }
@@ -244,13 +290,15 @@ bool GfxDriver::PictureToRaster(const CImageData* image, const CImageData* alpha
     if (colourKey != 0) {
         uint32_t key = colourKey & 0x00FFFFFFu;
         for (uint32_t& p : raster->pixels)
-            if ((p & 0x00FFFFFFu) == key) p &= 0x00FFFFFFu;
+            if ((p & 0x00FFFFFFu) == key)
+                p &= 0x00FFFFFFu;
         *hasAlpha = true;
     }
     return true;
 }
 
-Texture* GfxDriver::AddTexture(RasterTexture raster, bool hasAlpha) {
+Texture* GfxDriver::AddTexture(RasterTexture raster, bool hasAlpha)
+{
     auto texture = std::make_unique<GfxTexture>();
     std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
     texture->rendererTag = GfxTexture::kTag;
@@ -263,34 +311,47 @@ Texture* GfxDriver::AddTexture(RasterTexture raster, bool hasAlpha) {
     return m_textures.back().get();
 }
 
-Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey) {
+Texture* GfxDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey)
+{
     RasterTexture raster;
     bool hasAlpha = false;
-    if (!PictureToRaster(image, alpha, colourKey, &raster, &hasAlpha)) return nullptr;
+    if (!PictureToRaster(image, alpha, colourKey, &raster, &hasAlpha))
+        return nullptr;
     return AddTexture(std::move(raster), hasAlpha);
 }
 
-Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey) {
-    if (!m_initialised || !path) return nullptr;
+Texture* GfxDriver::LoadTexture(const char* path, int, uint32_t colourKey)
+{
+    if (!m_initialised || !path)
+        return nullptr;
     RasterTexture raster;
     bool hasAlpha = false;
-    if (!LoadPicture(path, &raster, &hasAlpha, colourKey, colourKey != 0)) return nullptr;
+    if (!LoadPicture(path, &raster, &hasAlpha, colourKey, colourKey != 0))
+        return nullptr;
     return AddTexture(std::move(raster), hasAlpha);
 }
 
-GfxTexture* GfxDriver::FindTexture(const Texture* texture) const {
-    if (!texture) return nullptr;
+GfxTexture* GfxDriver::FindTexture(const Texture* texture) const
+{
+    if (!texture)
+        return nullptr;
     for (const auto& t : m_textures)
-        if (t.get() == texture) return t.get();
+        if (t.get() == texture)
+            return t.get();
     return nullptr;
 }
 
-void GfxDriver::SetTexture(Texture* texture, int) { m_currentTexture = FindTexture(texture); }
+void GfxDriver::SetTexture(Texture* texture, int)
+{
+    m_currentTexture = FindTexture(texture);
+}
 
 // ---- light and meshes -------------------------------------------------------
 
-void GfxDriver::SetLight(int index, const Light* light) {
-    if (index != 0) return;
+void GfxDriver::SetLight(int index, const Light* light)
+{
+    if (index != 0)
+        return;
     if (!light) {
         m_hasLight = false;
         return;
@@ -299,10 +360,15 @@ void GfxDriver::SetLight(int index, const Light* light) {
     m_hasLight = true;
 }
 
-void GfxDriver::SetAmbient(const int32_t* ambient) { m_ambient = ambient ? static_cast<uint32_t>(ambient[1]) : 0; }
+void GfxDriver::SetAmbient(const int32_t* ambient)
+{
+    m_ambient = ambient ? static_cast<uint32_t>(ambient[1]) : 0;
+}
 
-int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
-    if (!m_initialised || !mesh) return 0;
+int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat)
+{
+    if (!m_initialised || !mesh)
+        return 0;
     Mesh out;
     out.format = vertexFormat;
     out.indices.reserve(mesh->faces.size() * 3);
@@ -313,7 +379,8 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
     size_t skipped = 0;
     for (const MeshFace& face : mesh->faces) {
         bool valid = true;
-        for (int k = 0; k < 3; ++k) valid &= face.index[k] < mesh->vertices.size();
+        for (int k = 0; k < 3; ++k)
+            valid &= face.index[k] < mesh->vertices.size();
         if (!valid) {
             ++skipped;
             continue;
@@ -335,25 +402,31 @@ int GfxDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat) {
                               face.v[k]};
             auto found = seen.emplace(std::string(reinterpret_cast<const char*>(c.data()), sizeof(c)),
                                       static_cast<uint32_t>(corners.size()));
-            if (found.second) corners.push_back(c);
+            if (found.second)
+                corners.push_back(c);
             out.indices.push_back(found.first->second);
         }
     }
-    if (skipped) LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
+    if (skipped)
+        LogWarning("GfxDriver::CreateMesh %zu faces name missing vertices", skipped);
     out.count = corners.size();
     out.stride = (out.count + 3) & ~static_cast<size_t>(3);
     out.columns.assign(out.stride * Mesh::kColumns, 0.0f);
     for (size_t i = 0; i < out.count; ++i)
-        for (int k = 0; k < Mesh::kColumns; ++k) out.columns[k * out.stride + i] = corners[i][k];
+        for (int k = 0; k < Mesh::kColumns; ++k)
+            out.columns[k * out.stride + i] = corners[i][k];
     m_meshes.push_back(std::move(out));
     return static_cast<int>(m_meshes.size());
 }
 
-void GfxDriver::DrawMesh(int handle, int, int) {
-    if (!m_initialised || handle <= 0 || static_cast<size_t>(handle) > m_meshes.size()) return;
+void GfxDriver::DrawMesh(int handle, int, int)
+{
+    if (!m_initialised || handle <= 0 || static_cast<size_t>(handle) > m_meshes.size())
+        return;
     const Mesh& mesh = m_meshes[handle - 1];
     const float* m = WorldViewProjection();
-    bool lit = (mesh.format & kVertexNormal) && m_states[kRenderStateLightingOff] == 0 && (m_hasLight || m_ambient != 0);
+    bool lit =
+        (mesh.format & kVertexNormal) && m_states[kRenderStateLightingOff] == 0 && (m_hasLight || m_ambient != 0);
     bool specular = lit && m_hasLight && (mesh.format & kVertexSpecular);
     const RasterTexture* texture =
         (mesh.format & kVertexTexture) && m_currentTexture ? &m_currentTexture->raster : nullptr;
@@ -370,10 +443,12 @@ void GfxDriver::DrawMesh(int handle, int, int) {
         }
     }
     if (m_hasLight) {
-        float len = std::sqrt(m_light.direction[0] * m_light.direction[0] + m_light.direction[1] * m_light.direction[1] +
-                              m_light.direction[2] * m_light.direction[2]);
+        float len =
+            std::sqrt(m_light.direction[0] * m_light.direction[0] + m_light.direction[1] * m_light.direction[1] +
+                      m_light.direction[2] * m_light.direction[2]);
         if (len > 0)
-            for (int i = 0; i < 3; ++i) l[i] = -m_light.direction[i] / len;
+            for (int i = 0; i < 3; ++i)
+                l[i] = -m_light.direction[i] / len;
         // Half vector between the light and the eye's viewing axis.
         float toEye[3] = {-m_view[2], -m_view[6], -m_view[10]};
         float hl = 0;
@@ -383,9 +458,11 @@ void GfxDriver::DrawMesh(int handle, int, int) {
         }
         hl = std::sqrt(hl);
         if (hl > 0)
-            for (int i = 0; i < 3; ++i) h[i] /= hl;
+            for (int i = 0; i < 3; ++i)
+                h[i] /= hl;
     }
-    for (int j = 0; j < 3; ++j) highlight[j] = 255.0f * spe[j];
+    for (int j = 0; j < 3; ++j)
+        highlight[j] = 255.0f * spe[j];
 
     // Four corners at a time; every lane computes what the one-corner
     // formulas would: position = p x M, colour = c x (ambient + diffuse x
@@ -404,9 +481,11 @@ void GfxDriver::DrawMesh(int handle, int, int) {
     // Everything the loops read is loaded before them: the vertices they
     // write could otherwise alias it and force a reload every time.
     __m128 matrix[16];
-    for (int k = 0; k < 16; ++k) matrix[k] = splat(m[k]);
+    for (int k = 0; k < 16; ++k)
+        matrix[k] = splat(m[k]);
     const float* column[Mesh::kColumns];
-    for (int c = 0; c < Mesh::kColumns; ++c) column[c] = mesh.Column(c);
+    for (int c = 0; c < Mesh::kColumns; ++c)
+        column[c] = mesh.Column(c);
     RasterVertex* vertices = m_meshVertices.data();
     const __m128 ambient[3] = {splat(amb[0]), splat(amb[1]), splat(amb[2])};
     const __m128 diffuse[3] = {splat(dif[0]), splat(dif[1]), splat(dif[2])};
@@ -416,12 +495,12 @@ void GfxDriver::DrawMesh(int handle, int, int) {
         const __m128 pz = _mm_loadu_ps(column[Mesh::kZ] + i);
         __m128 position[4];
         for (int k = 0; k < 4; ++k)
-            position[k] = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, matrix[k]), _mm_mul_ps(py, matrix[4 + k])),
-                           _mm_mul_ps(pz, matrix[8 + k])),
-                matrix[12 + k]);
+            position[k] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, matrix[k]), _mm_mul_ps(py, matrix[4 + k])),
+                                                _mm_mul_ps(pz, matrix[8 + k])),
+                                     matrix[12 + k]);
         _MM_TRANSPOSE4_PS(position[0], position[1], position[2], position[3]);
-        for (int k = 0; k < 4; ++k) _mm_storeu_ps(&vertices[i + k].x, position[k]);
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(&vertices[i + k].x, position[k]);
     }
     for (size_t i = 0; i < count; i += 4) {
         __m128 colour[4] = {_mm_loadu_ps(column[Mesh::kRed] + i), _mm_loadu_ps(column[Mesh::kGreen] + i),
@@ -435,7 +514,8 @@ void GfxDriver::DrawMesh(int handle, int, int) {
             const __m128 nz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, r02), _mm_mul_ps(n1, r12)), _mm_mul_ps(n2, r22));
             const __m128 nn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
             const __m128 has = _mm_cmpgt_ps(nn, zero);
-            const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(has, nn), _mm_andnot_ps(has, splat(1.0f)))));
+            const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f),
+                                          _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(has, nn), _mm_andnot_ps(has, splat(1.0f)))));
             const __m128 dl = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, l0), _mm_mul_ps(ny, l1)), _mm_mul_ps(nz, l2));
             const __m128 dh = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, h0), _mm_mul_ps(ny, h1)), _mm_mul_ps(nz, h2));
             const __m128 ndotl = _mm_and_ps(has, _mm_max_ps(_mm_mul_ps(dl, inv), zero));
@@ -446,8 +526,9 @@ void GfxDriver::DrawMesh(int handle, int, int) {
                 s = _mm_and_ps(_mm_cmpgt_ps(ndotl, zero), _mm_mul_ps(p8, p8));
             }
             for (int j = 0; j < 3; ++j) {
-                const __m128 value = _mm_add_ps(_mm_mul_ps(colour[j], _mm_add_ps(ambient[j], _mm_mul_ps(diffuse[j], ndotl))),
-                                                _mm_mul_ps(shine[j], s));
+                const __m128 value =
+                    _mm_add_ps(_mm_mul_ps(colour[j], _mm_add_ps(ambient[j], _mm_mul_ps(diffuse[j], ndotl))),
+                               _mm_mul_ps(shine[j], s));
                 colour[j] = _mm_min_ps(value, limit);
             }
         }
@@ -464,19 +545,29 @@ void GfxDriver::DrawMesh(int handle, int, int) {
 
 // ---- quads, sprites, rectangles ---------------------------------------------
 
-RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regionFlags) const {
+RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regionFlags) const
+{
     RasterState s;
     s.texture = texture;
     switch (m_blendMode) {
-    case kBlendAlphaTest: s.blend = RasterBlend::AlphaTest; break;
+    case kBlendAlphaTest:
+        s.blend = RasterBlend::AlphaTest;
+        break;
     case kBlendAlpha:
     case kBlendAlphaFill:
-    case kBlendAlphaSprite: s.blend = RasterBlend::Alpha; break;
+    case kBlendAlphaSprite:
+        s.blend = RasterBlend::Alpha;
+        break;
     case kBlendAdditive:
-    case kBlendGlow: s.blend = RasterBlend::Additive; break;
-    default: s.blend = RasterBlend::Opaque; break;
+    case kBlendGlow:
+        s.blend = RasterBlend::Additive;
+        break;
+    default:
+        s.blend = RasterBlend::Opaque;
+        break;
     }
-    if (regionFlags & kRegionAlphaBlend) s.blend = RasterBlend::Alpha;
+    if (regionFlags & kRegionAlphaBlend)
+        s.blend = RasterBlend::Alpha;
     s.depthTest = s.depthWrite = m_states[kRenderStateDepthOff] == 0;
     s.bilinearMagnify = m_states[kRenderStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
     s.bilinearMinify = m_states[kRenderStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
@@ -485,14 +576,17 @@ RasterState GfxDriver::TriangleState(const RasterTexture* texture, uint32_t regi
     return s;
 }
 
-RasterBlend GfxDriver::SpriteBlend(uint32_t regionFlags) const {
+RasterBlend GfxDriver::SpriteBlend(uint32_t regionFlags) const
+{
     const bool additive = m_blendMode == kBlendAdditive || m_blendMode == kBlendGlow;
-    if (!(regionFlags & kRegionAlphaBlend) && additive) return RasterBlend::Additive;
+    if (!(regionFlags & kRegionAlphaBlend) && additive)
+        return RasterBlend::Additive;
     return RasterBlend::Alpha;
 }
 
 void GfxDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour,
-                                const RasterTexture* texture, uint32_t regionFlags) {
+                                const RasterTexture* texture, uint32_t regionFlags)
+{
     const float* m = WorldViewProjection();
     RasterVertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -506,17 +600,21 @@ void GfxDriver::DrawQuadCorners(const float* const corners[4], const float uv[4]
     m_raster.DrawTriangle(v[1], v[3], v[2], state);
 }
 
-void GfxDriver::DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
-                              int, int, int) {
-    if (!m_initialised || !p0 || !p1 || !p2 || !p3) return;
+void GfxDriver::DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour, int,
+                              int, int)
+{
+    if (!m_initialised || !p0 || !p1 || !p2 || !p3)
+        return;
     const float* corners[4] = {p0, p1, p2, p3};
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     DrawQuadCorners(corners, uv, colour, m_currentTexture ? &m_currentTexture->raster : nullptr, 0);
 }
 
 void GfxDriver::DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3,
-                         const TextureRegion* region, uint32_t colour, int, int, int, int) {
-    if (!m_initialised || !p0 || !p1 || !p2 || !p3) return;
+                         const TextureRegion* region, uint32_t colour, int, int, int, int)
+{
+    if (!m_initialised || !p0 || !p1 || !p2 || !p3)
+        return;
     const float* corners[4] = {p0, p1, p2, p3};
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     uint32_t flags = 0;
@@ -530,16 +628,21 @@ void GfxDriver::DrawQuad(const float* p0, const float* p1, const float* p2, cons
         v1 = region->vmax;
         flags = region->flags;
     }
-    if (flags & kRegionMirrorX) std::swap(u0, u1);
-    if (flags & kRegionMirrorY) std::swap(v0, v1);
+    if (flags & kRegionMirrorX)
+        std::swap(u0, u1);
+    if (flags & kRegionMirrorY)
+        std::swap(v0, v1);
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
     DrawQuadCorners(corners, uv, colour, texture, flags);
 }
 
-void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int, int) {
-    if (!m_initialised || !region) return;
+void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int, int)
+{
+    if (!m_initialised || !region)
+        return;
     GfxTexture* texture = FindTexture(region->texture);
-    if (!texture) return;
+    if (!texture)
+        return;
     RasterSprite sprite;
     sprite.x = x;
     sprite.y = y;
@@ -549,75 +652,97 @@ void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t c
     sprite.u1 = static_cast<float>(region->x) + static_cast<float>(region->width);
     sprite.v0 = static_cast<float>(region->y);
     sprite.v1 = static_cast<float>(region->y) + static_cast<float>(region->height);
-    if (region->flags & kRegionMirrorX) std::swap(sprite.u0, sprite.u1);
-    if (region->flags & kRegionMirrorY) std::swap(sprite.v0, sprite.v1);
+    if (region->flags & kRegionMirrorX)
+        std::swap(sprite.u0, sprite.u1);
+    if (region->flags & kRegionMirrorY)
+        std::swap(sprite.v0, sprite.v1);
     sprite.tint = colour;
     RasterState state = TriangleState(&texture->raster, region->flags);
     state.blend = SpriteBlend(region->flags);
     m_raster.DrawSprite(sprite, state);
 }
 
-void GfxDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, int, int) {
-    if (!m_initialised) return;
+void GfxDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, int, int)
+{
+    if (!m_initialised)
+        return;
     RasterState state = TriangleState(nullptr, 0);
     m_raster.FillRect(x, y, w, h, colour, state.blend, state.alphaReference);
 }
 
 void GfxDriver::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int,
-                           int, int, int) {
+                           int, int, int)
+{
     FillRect(x, y, w, h, colour, 0, 0, 0, 0);
 }
 
-void GfxDriver::SetBlendMode(int mode) { m_blendMode = mode; }
+void GfxDriver::SetBlendMode(int mode)
+{
+    m_blendMode = mode;
+}
 
 // ---- fonts and text ---------------------------------------------------------
 
-IFont* GfxDriver::LoadFont(const char* path, int parameter, uint32_t colour) {
-    if (!m_initialised || !path) return nullptr;
+IFont* GfxDriver::LoadFont(const char* path, int parameter, uint32_t colour)
+{
+    if (!m_initialised || !path)
+        return nullptr;
     RasterTexture picture;
     bool hasAlpha = false;
     bool coverage = (parameter & kFontCoverage) != 0;
     // A coverage font's background is black by definition; the key only
     // matters for a picture whose colours are kept.
-    if (!LoadPicture(path, &picture, &hasAlpha, colour, !coverage)) return nullptr;
+    if (!LoadPicture(path, &picture, &hasAlpha, colour, !coverage))
+        return nullptr;
     if (coverage) {
         for (uint32_t& p : picture.pixels) {
             uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             uint32_t lum = (r * 77 + g * 150 + b * 29) >> 8;
-            if (hasAlpha) lum = lum * (p >> 24) / 255;
+            if (hasAlpha)
+                lum = lum * (p >> 24) / 255;
             p = (lum << 24) | 0x00FFFFFFu;
         }
     }
     auto font = GfxFont::FromPicture(std::move(picture), (parameter & kFontProportional) != 0, path);
-    if (!font) return nullptr;
+    if (!font)
+        return nullptr;
     m_fonts.push_back(std::move(font));
     return m_fonts.back().get();
 }
 
-IFont* GfxDriver::LoadFontImage(const char* path, uint32_t colourKey) {
-    if (!m_initialised || !path) return nullptr;
+IFont* GfxDriver::LoadFontImage(const char* path, uint32_t colourKey)
+{
+    if (!m_initialised || !path)
+        return nullptr;
     RasterTexture picture;
     bool hasAlpha = false;
-    if (!LoadPicture(path, &picture, &hasAlpha, colourKey, true)) return nullptr;
+    if (!LoadPicture(path, &picture, &hasAlpha, colourKey, true))
+        return nullptr;
     auto font = GfxFont::FromPicture(std::move(picture), true, path);
-    if (!font) return nullptr;
+    if (!font)
+        return nullptr;
     m_fonts.push_back(std::move(font));
     return m_fonts.back().get();
 }
 
-IFont* GfxDriver::CreateDefaultFont() {
+IFont* GfxDriver::CreateDefaultFont()
+{
     m_fonts.push_back(GfxFont::CreateBuiltIn());
     return m_fonts.back().get();
 }
 
-GfxFont* GfxDriver::FindFont(const IFont* font) const {
-    if (!font) return nullptr;
+GfxFont* GfxDriver::FindFont(const IFont* font) const
+{
+    if (!font)
+        return nullptr;
     for (const auto& f : m_fonts)
-        if (f.get() == font) return f.get();
+        if (f.get() == font)
+            return f.get();
     return nullptr;
 }
 
-void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom) {
+void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom)
+{
     RasterState state;
     state.texture = &font->Picture();
     state.blend = SpriteBlend(0);
@@ -631,10 +756,12 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
         if (c == '\n') {
             penX = x;
             penY += cellH;
-            if (penY >= below) break;
+            if (penY >= below)
+                break;
             continue;
         }
-        if (penX >= right || penY >= below) continue;
+        if (penX >= right || penY >= below)
+            continue;
         int gx, gy;
         if (c != ' ' && font->GlyphOrigin(c, &gx, &gy)) {
             RasterSprite sprite;
@@ -665,16 +792,20 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
     }
 }
 
-void GfxDriver::DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int) {
+void GfxDriver::DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int)
+{
     GfxFont* f = FindFont(font);
-    if (!m_initialised || !f || !text) return;
+    if (!m_initialised || !f || !text)
+        return;
     DrawGlyphs(f, x, y, *text, colour, colour);
 }
 
 void GfxDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour,
-                           uint32_t bottomColour, uint32_t outlineColour, int, int, int, int) {
+                           uint32_t bottomColour, uint32_t outlineColour, int, int, int, int)
+{
     GfxFont* f = FindFont(font);
-    if (!m_initialised || !f || !text) return;
+    if (!m_initialised || !f || !text)
+        return;
     if (outlineColour >> 24) {
         static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
         auto moved = [](int v, int by) {
@@ -688,11 +819,14 @@ void GfxDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, u
 
 // ---- screenshots ------------------------------------------------------------
 
-void GfxDriver::SaveScreenshot(const char* path) {
-    if (!m_initialised || !path) return;
+void GfxDriver::SaveScreenshot(const char* path)
+{
+    if (!m_initialised || !path)
+        return;
     const uint32_t* pixels = m_presented.empty() ? m_raster.Pixels() : m_presented.data();
     CImageData image;
-    if (!image.Create(m_raster.Width(), m_raster.Height(), A8R8G8B8)) return;
+    if (!image.Create(m_raster.Width(), m_raster.Height(), A8R8G8B8))
+        return;
     for (int y = 0; y < m_raster.Height(); ++y)
         std::memcpy(image.GetRow(y), pixels + static_cast<size_t>(y) * m_raster.Width(), m_raster.Width() * 4u);
     CImageLoader* loader = FindImageLoader(m_environment);

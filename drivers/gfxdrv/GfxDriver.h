@@ -18,7 +18,7 @@ class CImageData;
 
 // A texture as handed to the program: the record it reads plus the pixels.
 struct GfxTexture : Texture {
-    static constexpr uint32_t kTag = 0x54584647;  // "GFXT"
+    static constexpr uint32_t kTag = 0x54584647; // "GFXT"
     RasterTexture raster;
 };
 
@@ -56,8 +56,8 @@ public:
     void DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int flags) override;
     void FillRect(int x, int y, int w, int h, uint32_t colour, int reserved1, int reserved2, int reserved3,
                   int reserved4) override;
-    void FillRectEx(int x, int y, int w, int h, int extra1, int extra2, int extra3, int extra4, int extra5,
-                    int extra6, int extra7, int extra8, uint32_t colour, int extra9, int extra10, int extra11,
+    void FillRectEx(int x, int y, int w, int h, int extra1, int extra2, int extra3, int extra4, int extra5, int extra6,
+                    int extra7, int extra8, uint32_t colour, int extra9, int extra10, int extra11,
                     int extra12) override;
     void DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
                        int reserved1, int reserved2, int reserved3) override;
@@ -77,11 +77,25 @@ public:
 private:
     struct Mesh {
         uint32_t format = 0;
-        size_t count = 0;               // distinct corners
-        std::vector<uint32_t> indices;  // three per triangle
+        size_t count = 0;              // distinct corners
+        std::vector<uint32_t> indices; // three per triangle
         // The corners' fields column by column, for lighting four at a time;
         // each column `stride` long, a multiple of four.
-        enum Column { kX, kY, kZ, kNormalX, kNormalY, kNormalZ, kRed, kGreen, kBlue, kAlpha, kU, kV, kColumns };
+        enum Column {
+            kX,
+            kY,
+            kZ,
+            kNormalX,
+            kNormalY,
+            kNormalZ,
+            kRed,
+            kGreen,
+            kBlue,
+            kAlpha,
+            kU,
+            kV,
+            kColumns
+        };
         size_t stride = 0;
         std::vector<float> columns;
         const float* Column(int c) const { return columns.data() + c * stride; }
@@ -107,7 +121,7 @@ private:
     IEnvironment* m_environment = nullptr;
     bool m_fullscreen = false;
     Rasterizer m_raster;
-    std::vector<uint32_t> m_presented;  // the last frame shown
+    std::vector<uint32_t> m_presented; // the last frame shown
     float m_world[16], m_view[16], m_projection[16], m_worldViewProjection[16];
     bool m_transformDirty = true;
     uint32_t m_states[kRenderStateCount] = {};
@@ -118,6 +132,6 @@ private:
     uint32_t m_ambient = 0;
     std::vector<std::unique_ptr<GfxTexture>> m_textures;
     std::vector<std::unique_ptr<GfxFont>> m_fonts;
-    std::vector<Mesh> m_meshes;  // handle = index + 1
-    std::vector<RasterVertex> m_meshVertices;  // DrawMesh's scratch
+    std::vector<Mesh> m_meshes;               // handle = index + 1
+    std::vector<RasterVertex> m_meshVertices; // DrawMesh's scratch
 };

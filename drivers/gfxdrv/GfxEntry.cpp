@@ -2,7 +2,8 @@
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "framework/plugins/PluginKind.h"
 
-extern "C" __attribute__((visibility("default"))) IRenderer* GetInterface() {
+extern "C" __attribute__((visibility("default"))) IRenderer* GetInterface()
+{
     static GfxDriver driver;
     return &driver;
 }

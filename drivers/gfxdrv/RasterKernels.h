@@ -26,9 +26,18 @@
 
 namespace rasterkernel {
 
-enum class TexMode { Untextured, Nearest, Bilinear };
+enum class TexMode {
+    Untextured,
+    Nearest,
+    Bilinear
+};
 // Depth tested and written, tested only, written only, or neither.
-enum class DepthMode { Off, TestWrite, Test, Write };
+enum class DepthMode {
+    Off,
+    TestWrite,
+    Test,
+    Write
+};
 
 // Sampling window: texels outside [x0, x1] x [y0, y1] are clamped to its edge.
 struct Sampler {
@@ -54,7 +63,7 @@ struct SpanContext {
     // modulating, 0..255 as the source of untextured ones.
     __m128i flatScale = _mm_setzero_si128();
     __m128i flatSource = _mm_setzero_si128();
-    bool flatWhite = false;  // modulating would change nothing
+    bool flatWhite = false; // modulating would change nothing
 };
 
 // A run of n pixels along a row whose texture coordinates are linear:
@@ -75,14 +84,14 @@ struct Run {
 // planes (values at the top corner and their steps per pixel).
 struct TriangleEdges {
     float xt, yt, xm, ym;
-    float slopeLong, slopeTop, slopeBottom;  // x per row of t->b, t->m, m->b
+    float slopeLong, slopeTop, slopeBottom; // x per row of t->b, t->m, m->b
     bool longLeft;
     int rowFirst, rowLast, colFirst, colLast;
 };
 
 struct TriangleSetup : TriangleEdges {
     __m128 a03, a47, dx03, dx47, dy03, dy47;
-    int32_t du, dv;  // texture steps per pixel (16.16) without perspective
+    int32_t du, dv; // texture steps per pixel (16.16) without perspective
 };
 
 // What the fill of a small untextured triangle reads: the edges and bounds,
@@ -135,15 +144,25 @@ const KernelSet& Avx512KernelSet();
 
 namespace {
 
-constexpr bool Tests(DepthMode d) { return d == DepthMode::TestWrite || d == DepthMode::Test; }
-constexpr bool Writes(DepthMode d) { return d == DepthMode::TestWrite || d == DepthMode::Write; }
+constexpr bool Tests(DepthMode d)
+{
+    return d == DepthMode::TestWrite || d == DepthMode::Test;
+}
+constexpr bool Writes(DepthMode d)
+{
+    return d == DepthMode::TestWrite || d == DepthMode::Write;
+}
 
 // ---- pixel arithmetic -------------------------------------------------------
 
 // Channel scale 0..256 from 0..255 so that 255 multiplies by exactly one.
-RK_INLINE uint32_t Scale256(uint32_t c) { return c + (c >> 7); }
+RK_INLINE uint32_t Scale256(uint32_t c)
+{
+    return c + (c >> 7);
+}
 
-RK_INLINE uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {  // f in 0..256
+RK_INLINE uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f)
+{ // f in 0..256
     uint32_t nf = 256 - f;
     uint32_t rb = (((p & 0xFF00FF) * nf + (q & 0xFF00FF) * f) >> 8) & 0xFF00FF;
     uint32_t ag = (((p >> 8) & 0xFF00FF) * nf + ((q >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
@@ -152,23 +171,28 @@ RK_INLINE uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {  // f in 0..256
 
 // Returns whether the pixel was written.
 template <RasterBlend Blend>
-RK_INLINE bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference) {
+RK_INLINE bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference)
+{
     uint32_t a = src >> 24;
     if constexpr (Blend == RasterBlend::Opaque) {
-        if (a <= alphaReference) return false;
+        if (a <= alphaReference)
+            return false;
         *dst = src | 0xFF000000u;
         return true;
     } else if constexpr (Blend == RasterBlend::AlphaTest) {
-        if (a < 128) return false;
+        if (a < 128)
+            return false;
         *dst = src | 0xFF000000u;
         return true;
     } else if constexpr (Blend == RasterBlend::Alpha) {
-        if (a == 0) return false;
+        if (a == 0)
+            return false;
         uint32_t f = Scale256(a);
         *dst = Lerp(*dst, src, f) | 0xFF000000u;
         return true;
     } else {
-        if (a == 0) return false;
+        if (a == 0)
+            return false;
         uint32_t f = Scale256(a);
         uint32_t d = *dst;
         uint32_t r = ((d >> 16) & 0xFF) + (((src >> 16) & 0xFF) * f >> 8);
@@ -186,24 +210,30 @@ RK_INLINE bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference) 
 // Pixels travel as four 16-bit lanes (blue, green, red, alpha) in SSE2
 // registers; texture coordinates are 16.16 fixed point in texels.
 
-
-
-RK_INLINE int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+RK_INLINE int ClampInt(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // Smallest integer >= t, for pixel bounds; t is clamped far outside any
 // surface first so that the conversion is always defined (NaN gives the low
 // bound).
 constexpr float kBoundLimit = 1.0e7f;
-RK_INLINE __m128i CeilPixel4(__m128 t) {
+RK_INLINE __m128i CeilPixel4(__m128 t)
+{
     // maxps returns its second operand when the first is NaN.
     const __m128 c = _mm_min_ps(_mm_max_ps(t, _mm_set1_ps(-kBoundLimit)), _mm_set1_ps(kBoundLimit));
     const __m128i i = _mm_cvttps_epi32(c);
     return _mm_sub_epi32(i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(i), c)));
 }
-RK_INLINE int CeilPixel(float t) { return _mm_cvtsi128_si32(CeilPixel4(_mm_set_ss(t))); }
+RK_INLINE int CeilPixel(float t)
+{
+    return _mm_cvtsi128_si32(CeilPixel4(_mm_set_ss(t)));
+}
 
 // Truncation toward minus infinity for the magnitudes a texture coordinate has.
-RK_INLINE int FloorToInt(float f) {
+RK_INLINE int FloorToInt(float f)
+{
     int i = static_cast<int>(f);
     return i - (static_cast<float>(i) > f);
 }
@@ -211,14 +241,19 @@ RK_INLINE int FloorToInt(float f) {
 // Texel coordinates are kept within this range so that 16.16 values, and the
 // difference of two of them, never overflow.
 constexpr float kCoordinateLimit = 16000.0f;
-RK_INLINE int32_t ToFixed(float f) {
-    if (!(f > -kCoordinateLimit)) f = -kCoordinateLimit;  // also catches NaN
-    if (f > kCoordinateLimit) f = kCoordinateLimit;
+RK_INLINE int32_t ToFixed(float f)
+{
+    if (!(f > -kCoordinateLimit))
+        f = -kCoordinateLimit; // also catches NaN
+    if (f > kCoordinateLimit)
+        f = kCoordinateLimit;
     return static_cast<int32_t>(f * 65536.0f);
 }
-RK_INLINE float ClampCoordinate(float f) {
+RK_INLINE float ClampCoordinate(float f)
+{
     constexpr float kLimit = kCoordinateLimit / 2;
-    if (!(f > -kLimit)) return -kLimit;
+    if (!(f > -kLimit))
+        return -kLimit;
     return f > kLimit ? kLimit : f;
 }
 
@@ -231,11 +266,18 @@ constexpr int kWeightOne = 1 << kWeightBits;
 constexpr int kWeightMask = kWeightOne - 1;
 constexpr int kWeightShift = 16 - kWeightBits;
 
-RK_INLINE __m128i Unpack(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128()); }
-RK_INLINE uint32_t Pack(__m128i v) { return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+RK_INLINE __m128i Unpack(uint32_t p)
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128());
+}
+RK_INLINE uint32_t Pack(__m128i v)
+{
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
 
 template <TexMode Tex, bool Clamp>
-RK_INLINE __m128i Fetch(const Sampler& s, int32_t u, int32_t v) {
+RK_INLINE __m128i Fetch(const Sampler& s, int32_t u, int32_t v)
+{
     if constexpr (Tex == TexMode::Nearest) {
         int x = u >> 16, y = v >> 16;
         if constexpr (Clamp) {
@@ -256,12 +298,14 @@ RK_INLINE __m128i Fetch(const Sampler& s, int32_t u, int32_t v) {
         const uint32_t* ra = s.pixels + ya * s.pitch;
         const uint32_t* rb = s.pixels + yb * s.pitch;
         // Four transparent texels blend to nothing in every mode.
-        if (((ra[xa] | ra[xb] | rb[xa] | rb[xb]) >> 24) == 0) return _mm_setzero_si128();
+        if (((ra[xa] | ra[xb] | rb[xa] | rb[xb]) >> 24) == 0)
+            return _mm_setzero_si128();
         // Along the row first: (left * (64 - fx) + right * fx) >> 6, then
         // down the column: top + ((bottom - top) * fy) >> 6.
-        const __m128i wl = _mm_set1_epi16(static_cast<short>(kWeightOne - fx)), wr = _mm_set1_epi16(static_cast<short>(fx));
-        __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Unpack(ra[xa]), wl), _mm_mullo_epi16(Unpack(ra[xb]), wr)),
-                                     kWeightBits);
+        const __m128i wl = _mm_set1_epi16(static_cast<short>(kWeightOne - fx)),
+                      wr = _mm_set1_epi16(static_cast<short>(fx));
+        __m128i top = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(Unpack(ra[xa]), wl), _mm_mullo_epi16(Unpack(ra[xb]), wr)), kWeightBits);
         __m128i bottom = _mm_srli_epi16(
             _mm_add_epi16(_mm_mullo_epi16(Unpack(rb[xa]), wl), _mm_mullo_epi16(Unpack(rb[xb]), wr)), kWeightBits);
         return _mm_add_epi16(
@@ -273,29 +317,38 @@ RK_INLINE __m128i Fetch(const Sampler& s, int32_t u, int32_t v) {
 // Whether every coordinate between a and b (16.16) samples inside the window
 // without clamping.
 template <TexMode Tex>
-RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi) {
+RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi)
+{
     int32_t mn = a < b ? a : b, mx = a < b ? b : a;
-    if constexpr (Tex == TexMode::Nearest) return (mn >> 16) >= lo && (mx >> 16) <= hi;
+    if constexpr (Tex == TexMode::Nearest)
+        return (mn >> 16) >= lo && (mx >> 16) <= hi;
     return ((mn - 0x8000) >> 16) >= lo && ((mx - 0x8000) >> 16) + 1 <= hi;
 }
 
 // texel x colour, colour lanes scaled 0..256.
-RK_INLINE __m128i ModulateLanes(__m128i texel, __m128i colour) { return _mm_srli_epi16(_mm_mullo_epi16(texel, colour), 8); }
+RK_INLINE __m128i ModulateLanes(__m128i texel, __m128i colour)
+{
+    return _mm_srli_epi16(_mm_mullo_epi16(texel, colour), 8);
+}
 
 // Returns whether the pixel was written (and so whether depth may be).
 template <RasterBlend Blend>
-RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference) {
+RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference)
+{
     uint32_t a = static_cast<uint32_t>(_mm_extract_epi16(src, 3));
     if constexpr (Blend == RasterBlend::Opaque) {
-        if (a <= alphaReference) return false;
+        if (a <= alphaReference)
+            return false;
         *dst = Pack(src) | 0xFF000000u;
         return true;
     } else if constexpr (Blend == RasterBlend::AlphaTest) {
-        if (a < 128) return false;
+        if (a < 128)
+            return false;
         *dst = Pack(src) | 0xFF000000u;
         return true;
     } else if constexpr (Blend == RasterBlend::Alpha) {
-        if (a == 0) return false;
+        if (a == 0)
+            return false;
         short f = static_cast<short>(Scale256(a));
         __m128i d = Unpack(*dst);
         __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(f)),
@@ -303,7 +356,8 @@ RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference) {
         *dst = Pack(_mm_srli_epi16(mixed, 8)) | 0xFF000000u;
         return true;
     } else {
-        if (a == 0) return false;
+        if (a == 0)
+            return false;
         short f = static_cast<short>(Scale256(a));
         __m128i added = _mm_adds_epu16(Unpack(*dst), _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(f)), 8));
         *dst = Pack(added) | 0xFF000000u;
@@ -313,16 +367,15 @@ RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference) {
 
 // ---- runs of pixels ---------------------------------------------------------
 
-
-
-
-RK_INLINE uint32_t ColorChannel(float c) {
+RK_INLINE uint32_t ColorChannel(float c)
+{
     int i = static_cast<int>(c + 0.5f);
     return static_cast<uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
 }
 
 // Colour lanes (b, g, r, a) of four floats, rounded and clamped to 0..255.
-RK_INLINE __m128i ColourLanes(__m128 c) {
+RK_INLINE __m128i ColourLanes(__m128 c)
+{
     __m128i i = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
     i = _mm_packs_epi32(i, i);
     return _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), _mm_set1_epi16(255));
@@ -330,7 +383,8 @@ RK_INLINE __m128i ColourLanes(__m128 c) {
 
 // The colour of a flat triangle: the source of an untextured one, the tint of
 // a textured one.
-RK_INLINE void SetFlatColour(SpanContext& c, float red, float green, float blue, float alpha) {
+RK_INLINE void SetFlatColour(SpanContext& c, float red, float green, float blue, float alpha)
+{
     const uint32_t r = ColorChannel(red), g = ColorChannel(green), b = ColorChannel(blue), a = ColorChannel(alpha);
     c.flatSource = _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r),
                                   static_cast<short>(a), 0, 0, 0, 0);
@@ -342,18 +396,21 @@ RK_INLINE void SetFlatColour(SpanContext& c, float red, float green, float blue,
 // Pixels first..n-1 of a run, one at a time. Gouraud colour (lanes b, g, r,
 // a) at pixel i is colour + i * dcolour.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud, bool Clamp>
-RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m128 colour, __m128 dcolour) {
+RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m128 colour, __m128 dcolour)
+{
     uint64_t drawn = 0;
     for (int i = first; i < r.n; ++i) {
         const float z = r.z0 + static_cast<float>(i) * r.dz;
         if constexpr (Tests(Depth)) {
-            if (!(z <= r.zbuf[i])) continue;
+            if (!(z <= r.zbuf[i]))
+                continue;
         }
         __m128i src;
         if constexpr (Tex != TexMode::Untextured) {
             __m128i texel = Fetch<Tex, Clamp>(c.sampler, r.u + i * r.du, r.v + i * r.dv);
             if constexpr (Gouraud) {
-                __m128i lanes = ColourLanes(_mm_add_ps(colour, _mm_mul_ps(_mm_set1_ps(static_cast<float>(i)), dcolour)));
+                __m128i lanes =
+                    ColourLanes(_mm_add_ps(colour, _mm_mul_ps(_mm_set1_ps(static_cast<float>(i)), dcolour)));
                 src = ModulateLanes(texel, _mm_add_epi16(lanes, _mm_srli_epi16(lanes, 7)));
             } else {
                 src = c.flatWhite ? texel : ModulateLanes(texel, c.flatScale);
@@ -365,7 +422,8 @@ RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m1
         }
         if (BlendLanes<Blend>(r.dst + i, src, c.alphaReference)) {
             ++drawn;
-            if constexpr (Writes(Depth)) r.zbuf[i] = z;
+            if constexpr (Writes(Depth))
+                r.zbuf[i] = z;
         }
     }
     return drawn;
@@ -374,7 +432,8 @@ RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m1
 // A run, one pixel at a time, clamping texture coordinates only where the
 // run leaves the sampling window.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-RK_INLINE uint64_t NarrowRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+RK_INLINE uint64_t NarrowRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+{
     if constexpr (Tex != TexMode::Untextured) {
         int32_t lastU = r.u + (r.n - 1) * r.du, lastV = r.v + (r.n - 1) * r.dv;
         if (!InsideWindow<Tex>(r.u, lastU, c.sampler.x0, c.sampler.x1) ||
@@ -391,7 +450,8 @@ RK_INLINE uint64_t NarrowRun(const SpanContext& c, const Run& r, __m128 colour, 
 constexpr int kSegmentShift = 5;
 constexpr int kSegment = 1 << kSegmentShift;
 
-RK_INLINE float Lane(__m128 v, int i) {
+RK_INLINE float Lane(__m128 v, int i)
+{
     alignas(16) float f[4];
     _mm_store_ps(f, v);
     return f[i];
@@ -403,12 +463,16 @@ RK_INLINE float Lane(__m128 v, int i) {
 // perspective the attributes after z and 1/w are divided by w first.
 RK_INLINE bool SetupTriangle(const Rasterizer::ScreenVertex& v0, const Rasterizer::ScreenVertex& v1,
                              const Rasterizer::ScreenVertex& v2, int cull, const int clip[4], bool perspective,
-                             TriangleSetup& s) {
+                             TriangleSetup& s)
+{
     const float area = (v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y);
-    if (area == 0 || !std::isfinite(area)) return false;
+    if (area == 0 || !std::isfinite(area))
+        return false;
     // On a y-down screen a positive area is a clockwise turn.
-    if (cull == 1 && area > 0) return false;
-    if (cull == 2 && area < 0) return false;
+    if (cull == 1 && area > 0)
+        return false;
+    if (cull == 2 && area < 0)
+        return false;
 
     // Sort the corners top to bottom.
     const Rasterizer::ScreenVertex* t = &v0;
@@ -435,7 +499,8 @@ RK_INLINE bool SetupTriangle(const Rasterizer::ScreenVertex& v0, const Rasterize
         s.rowLast = std::min(clip[3] - 1, bound[1] - 1);
         s.colFirst = std::max(clip[0], bound[2]);
         s.colLast = std::min(clip[2] - 1, bound[3] - 1);
-        if (s.rowFirst > s.rowLast || s.colFirst > s.colLast) return false;
+        if (s.rowFirst > s.rowLast || s.colFirst > s.colLast)
+            return false;
     }
     s.xt = t->x;
     s.yt = t->y;
@@ -444,7 +509,8 @@ RK_INLINE bool SetupTriangle(const Rasterizer::ScreenVertex& v0, const Rasterize
     const float dyLong = b->y - t->y, dyTop = m->y - t->y, dyBottom = b->y - m->y;
     const float x10 = m->x - t->x, y10 = dyTop, x20 = b->x - t->x, y20 = dyLong;
     const float planeArea = x10 * y20 - x20 * y10;
-    if (planeArea == 0 || !std::isfinite(planeArea)) return false;
+    if (planeArea == 0 || !std::isfinite(planeArea))
+        return false;
     // The three edge slopes and the area's reciprocal in one division.
     {
         const __m128 dy = _mm_setr_ps(dyLong, dyTop, dyBottom, planeArea);
@@ -492,7 +558,8 @@ RK_INLINE bool SetupTriangle(const Rasterizer::ScreenVertex& v0, const Rasterize
 }
 
 // Texture coordinates of a run from its first and last pixel's (texels).
-RK_INLINE void CoordinateRun(float ua, float va, float ue, float ve, int n, Run& r) {
+RK_INLINE void CoordinateRun(float ua, float va, float ue, float ve, int n, Run& r)
+{
     r.u = ToFixed(ua);
     r.v = ToFixed(va);
     r.du = r.dv = 0;
@@ -506,13 +573,14 @@ RK_INLINE void CoordinateRun(float ua, float va, float ue, float ve, int n, Run&
 // One row x0..x1 with attributes a03 = (z, 1/w, u, v), a47 = (r, g, b, a)
 // at pixel x0.
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int x0, int x1, __m128 a03, __m128 a47) {
+RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int x0, int x1, __m128 a03, __m128 a47)
+{
     Run r;
     r.dst = c.color + static_cast<size_t>(y) * c.pitch + x0;
     r.zbuf = c.depth + static_cast<size_t>(y) * c.pitch + x0;
     r.dz = Lane(s.dx03, 0);
     const int count = x1 - x0 + 1;
-    const __m128 colourStep = _mm_shuffle_ps(s.dx47, s.dx47, _MM_SHUFFLE(3, 0, 1, 2));  // b, g, r, a
+    const __m128 colourStep = _mm_shuffle_ps(s.dx47, s.dx47, _MM_SHUFFLE(3, 0, 1, 2)); // b, g, r, a
     if constexpr (!Perspective) {
         r.n = count;
         r.z0 = Lane(a03, 0);
@@ -531,15 +599,15 @@ RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int
                 CoordinateRun(ua, va, ua + Lane(s.dx03, 2) * reach, va + Lane(s.dx03, 3) * reach, count, r);
             }
         }
-        return Isa::template DrawRun<Tex, Blend, Depth, Gouraud>(c, r, _mm_shuffle_ps(a47, a47, _MM_SHUFFLE(3, 0, 1, 2)),
-                                                                 colourStep);
+        return Isa::template DrawRun<Tex, Blend, Depth, Gouraud>(
+            c, r, _mm_shuffle_ps(a47, a47, _MM_SHUFFLE(3, 0, 1, 2)), colourStep);
     } else {
         // Perspective: exact values every kSegment pixels, linear between.
         // A full segment ends where the next begins (a power of two apart,
         // so the steps are shifts); the last one ends at the span's last
         // pixel, which keeps every reciprocal inside the triangle.
         uint64_t drawn = 0;
-        __m128 colourW = _mm_shuffle_ps(a47, a47, _MM_SHUFFLE(3, 0, 1, 2));  // divided by w
+        __m128 colourW = _mm_shuffle_ps(a47, a47, _MM_SHUFFLE(3, 0, 1, 2)); // divided by w
         float z = Lane(a03, 0), iw = Lane(a03, 1), ua = Lane(a03, 2), va = Lane(a03, 3);
         const float diw = Lane(s.dx03, 1), dua = Lane(s.dx03, 2), dva = Lane(s.dx03, 3);
         float w = 1.0f / iw;
@@ -572,7 +640,8 @@ RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int
             if constexpr (Gouraud) {
                 const __m128 colourWEnd = _mm_add_ps(colourW, _mm_mul_ps(colourStep, _mm_set1_ps(reach)));
                 colourEnd = _mm_mul_ps(colourWEnd, _mm_set1_ps(wEnd));
-                if (reach > 0) dcolour = _mm_mul_ps(_mm_sub_ps(colourEnd, colour), _mm_set1_ps(1.0f / reach));
+                if (reach > 0)
+                    dcolour = _mm_mul_ps(_mm_sub_ps(colourEnd, colour), _mm_set1_ps(1.0f / reach));
                 colourW = colourWEnd;
             }
             drawn += Isa::template DrawRun<Tex, Blend, Depth, Gouraud>(c, seg, colour, dcolour);
@@ -591,7 +660,8 @@ RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int
 
 // A triangle row by row, each row's bounds and attributes computed on its own.
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-RK_INLINE uint64_t FillRows(const SpanContext& c, const TriangleSetup& s) {
+RK_INLINE uint64_t FillRows(const SpanContext& c, const TriangleSetup& s)
+{
     uint64_t drawn = 0;
     for (int y = s.rowFirst; y <= s.rowLast; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
@@ -602,11 +672,13 @@ RK_INLINE uint64_t FillRows(const SpanContext& c, const TriangleSetup& s) {
         // Left edges own the pixel centres on them, right edges do not.
         const int x0 = std::max(s.colFirst, CeilPixel(left - 0.5f));
         const int x1 = std::min(s.colLast, CeilPixel(right - 0.5f) - 1);
-        if (x0 > x1) continue;
+        if (x0 > x1)
+            continue;
         const __m128 fx = _mm_set1_ps(static_cast<float>(x0) + 0.5f - s.xt), fy = _mm_set1_ps(dy);
         __m128 a03 = _mm_add_ps(s.a03, _mm_add_ps(_mm_mul_ps(s.dx03, fx), _mm_mul_ps(s.dy03, fy)));
         __m128 a47 = s.a47;
-        if constexpr (Gouraud) a47 = _mm_add_ps(s.a47, _mm_add_ps(_mm_mul_ps(s.dx47, fx), _mm_mul_ps(s.dy47, fy)));
+        if constexpr (Gouraud)
+            a47 = _mm_add_ps(s.a47, _mm_add_ps(_mm_mul_ps(s.dx47, fx), _mm_mul_ps(s.dy47, fy)));
         drawn += Span<Isa, Tex, Blend, Depth, Perspective, Gouraud>(c, s, y, x0, x1, a03, a47);
     }
     return drawn;
@@ -614,63 +686,85 @@ RK_INLINE uint64_t FillRows(const SpanContext& c, const TriangleSetup& s) {
 
 // A triangle the way the kernel family fills it fastest.
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
+{
     return Isa::template FillTriangle<Tex, Blend, Depth, Perspective, Gouraud>(c, s);
 }
 
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective>
-FillFn PickGouraud(bool g) {
+FillFn PickGouraud(bool g)
+{
     return g ? &FillTriangle<Isa, Tex, Blend, Depth, Perspective, true>
              : &FillTriangle<Isa, Tex, Blend, Depth, Perspective, false>;
 }
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth>
-FillFn PickPerspective(bool p, bool g) {
+FillFn PickPerspective(bool p, bool g)
+{
     if constexpr (Tex != TexMode::Untextured) {
-        if (p) return PickGouraud<Isa, Tex, Blend, Depth, true>(g);
+        if (p)
+            return PickGouraud<Isa, Tex, Blend, Depth, true>(g);
     }
     return PickGouraud<Isa, Tex, Blend, Depth, false>(g);
 }
 template <class Isa, TexMode Tex, RasterBlend Blend>
-FillFn PickDepth(DepthMode d, bool p, bool g) {
+FillFn PickDepth(DepthMode d, bool p, bool g)
+{
     switch (d) {
-    case DepthMode::TestWrite: return PickPerspective<Isa, Tex, Blend, DepthMode::TestWrite>(p, g);
-    case DepthMode::Test: return PickPerspective<Isa, Tex, Blend, DepthMode::Test>(p, g);
-    case DepthMode::Write: return PickPerspective<Isa, Tex, Blend, DepthMode::Write>(p, g);
-    default: return PickPerspective<Isa, Tex, Blend, DepthMode::Off>(p, g);
+    case DepthMode::TestWrite:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::TestWrite>(p, g);
+    case DepthMode::Test:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::Test>(p, g);
+    case DepthMode::Write:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::Write>(p, g);
+    default:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::Off>(p, g);
     }
 }
 template <class Isa, TexMode Tex>
-FillFn PickBlend(RasterBlend b, DepthMode d, bool p, bool g) {
+FillFn PickBlend(RasterBlend b, DepthMode d, bool p, bool g)
+{
     switch (b) {
-    case RasterBlend::AlphaTest: return PickDepth<Isa, Tex, RasterBlend::AlphaTest>(d, p, g);
-    case RasterBlend::Alpha: return PickDepth<Isa, Tex, RasterBlend::Alpha>(d, p, g);
-    case RasterBlend::Additive: return PickDepth<Isa, Tex, RasterBlend::Additive>(d, p, g);
-    default: return PickDepth<Isa, Tex, RasterBlend::Opaque>(d, p, g);
+    case RasterBlend::AlphaTest:
+        return PickDepth<Isa, Tex, RasterBlend::AlphaTest>(d, p, g);
+    case RasterBlend::Alpha:
+        return PickDepth<Isa, Tex, RasterBlend::Alpha>(d, p, g);
+    case RasterBlend::Additive:
+        return PickDepth<Isa, Tex, RasterBlend::Additive>(d, p, g);
+    default:
+        return PickDepth<Isa, Tex, RasterBlend::Opaque>(d, p, g);
     }
 }
 // The fill function for a texture mode, blend, depth mode, perspective and
 // Gouraud choice.
 template <class Isa>
-FillFn PickFill(TexMode t, RasterBlend b, DepthMode d, bool p, bool g) {
+FillFn PickFill(TexMode t, RasterBlend b, DepthMode d, bool p, bool g)
+{
     switch (t) {
-    case TexMode::Nearest: return PickBlend<Isa, TexMode::Nearest>(b, d, p, g);
-    case TexMode::Bilinear: return PickBlend<Isa, TexMode::Bilinear>(b, d, p, g);
-    default: return PickBlend<Isa, TexMode::Untextured>(b, d, p, g);
+    case TexMode::Nearest:
+        return PickBlend<Isa, TexMode::Nearest>(b, d, p, g);
+    case TexMode::Bilinear:
+        return PickBlend<Isa, TexMode::Bilinear>(b, d, p, g);
+    default:
+        return PickBlend<Isa, TexMode::Untextured>(b, d, p, g);
     }
 }
 
 // ---- triangle lists ---------------------------------------------------------
 
 template <class Isa, RasterBlend Blend, DepthMode Depth>
-size_t DrawEach(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn) {
+size_t DrawEach(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
+{
     SpanContext c = context;
     for (; t + 2 < list.indexCount; t += 3) {
         const uint32_t i0 = list.indices[t], i1 = list.indices[t + 1], i2 = list.indices[t + 2];
-        if (i0 >= list.vertexCount || i1 >= list.vertexCount || i2 >= list.vertexCount) continue;
-        if (!list.unclipped[i0] || !list.unclipped[i1] || !list.unclipped[i2]) return t;
+        if (i0 >= list.vertexCount || i1 >= list.vertexCount || i2 >= list.vertexCount)
+            continue;
+        if (!list.unclipped[i0] || !list.unclipped[i1] || !list.unclipped[i2])
+            return t;
         const Rasterizer::ScreenVertex &a = list.vertices[i0], &b = list.vertices[i1], &d = list.vertices[i2];
         TriangleSetup s;
-        if (!SetupTriangle(a, b, d, list.cull, list.clip, false, s)) continue;
+        if (!SetupTriangle(a, b, d, list.cull, list.clip, false, s))
+            continue;
         const __m128 colour = _mm_load_ps(a.attr + 4);
         const bool flat = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(colour, _mm_load_ps(b.attr + 4)),
                                                      _mm_cmpeq_ps(colour, _mm_load_ps(d.attr + 4)))) == 0xF;
@@ -686,34 +780,46 @@ size_t DrawEach(const SpanContext& context, const TriangleList& list, size_t t, 
 
 // Draws the list's triangles the way the kernel family draws them fastest.
 template <class Isa, RasterBlend Blend, DepthMode Depth>
-size_t DrawList(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn) {
+size_t DrawList(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
+{
     return Isa::template DrawList<Blend, Depth>(context, list, t, drawn);
 }
 
 template <class Isa, RasterBlend Blend>
-ListFn PickListDepth(DepthMode d) {
+ListFn PickListDepth(DepthMode d)
+{
     switch (d) {
-    case DepthMode::TestWrite: return &DrawList<Isa, Blend, DepthMode::TestWrite>;
-    case DepthMode::Test: return &DrawList<Isa, Blend, DepthMode::Test>;
-    case DepthMode::Write: return &DrawList<Isa, Blend, DepthMode::Write>;
-    default: return &DrawList<Isa, Blend, DepthMode::Off>;
+    case DepthMode::TestWrite:
+        return &DrawList<Isa, Blend, DepthMode::TestWrite>;
+    case DepthMode::Test:
+        return &DrawList<Isa, Blend, DepthMode::Test>;
+    case DepthMode::Write:
+        return &DrawList<Isa, Blend, DepthMode::Write>;
+    default:
+        return &DrawList<Isa, Blend, DepthMode::Off>;
     }
 }
 // The list function for a blend and depth mode.
 template <class Isa>
-ListFn PickList(RasterBlend b, DepthMode d) {
+ListFn PickList(RasterBlend b, DepthMode d)
+{
     switch (b) {
-    case RasterBlend::AlphaTest: return PickListDepth<Isa, RasterBlend::AlphaTest>(d);
-    case RasterBlend::Alpha: return PickListDepth<Isa, RasterBlend::Alpha>(d);
-    case RasterBlend::Additive: return PickListDepth<Isa, RasterBlend::Additive>(d);
-    default: return PickListDepth<Isa, RasterBlend::Opaque>(d);
+    case RasterBlend::AlphaTest:
+        return PickListDepth<Isa, RasterBlend::AlphaTest>(d);
+    case RasterBlend::Alpha:
+        return PickListDepth<Isa, RasterBlend::Alpha>(d);
+    case RasterBlend::Additive:
+        return PickListDepth<Isa, RasterBlend::Additive>(d);
+    default:
+        return PickListDepth<Isa, RasterBlend::Opaque>(d);
     }
 }
 
 // ---- sprites ----------------------------------------------------------------
 
 template <class Isa, TexMode Tex, RasterBlend Blend>
-uint64_t SpriteRows(const SpanContext& c, const SpriteSetup& s) {
+uint64_t SpriteRows(const SpanContext& c, const SpriteSetup& s)
+{
     Run r;
     r.n = s.x1 - s.x0;
     r.u = ToFixed(s.u0 + (static_cast<float>(s.x0 - s.x) + 0.5f) * s.du);
@@ -729,16 +835,22 @@ uint64_t SpriteRows(const SpanContext& c, const SpriteSetup& s) {
 }
 
 template <class Isa, TexMode Tex>
-SpriteFn PickSpriteBlend(RasterBlend b) {
+SpriteFn PickSpriteBlend(RasterBlend b)
+{
     switch (b) {
-    case RasterBlend::AlphaTest: return &SpriteRows<Isa, Tex, RasterBlend::AlphaTest>;
-    case RasterBlend::Alpha: return &SpriteRows<Isa, Tex, RasterBlend::Alpha>;
-    case RasterBlend::Additive: return &SpriteRows<Isa, Tex, RasterBlend::Additive>;
-    default: return &SpriteRows<Isa, Tex, RasterBlend::Opaque>;
+    case RasterBlend::AlphaTest:
+        return &SpriteRows<Isa, Tex, RasterBlend::AlphaTest>;
+    case RasterBlend::Alpha:
+        return &SpriteRows<Isa, Tex, RasterBlend::Alpha>;
+    case RasterBlend::Additive:
+        return &SpriteRows<Isa, Tex, RasterBlend::Additive>;
+    default:
+        return &SpriteRows<Isa, Tex, RasterBlend::Opaque>;
     }
 }
 template <class Isa>
-SpriteFn PickSprite(bool bilinear, RasterBlend b) {
+SpriteFn PickSprite(bool bilinear, RasterBlend b)
+{
     return bilinear ? PickSpriteBlend<Isa, TexMode::Bilinear>(b) : PickSpriteBlend<Isa, TexMode::Nearest>(b);
 }
 
@@ -748,24 +860,28 @@ SpriteFn PickSprite(bool bilinear, RasterBlend b) {
 // triangle by triangle.
 struct NarrowKernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+    {
         return NarrowRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
     }
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
+    {
         return FillRows<NarrowKernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
-    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn) {
+    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
+    {
         return DrawEach<NarrowKernels, Blend, Depth>(c, list, t, drawn);
     }
 };
 
 // The kernels of one family as a table.
 template <class Isa>
-constexpr KernelSet MakeKernelSet() {
+constexpr KernelSet MakeKernelSet()
+{
     return KernelSet{&PickFill<Isa>, &PickSprite<Isa>, &PickList<Isa>};
 }
 
-}  // namespace
-}  // namespace rasterkernel
+} // namespace
+} // namespace rasterkernel

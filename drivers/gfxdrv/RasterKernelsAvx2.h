@@ -22,13 +22,15 @@ struct Wide16 {
     __m256i lo, hi;
 };
 
-RK_INLINE Wide16 Widen(__m256i p) {
+RK_INLINE Wide16 Widen(__m256i p)
+{
     __m256i zero = _mm256_setzero_si256();
     return {_mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero)};
 }
 
 // A per-pixel 32-bit value (0..32767) spread over that pixel's four lanes.
-RK_INLINE Wide16 Spread(__m256i w) {
+RK_INLINE Wide16 Spread(__m256i w)
+{
     __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     return {_mm256_unpacklo_epi32(both, both), _mm256_unpackhi_epi32(both, both)};
 }
@@ -37,7 +39,8 @@ RK_INLINE Wide16 Spread(__m256i w) {
 // of them are transparent, so nothing would be drawn. The texture's width and
 // height are below kWideTextureLimit.
 template <TexMode Tex>
-RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
+RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
+{
     const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
     const __m256i y0 = _mm256_set1_epi32(s.y0), y1 = _mm256_set1_epi32(s.y1);
     const __m256i pitch = _mm256_set1_epi32(s.pitch);
@@ -47,7 +50,8 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
         __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
         __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
         __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x), 4);
-        if (s.anyTransparent && _mm256_testz_si256(t, alphaMask)) return false;
+        if (s.anyTransparent && _mm256_testz_si256(t, alphaMask))
+            return false;
         out = Widen(t);
         return true;
     } else {
@@ -98,36 +102,43 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out) {
                                                     6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
         __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fu, kWeightShift), weightMask);
         __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fv, kWeightShift), weightMask);
-        __m256i pairWeight = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), wx), _mm256_slli_epi32(wx, 8));
+        __m256i pairWeight =
+            _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), wx), _mm256_slli_epi32(wx, 8));
         pairWeight = _mm256_or_si256(pairWeight, _mm256_slli_epi32(pairWeight, 16));
-        const __m256i wA = _mm256_unpacklo_epi32(pairWeight, pairWeight), wB = _mm256_unpackhi_epi32(pairWeight, pairWeight);
+        const __m256i wA = _mm256_unpacklo_epi32(pairWeight, pairWeight),
+                      wB = _mm256_unpackhi_epi32(pairWeight, pairWeight);
         __m256i hTopA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topA, interleave), wA), kWeightBits);
         __m256i hTopB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topB, interleave), wB), kWeightBits);
         __m256i hBotA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botA, interleave), wA), kWeightBits);
         __m256i hBotB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botB, interleave), wB), kWeightBits);
         Wide16 fy = Spread(wy);
-        out.lo = _mm256_add_epi16(hTopA, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotA, hTopA), fy.lo), kWeightBits));
-        out.hi = _mm256_add_epi16(hTopB, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotB, hTopB), fy.hi), kWeightBits));
+        out.lo = _mm256_add_epi16(
+            hTopA, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotA, hTopA), fy.lo), kWeightBits));
+        out.hi = _mm256_add_epi16(
+            hTopB, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotB, hTopB), fy.hi), kWeightBits));
         return true;
     }
 }
 
 // Alpha of each pixel (lane 3) copied to its four lanes, scaled 0..256.
-RK_INLINE __m256i AlphaFactor(__m256i lanes) {
+RK_INLINE __m256i AlphaFactor(__m256i lanes)
+{
     __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
     return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
 }
 
 // Colour channel values c + i * dc of the eight pixels, rounded (not yet
 // clamped).
-RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index) {
+RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index)
+{
     __m256 value = _mm256_add_ps(c, _mm256_mul_ps(index, dc));
     return _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
 }
 
 // Eight pixels from their channels, each clamped to 0..255 as ColourLanes
 // does (saturating to 16 bits first changes nothing there).
-RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a) {
+RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a)
+{
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
     const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                                            13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -137,7 +148,8 @@ RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a)
 // A run eight pixels at a time, the last group masked. Gouraud colour only
 // without a texture.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour) {
+RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour)
+{
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each group.
     const Run r = run;
@@ -160,11 +172,15 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
     __m256i threshold;
-    if constexpr (Blend == RasterBlend::Opaque) threshold = _mm256_set1_epi32(static_cast<int>(c.alphaReference));
-    else if constexpr (Blend == RasterBlend::AlphaTest) threshold = _mm256_set1_epi32(127);
-    else threshold = zero;
+    if constexpr (Blend == RasterBlend::Opaque)
+        threshold = _mm256_set1_epi32(static_cast<int>(c.alphaReference));
+    else if constexpr (Blend == RasterBlend::AlphaTest)
+        threshold = _mm256_set1_epi32(127);
+    else
+        threshold = zero;
     __m256i flat = zero;
-    if constexpr (Tex == TexMode::Untextured && !Gouraud) flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
+    if constexpr (Tex == TexMode::Untextured && !Gouraud)
+        flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Gouraud channels b, g, r, a: start and step, each in all eight lanes.
     __m256 c0[4], dc[4];
     if constexpr (Gouraud) {
@@ -185,13 +201,16 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
         const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(g)), laneF);
         __m256 z = _mm256_setzero_ps(), oldZ = _mm256_setzero_ps();
         __m256i pass = inRun;
-        if constexpr (Depth != DepthMode::Off) z = _mm256_add_ps(_mm256_set1_ps(r.z0), _mm256_mul_ps(index, _mm256_set1_ps(r.dz)));
-        if constexpr (Depth != DepthMode::Off) oldZ = whole ? _mm256_loadu_ps(r.zbuf + g) : _mm256_maskload_ps(r.zbuf + g, inRun);
+        if constexpr (Depth != DepthMode::Off)
+            z = _mm256_add_ps(_mm256_set1_ps(r.z0), _mm256_mul_ps(index, _mm256_set1_ps(r.dz)));
+        if constexpr (Depth != DepthMode::Off)
+            oldZ = whole ? _mm256_loadu_ps(r.zbuf + g) : _mm256_maskload_ps(r.zbuf + g, inRun);
         if constexpr (Tests(Depth)) {
             pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
             // Untextured groups cost less than a mispredicted skip.
             if constexpr (Tex != TexMode::Untextured) {
-                if (_mm256_testz_si256(pass, pass)) continue;
+                if (_mm256_testz_si256(pass, pass))
+                    continue;
             }
         }
         Wide16 src{zero, zero};
@@ -203,7 +222,8 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
             const __m256i vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
             __m256i u = _mm256_blendv_epi8(uLast, _mm256_add_epi32(_mm256_set1_epi32(r.u + g * r.du), laneDu), inRun);
             __m256i v = _mm256_blendv_epi8(vLast, _mm256_add_epi32(_mm256_set1_epi32(r.v + g * r.dv), laneDv), inRun);
-            if (!FetchWide<Tex>(c.sampler, u, v, src)) continue;
+            if (!FetchWide<Tex>(c.sampler, u, v, src))
+                continue;
             if (!c.flatWhite) {
                 src.lo = _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, scale), 8);
                 src.hi = _mm256_srli_epi16(_mm256_mullo_epi16(src.hi, scale), 8);
@@ -212,21 +232,25 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
         } else if constexpr (Gouraud) {
             packed = PixelsFromChannels(ChannelWide(c0[0], dc[0], index), ChannelWide(c0[1], dc[1], index),
                                         ChannelWide(c0[2], dc[2], index), ChannelWide(c0[3], dc[3], index));
-            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) src = Widen(packed);
+            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive)
+                src = Widen(packed);
         } else {
             packed = flat;
-            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) src = Widen(packed);
+            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive)
+                src = Widen(packed);
         }
         __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
         if constexpr (Tex != TexMode::Untextured) {
-            if (_mm256_testz_si256(write, write)) continue;
+            if (_mm256_testz_si256(write, write))
+                continue;
         }
         __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
         __m256i result;
         if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
             result = _mm256_or_si256(packed, opaque);
         } else {
-            __m256i old = whole ? _mm256_loadu_si256(dst) : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), inRun);
+            __m256i old =
+                whole ? _mm256_loadu_si256(dst) : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), inRun);
             Wide16 d = Widen(old);
             __m256i fLo = AlphaFactor(src.lo), fHi = AlphaFactor(src.hi);
             __m256i lo, hi;
@@ -244,7 +268,8 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
             result = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
         }
         _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), write, result);
-        if constexpr (Writes(Depth)) _mm256_maskstore_ps(r.zbuf + g, write, z);
+        if constexpr (Writes(Depth))
+            _mm256_maskstore_ps(r.zbuf + g, write, z);
         count += static_cast<uint64_t>(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(write))));
     }
     return count;
@@ -253,7 +278,8 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
 // ---- triangles ---------------------------------------------------------------
 
 // CeilPixel of eight values.
-RK_INLINE __m256i CeilPixelWide(__m256 t) {
+RK_INLINE __m256i CeilPixelWide(__m256 t)
+{
     const __m256 c = _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-kBoundLimit)), _mm256_set1_ps(kBoundLimit));
     const __m256i i = _mm256_cvttps_epi32(c);
     const __m256i below = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), c, _CMP_LT_OQ));
@@ -261,7 +287,8 @@ RK_INLINE __m256i CeilPixelWide(__m256 t) {
 }
 
 // ToFixed of eight values.
-RK_INLINE __m256i ToFixed8(__m256 f) {
+RK_INLINE __m256i ToFixed8(__m256 f)
+{
     // maxps returns its second operand when the first is NaN.
     f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kCoordinateLimit)), _mm256_set1_ps(kCoordinateLimit));
     return _mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(65536.0f)));
@@ -276,7 +303,8 @@ struct RowBlock {
 };
 
 template <class Setup>
-RK_INLINE RowBlock RowBounds8(const Setup& s, int y0) {
+RK_INLINE RowBlock RowBounds8(const Setup& s, int y0)
+{
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y0), lane)), half);
@@ -297,9 +325,10 @@ RK_INLINE RowBlock RowBounds8(const Setup& s, int y0) {
 }
 
 // An attribute at the rows' first pixels: a + dxa * fx + dya * dy.
-RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b) {
-    return _mm256_add_ps(_mm256_set1_ps(a),
-                         _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), b.fx), _mm256_mul_ps(_mm256_set1_ps(dya), b.dy)));
+RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b)
+{
+    return _mm256_add_ps(_mm256_set1_ps(a), _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), b.fx),
+                                                          _mm256_mul_ps(_mm256_set1_ps(dya), b.dy)));
 }
 
 // What a kernel family adds to FillTriangleRows8: rows it draws whole from
@@ -310,7 +339,8 @@ RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b) {
 struct NoRowShortcut {
     RK_INLINE NoRowShortcut(const SpanContext&, const TriangleSetup&) {}
     RK_INLINE void Prepare(const RowBlock&, const float (&)[8][8], const float*) {}
-    RK_INLINE bool Draw(const SpanContext&, int, int, int, int, const float (&)[8][8], const float*, uint64_t&) {
+    RK_INLINE bool Draw(const SpanContext&, int, int, int, int, const float (&)[8][8], const float*, uint64_t&)
+    {
         return false;
     }
 };
@@ -318,8 +348,9 @@ struct NoRowShortcut {
 // FillTriangle with the rows' bounds and starting attributes computed eight
 // rows at a time, lane by lane with the one-row formulas.
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
-    const TriangleSetup s = setup;  // not aliased by the pixel stores
+uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup)
+{
+    const TriangleSetup s = setup; // not aliased by the pixel stores
     constexpr bool kCoordinates = Tex != TexMode::Untextured;
     typename Isa::template RowShortcut<Tex, Blend, Depth, Perspective, Gouraud> shortcut(c, s);
     alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
@@ -337,21 +368,25 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(first), block.first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(last), block.last);
         _mm256_store_ps(start[0], RowStarts(base03[0], dx03[0], dy03[0], block));
-        if constexpr (Perspective) _mm256_store_ps(start[1], RowStarts(base03[1], dx03[1], dy03[1], block));
+        if constexpr (Perspective)
+            _mm256_store_ps(start[1], RowStarts(base03[1], dx03[1], dy03[1], block));
         if constexpr (kCoordinates) {
             _mm256_store_ps(start[2], RowStarts(base03[2], dx03[2], dy03[2], block));
             _mm256_store_ps(start[3], RowStarts(base03[3], dx03[3], dy03[3], block));
         }
         if constexpr (Gouraud) {
-            for (int k = 0; k < 4; ++k) _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
+            for (int k = 0; k < 4; ++k)
+                _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
         }
         shortcut.Prepare(block, start, dx03);
         const int rows = std::min(8, s.rowLast - y0 + 1);
         for (int k = 0; k < rows; ++k) {
-            if (first[k] > last[k]) continue;
-            if (shortcut.Draw(c, y0 + k, k, first[k], last[k], start, dx03, drawn)) continue;
-            const __m128 a03 = _mm_setr_ps(start[0][k], Perspective ? start[1][k] : 0.0f, kCoordinates ? start[2][k] : 0.0f,
-                                           kCoordinates ? start[3][k] : 0.0f);
+            if (first[k] > last[k])
+                continue;
+            if (shortcut.Draw(c, y0 + k, k, first[k], last[k], start, dx03, drawn))
+                continue;
+            const __m128 a03 = _mm_setr_ps(start[0][k], Perspective ? start[1][k] : 0.0f,
+                                           kCoordinates ? start[2][k] : 0.0f, kCoordinates ? start[3][k] : 0.0f);
             const __m128 a47 = Gouraud ? _mm_setr_ps(start[4][k], start[5][k], start[6][k], start[7][k]) : s.a47;
             drawn += Span<Isa, Tex, Blend, Depth, Perspective, Gouraud>(c, s, y0 + k, first[k], last[k], a03, a47);
         }
@@ -363,7 +398,8 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup) {
 // triangles eight rows at a time, lists triangle by triangle.
 struct Avx2Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
+    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+    {
         if constexpr (Tex == TexMode::Untextured || !Gouraud)
             return RunWide<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
         return NarrowRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
@@ -371,14 +407,16 @@ struct Avx2Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     using RowShortcut = NoRowShortcut;
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
+    {
         return FillTriangleRows8<Avx2Kernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
-    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn) {
+    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
+    {
         return DrawEach<Avx2Kernels, Blend, Depth>(c, list, t, drawn);
     }
 };
 
-}  // namespace
-}  // namespace rasterkernel
+} // namespace
+} // namespace rasterkernel

@@ -30,13 +30,15 @@ struct Wide16x2 {
     __m512i lo, hi;
 };
 
-RK_INLINE Wide16x2 Widen16(__m512i p) {
+RK_INLINE Wide16x2 Widen16(__m512i p)
+{
     const __m512i zero = _mm512_setzero_si512();
     return {_mm512_unpacklo_epi8(p, zero), _mm512_unpackhi_epi8(p, zero)};
 }
 
 template <TexMode Tex>
-RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out) {
+RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out)
+{
     const __m512i x0 = _mm512_set1_epi32(s.x0), x1 = _mm512_set1_epi32(s.x1);
     const __m512i y0 = _mm512_set1_epi32(s.y0), y1 = _mm512_set1_epi32(s.y1);
     const __m512i pitch = _mm512_set1_epi32(s.pitch);
@@ -46,7 +48,8 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
         __m512i x = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), x0), x1);
         __m512i y = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), y0), y1);
         __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_madd_epi16(y, pitch), x), base, 4);
-        if (s.anyTransparent && _mm512_test_epi32_mask(t, alphaMask) == 0) return false;
+        if (s.anyTransparent && _mm512_test_epi32_mask(t, alphaMask) == 0)
+            return false;
         out = Widen16(t);
         return true;
     } else {
@@ -82,38 +85,47 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
             botB = _mm512_unpackhi_epi32(t10, t11);
         }
         if (s.anyTransparent &&
-            _mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(topA, topB), _mm512_or_si512(botA, botB)), alphaMask) == 0)
+            _mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(topA, topB), _mm512_or_si512(botA, botB)),
+                                   alphaMask) == 0)
             return false;
-        const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+        const __m512i interleave =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
         __m512i wx = _mm512_and_si512(_mm512_srai_epi32(fu, kWeightShift), weightMask);
         __m512i wy = _mm512_and_si512(_mm512_srai_epi32(fv, kWeightShift), weightMask);
-        __m512i pairWeight = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kWeightOne), wx), _mm512_slli_epi32(wx, 8));
+        __m512i pairWeight =
+            _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(kWeightOne), wx), _mm512_slli_epi32(wx, 8));
         pairWeight = _mm512_or_si512(pairWeight, _mm512_slli_epi32(pairWeight, 16));
-        const __m512i wA = _mm512_unpacklo_epi32(pairWeight, pairWeight), wB = _mm512_unpackhi_epi32(pairWeight, pairWeight);
+        const __m512i wA = _mm512_unpacklo_epi32(pairWeight, pairWeight),
+                      wB = _mm512_unpackhi_epi32(pairWeight, pairWeight);
         __m512i hTopA = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(topA, interleave), wA), kWeightBits);
         __m512i hTopB = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(topB, interleave), wB), kWeightBits);
         __m512i hBotA = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(botA, interleave), wA), kWeightBits);
         __m512i hBotB = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(botB, interleave), wB), kWeightBits);
         const __m512i fy = _mm512_or_si512(wy, _mm512_slli_epi32(wy, 16));
         const __m512i fyLo = _mm512_unpacklo_epi32(fy, fy), fyHi = _mm512_unpackhi_epi32(fy, fy);
-        out.lo = _mm512_add_epi16(hTopA, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(hBotA, hTopA), fyLo), kWeightBits));
-        out.hi = _mm512_add_epi16(hTopB, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(hBotB, hTopB), fyHi), kWeightBits));
+        out.lo = _mm512_add_epi16(
+            hTopA, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(hBotA, hTopA), fyLo), kWeightBits));
+        out.hi = _mm512_add_epi16(
+            hTopB, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(hBotB, hTopB), fyHi), kWeightBits));
         return true;
     }
 }
 
-
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth>
-RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i laneDu, __m512i laneDv) {
+RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i laneDu, __m512i laneDv)
+{
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 laneF = _mm512_cvtepi32_ps(lane);
     const __m512i scale = _mm512_broadcastq_epi64(c.flatScale);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i full = _mm512_set1_epi16(256);
     __m512i threshold;
-    if constexpr (Blend == RasterBlend::Opaque) threshold = _mm512_set1_epi32(static_cast<int>(c.alphaReference));
-    else if constexpr (Blend == RasterBlend::AlphaTest) threshold = _mm512_set1_epi32(127);
-    else threshold = _mm512_setzero_si512();
+    if constexpr (Blend == RasterBlend::Opaque)
+        threshold = _mm512_set1_epi32(static_cast<int>(c.alphaReference));
+    else if constexpr (Blend == RasterBlend::AlphaTest)
+        threshold = _mm512_set1_epi32(127);
+    else
+        threshold = _mm512_setzero_si512();
     uint64_t count = 0;
     for (int g = 0; g < r.n; g += 16) {
         const int left = r.n - g;
@@ -127,22 +139,26 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
         if constexpr (Tests(Depth)) {
             const __m512 oldZ = _mm512_maskz_loadu_ps(inRun, r.zbuf + g);
             pass = _mm512_mask_cmp_ps_mask(inRun, z, oldZ, _CMP_LE_OQ);
-            if (pass == 0) continue;
+            if (pass == 0)
+                continue;
         }
         // Lanes past the run's end take its last pixel's coordinates, so that
         // they never push the group off the texel-pair path.
-        const __m512i uLast = _mm512_set1_epi32(r.u + (r.n - 1) * r.du), vLast = _mm512_set1_epi32(r.v + (r.n - 1) * r.dv);
+        const __m512i uLast = _mm512_set1_epi32(r.u + (r.n - 1) * r.du),
+                      vLast = _mm512_set1_epi32(r.v + (r.n - 1) * r.dv);
         __m512i u = _mm512_mask_blend_epi32(inRun, uLast, _mm512_add_epi32(_mm512_set1_epi32(r.u + g * r.du), laneDu));
         __m512i v = _mm512_mask_blend_epi32(inRun, vLast, _mm512_add_epi32(_mm512_set1_epi32(r.v + g * r.dv), laneDv));
         Wide16x2 src;
-        if (!FetchWide16<Tex>(c.sampler, u, v, src)) continue;
+        if (!FetchWide16<Tex>(c.sampler, u, v, src))
+            continue;
         if (!c.flatWhite) {
             src.lo = _mm512_srli_epi16(_mm512_mullo_epi16(src.lo, scale), 8);
             src.hi = _mm512_srli_epi16(_mm512_mullo_epi16(src.hi, scale), 8);
         }
         const __m512i packed = _mm512_packus_epi16(src.lo, src.hi);
         const __mmask16 write = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(packed, 24), threshold);
-        if (write == 0) continue;
+        if (write == 0)
+            continue;
         uint32_t* dst = r.dst + g;
         __m512i result;
         if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
@@ -153,10 +169,10 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             // 16-bit lanes in the lo and hi halves' order.
             const __m512i alpha = _mm512_srli_epi32(packed, 24);
             const __m512i factor = _mm512_add_epi32(alpha, _mm512_srli_epi32(alpha, 7));
-            const __m512i fLo = _mm512_shuffle_epi8(
-                factor, _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100));
-            const __m512i fHi = _mm512_shuffle_epi8(
-                factor, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
+            const __m512i fLo =
+                _mm512_shuffle_epi8(factor, _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100));
+            const __m512i fHi =
+                _mm512_shuffle_epi8(factor, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
             __m512i lo, hi;
             if constexpr (Blend == RasterBlend::Alpha) {
                 lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(src.lo, fLo),
@@ -172,14 +188,16 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             result = _mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque);
         }
         _mm512_mask_storeu_epi32(dst, write, result);
-        if constexpr (Writes(Depth)) _mm512_mask_storeu_ps(r.zbuf + g, write, z);
+        if constexpr (Writes(Depth))
+            _mm512_mask_storeu_ps(r.zbuf + g, write, z);
         count += static_cast<uint64_t>(__builtin_popcount(write));
     }
     return count;
 }
 
 // What the pixel stores cannot alias: the run kernels' own copy of a context.
-RK_INLINE SpanContext KernelContext(const SpanContext& context) {
+RK_INLINE SpanContext KernelContext(const SpanContext& context)
+{
     SpanContext c;
     c.sampler = context.sampler;
     c.alphaReference = context.alphaReference;
@@ -189,12 +207,15 @@ RK_INLINE SpanContext KernelContext(const SpanContext& context) {
 }
 
 // Texture steps of the sixteen lanes: lane i * step.
-RK_INLINE __m512i LaneSteps16(int32_t step) {
-    return _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(step));
+RK_INLINE __m512i LaneSteps16(int32_t step)
+{
+    return _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                              _mm512_set1_epi32(step));
 }
 
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth>
-RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run) {
+RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run)
+{
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each group.
     const Run r = run;
@@ -220,7 +241,8 @@ struct SixteenPixelRows {
     alignas(32) int32_t runU[8], runV[8], runDu[8], runDv[8];
     alignas(32) int32_t nextU[8], nextV[8], nextDu[8], nextDv[8];
 
-    RK_INLINE SixteenPixelRows(const SpanContext& c, const TriangleSetup& s) : du(s.du), dv(s.dv) {
+    RK_INLINE SixteenPixelRows(const SpanContext& c, const TriangleSetup& s) : du(s.du), dv(s.dv)
+    {
         kernel = KernelContext(c);
         if constexpr (!Perspective) {
             laneDu = LaneSteps16(s.du);
@@ -228,49 +250,51 @@ struct SixteenPixelRows {
         }
     }
 
-    RK_INLINE void Prepare(const RowBlock& block, const float (&start)[8][8], const float* dx03) {
+    RK_INLINE void Prepare(const RowBlock& block, const float (&start)[8][8], const float* dx03)
+    {
         if constexpr (Perspective) {
-        const __m256i count = _mm256_add_epi32(_mm256_sub_epi32(block.last, block.first), _mm256_set1_epi32(1));
-        const __m256i segment = _mm256_set1_epi32(kSegment), unit = _mm256_set1_epi32(1);
-        const __m256 one = _mm256_set1_ps(1.0f);
-        const __m256 diw = _mm256_set1_ps(dx03[1]), dua = _mm256_set1_ps(dx03[2]), dva = _mm256_set1_ps(dx03[3]);
-        const __m256 iw = _mm256_load_ps(start[1]), ua = _mm256_load_ps(start[2]), va = _mm256_load_ps(start[3]);
-        const __m256 w = _mm256_div_ps(one, iw);
-        const __m256i u = ToFixed8(_mm256_mul_ps(ua, w)), v = ToFixed8(_mm256_mul_ps(va, w));
-        // Integer division truncating toward zero, exact in double for
-        // these magnitudes; no step where a segment has one pixel.
-        auto divide = [&](__m256i difference, __m256i steps) {
-            const __m512d divisor = _mm512_cvtepi32_pd(_mm256_max_epi32(steps, unit));
-            const __mmask8 stepping = static_cast<__mmask8>(_mm256_movemask_ps(
-                _mm256_castsi256_ps(_mm256_cmpgt_epi32(steps, _mm256_setzero_si256()))));
-            return _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(difference), divisor));
-        };
-        // The first segment is a full one where the row is longer.
-        const __m256i full = _mm256_cmpgt_epi32(count, segment);
-        const __m256i steps = _mm256_blendv_epi8(_mm256_sub_epi32(count, unit), segment, full);
-        const __m256 reach = _mm256_cvtepi32_ps(steps);
-        const __m256 iwEnd = _mm256_add_ps(iw, _mm256_mul_ps(diw, reach));
-        const __m256 uaEnd = _mm256_add_ps(ua, _mm256_mul_ps(dua, reach)), vaEnd = _mm256_add_ps(va, _mm256_mul_ps(dva, reach));
-        const __m256 wEnd = _mm256_div_ps(one, iwEnd);
-        const __m256i uEnd = ToFixed8(_mm256_mul_ps(uaEnd, wEnd)), vEnd = ToFixed8(_mm256_mul_ps(vaEnd, wEnd));
-        const __m256i du = _mm256_blendv_epi8(divide(_mm256_sub_epi32(uEnd, u), steps),
-                                              _mm256_srai_epi32(_mm256_sub_epi32(uEnd, u), kSegmentShift), full);
-        const __m256i dv = _mm256_blendv_epi8(divide(_mm256_sub_epi32(vEnd, v), steps),
-                                              _mm256_srai_epi32(_mm256_sub_epi32(vEnd, v), kSegmentShift), full);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(runU), u);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(runV), v);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(runDu), du);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(runDv), dv);
-        // The second segment of rows of up to two, from the first's end.
-        const __m256i steps2 = _mm256_sub_epi32(count, _mm256_add_epi32(segment, unit));
-        const __m256 reach2 = _mm256_cvtepi32_ps(steps2);
-        const __m256 wEnd2 = _mm256_div_ps(one, _mm256_add_ps(iwEnd, _mm256_mul_ps(diw, reach2)));
-        const __m256i uEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(uaEnd, _mm256_mul_ps(dua, reach2)), wEnd2));
-        const __m256i vEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(vaEnd, _mm256_mul_ps(dva, reach2)), wEnd2));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(nextU), uEnd);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(nextV), vEnd);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(nextDu), divide(_mm256_sub_epi32(uEnd2, uEnd), steps2));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(nextDv), divide(_mm256_sub_epi32(vEnd2, vEnd), steps2));
+            const __m256i count = _mm256_add_epi32(_mm256_sub_epi32(block.last, block.first), _mm256_set1_epi32(1));
+            const __m256i segment = _mm256_set1_epi32(kSegment), unit = _mm256_set1_epi32(1);
+            const __m256 one = _mm256_set1_ps(1.0f);
+            const __m256 diw = _mm256_set1_ps(dx03[1]), dua = _mm256_set1_ps(dx03[2]), dva = _mm256_set1_ps(dx03[3]);
+            const __m256 iw = _mm256_load_ps(start[1]), ua = _mm256_load_ps(start[2]), va = _mm256_load_ps(start[3]);
+            const __m256 w = _mm256_div_ps(one, iw);
+            const __m256i u = ToFixed8(_mm256_mul_ps(ua, w)), v = ToFixed8(_mm256_mul_ps(va, w));
+            // Integer division truncating toward zero, exact in double for
+            // these magnitudes; no step where a segment has one pixel.
+            auto divide = [&](__m256i difference, __m256i steps) {
+                const __m512d divisor = _mm512_cvtepi32_pd(_mm256_max_epi32(steps, unit));
+                const __mmask8 stepping = static_cast<__mmask8>(
+                    _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(steps, _mm256_setzero_si256()))));
+                return _mm512_maskz_cvttpd_epi32(stepping, _mm512_div_pd(_mm512_cvtepi32_pd(difference), divisor));
+            };
+            // The first segment is a full one where the row is longer.
+            const __m256i full = _mm256_cmpgt_epi32(count, segment);
+            const __m256i steps = _mm256_blendv_epi8(_mm256_sub_epi32(count, unit), segment, full);
+            const __m256 reach = _mm256_cvtepi32_ps(steps);
+            const __m256 iwEnd = _mm256_add_ps(iw, _mm256_mul_ps(diw, reach));
+            const __m256 uaEnd = _mm256_add_ps(ua, _mm256_mul_ps(dua, reach)),
+                         vaEnd = _mm256_add_ps(va, _mm256_mul_ps(dva, reach));
+            const __m256 wEnd = _mm256_div_ps(one, iwEnd);
+            const __m256i uEnd = ToFixed8(_mm256_mul_ps(uaEnd, wEnd)), vEnd = ToFixed8(_mm256_mul_ps(vaEnd, wEnd));
+            const __m256i du = _mm256_blendv_epi8(divide(_mm256_sub_epi32(uEnd, u), steps),
+                                                  _mm256_srai_epi32(_mm256_sub_epi32(uEnd, u), kSegmentShift), full);
+            const __m256i dv = _mm256_blendv_epi8(divide(_mm256_sub_epi32(vEnd, v), steps),
+                                                  _mm256_srai_epi32(_mm256_sub_epi32(vEnd, v), kSegmentShift), full);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runU), u);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runV), v);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runDu), du);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runDv), dv);
+            // The second segment of rows of up to two, from the first's end.
+            const __m256i steps2 = _mm256_sub_epi32(count, _mm256_add_epi32(segment, unit));
+            const __m256 reach2 = _mm256_cvtepi32_ps(steps2);
+            const __m256 wEnd2 = _mm256_div_ps(one, _mm256_add_ps(iwEnd, _mm256_mul_ps(diw, reach2)));
+            const __m256i uEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(uaEnd, _mm256_mul_ps(dua, reach2)), wEnd2));
+            const __m256i vEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(vaEnd, _mm256_mul_ps(dva, reach2)), wEnd2));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextU), uEnd);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextV), vEnd);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextDu), divide(_mm256_sub_epi32(uEnd2, uEnd), steps2));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(nextDv), divide(_mm256_sub_epi32(vEnd2, vEnd), steps2));
         } else {
             // Rows without perspective: their first pixel's coordinates.
             _mm256_store_si256(reinterpret_cast<__m256i*>(runU), ToFixed8(_mm256_load_ps(start[2])));
@@ -280,7 +304,8 @@ struct SixteenPixelRows {
 
     // Row y, the k-th of its block, from column first to last.
     RK_INLINE bool Draw(const SpanContext& c, int y, int k, int first, int last, const float (&start)[8][8],
-                        const float* dx03, uint64_t& drawn) {
+                        const float* dx03, uint64_t& drawn)
+    {
         // The row as one run with the coordinates computed above.
         auto rowRun = [&](int32_t runDuK, int32_t runDvK) {
             Run r;
@@ -298,7 +323,8 @@ struct SixteenPixelRows {
         };
         if constexpr (Perspective) {
             const int n = last - first + 1;
-            if (n > 2 * kSegment) return false;
+            if (n > 2 * kSegment)
+                return false;
             Run r = rowRun(runDu[k], runDv[k]);
             if (n > kSegment) {
                 r.n = kSegment;
@@ -317,26 +343,31 @@ struct SixteenPixelRows {
         } else {
             const int64_t steps = last - first, limit = static_cast<int64_t>(kCoordinateLimit) << 16;
             const int64_t uEnd = runU[k] + steps * du, vEnd = runV[k] + steps * dv;
-            if (!(uEnd <= limit && uEnd >= -limit && vEnd <= limit && vEnd >= -limit)) return false;
+            if (!(uEnd <= limit && uEnd >= -limit && vEnd <= limit && vEnd >= -limit))
+                return false;
             drawn += RunWide16Steps<Tex, Blend, Depth>(kernel, rowRun(du, dv), laneDu, laneDv);
             return true;
         }
     }
 };
 
-RK_INLINE SmallSetup Small(const TriangleSetup& t) {
+RK_INLINE SmallSetup Small(const TriangleSetup& t)
+{
     SmallSetup s;
     static_cast<TriangleEdges&>(s) = t;
     alignas(16) float a[4];
     _mm_store_ps(a, t.a47);
     s.base[0] = Lane(t.a03, 0);
-    for (int i = 0; i < 4; ++i) s.base[1 + i] = a[i];
+    for (int i = 0; i < 4; ++i)
+        s.base[1 + i] = a[i];
     _mm_store_ps(a, t.dx47);
     s.dx[0] = Lane(t.dx03, 0);
-    for (int i = 0; i < 4; ++i) s.dx[1 + i] = a[i];
+    for (int i = 0; i < 4; ++i)
+        s.dx[1 + i] = a[i];
     _mm_store_ps(a, t.dy47);
     s.dy[0] = Lane(t.dy03, 0);
-    for (int i = 0; i < 4; ++i) s.dy[1 + i] = a[i];
+    for (int i = 0; i < 4; ++i)
+        s.dy[1 + i] = a[i];
     return s;
 }
 
@@ -346,7 +377,8 @@ RK_INLINE SmallSetup Small(const TriangleSetup& t) {
 // row kernels give it: its row's start value plus its distance from the
 // row's first pixel times the step, with the same operations.
 template <RasterBlend Blend, DepthMode Depth, bool Gouraud, int Columns>
-uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
+uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
+{
     static_assert(Columns == 4 || Columns == 8 || Columns == 16, "a row takes a quarter, half or all of a group");
     static_assert(Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest, "blending groups load the target");
     const SmallSetup& s = setup;
@@ -354,14 +386,17 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
     constexpr unsigned kRowLanes = (1u << Columns) - 1;
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i laneRow = _mm512_srli_epi32(lane, Columns == 4 ? 2 : (Columns == 8 ? 3 : 4));
-    const __m512i laneColumn = _mm512_add_epi32(_mm512_and_si512(lane, _mm512_set1_epi32(Columns - 1)), _mm512_set1_epi32(s.colFirst));
+    const __m512i laneColumn =
+        _mm512_add_epi32(_mm512_and_si512(lane, _mm512_set1_epi32(Columns - 1)), _mm512_set1_epi32(s.colFirst));
     const __m512 dz = _mm512_set1_ps(s.dx[0]);
     // Channels in pixel order b, g, r, a: planes 3, 2, 1, 4.
     constexpr int kChannel[4] = {3, 2, 1, 4};
     __m512 step[4];
-    for (int k = 0; k < 4; ++k) step[k] = _mm512_set1_ps(s.dx[kChannel[k]]);
+    for (int k = 0; k < 4; ++k)
+        step[k] = _mm512_set1_ps(s.dx[kChannel[k]]);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m512i threshold = _mm512_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+    const __m512i threshold =
+        _mm512_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
     const __m512i flat = _mm512_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Bytes b0..b3 g0..g3 r0..r3 a0..a3 of each quarter to four pixels.
     const __m512i order = _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400);
@@ -385,19 +420,21 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
         __m512 colour8[4];
         if constexpr (Gouraud) {
             for (int k = 0; k < 4; ++k)
-                colour8[k] = _mm512_zextps256_ps512(
-                    RowStarts(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block));
+                colour8[k] =
+                    _mm512_zextps256_ps512(RowStarts(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block));
         }
         for (int k0 = 0; k0 < rows; k0 += kRowsPerGroup) {
             const __m512i row = _mm512_add_epi32(laneRow, _mm512_set1_epi32(k0));
             const __m512i from = _mm512_permutexvar_epi32(row, first), to = _mm512_permutexvar_epi32(row, last);
-            const __mmask16 inside = _mm512_cmpge_epi32_mask(laneColumn, from) & _mm512_cmple_epi32_mask(laneColumn, to) &
+            const __mmask16 inside = _mm512_cmpge_epi32_mask(laneColumn, from) &
+                                     _mm512_cmple_epi32_mask(laneColumn, to) &
                                      _mm512_cmplt_epi32_mask(row, _mm512_set1_epi32(rows));
             const __m512 index = _mm512_cvtepi32_ps(_mm512_sub_epi32(laneColumn, from));
             const int y = y0 + k0;
             __m512 z = _mm512_setzero_ps();
             __mmask16 pass = inside;
-            if constexpr (Depth != DepthMode::Off) z = _mm512_add_ps(_mm512_permutexvar_ps(row, z8), _mm512_mul_ps(index, dz));
+            if constexpr (Depth != DepthMode::Off)
+                z = _mm512_add_ps(_mm512_permutexvar_ps(row, z8), _mm512_mul_ps(index, dz));
             if constexpr (Tests(Depth)) {
                 __m512 oldZ = _mm512_setzero_ps();
                 for (int i = 0; i < kRowsPerGroup; ++i)
@@ -409,7 +446,8 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
             if constexpr (Gouraud) {
                 __m512i channel[4];
                 for (int k = 0; k < 4; ++k) {
-                    const __m512 value = _mm512_add_ps(_mm512_permutexvar_ps(row, colour8[k]), _mm512_mul_ps(index, step[k]));
+                    const __m512 value =
+                        _mm512_add_ps(_mm512_permutexvar_ps(row, colour8[k]), _mm512_mul_ps(index, step[k]));
                     channel[k] = _mm512_cvttps_epi32(_mm512_add_ps(value, _mm512_set1_ps(0.5f)));
                 }
                 const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(channel[0], channel[1]),
@@ -421,7 +459,8 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
             for (int i = 0; i < kRowsPerGroup; ++i) {
                 const __mmask16 mine = static_cast<__mmask16>(write & (kRowLanes << (i * Columns)));
                 _mm512_mask_storeu_epi32(rowAddress(colour, y + i, i), mine, result);
-                if constexpr (Writes(Depth)) _mm512_mask_storeu_ps(rowAddress(depth, y + i, i), mine, z);
+                if constexpr (Writes(Depth))
+                    _mm512_mask_storeu_ps(rowAddress(depth, y + i, i), mine, z);
             }
             drawn += static_cast<uint64_t>(__builtin_popcount(write));
         }
@@ -437,7 +476,7 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup) {
 struct SetupBatch {
     alignas(64) float xt[16], yt[16], xm[16], ym[16], slopeLong[16], slopeTop[16], slopeBottom[16];
     alignas(64) int32_t rowFirst[16], rowLast[16], colFirst[16], colLast[16];
-    alignas(64) float base[5][16], dx[5][16], dy[5][16];  // z, r, g, b, a
+    alignas(64) float base[5][16], dx[5][16], dy[5][16]; // z, r, g, b, a
     __mmask16 valid = 0, longLeft = 0, flat = 0;
 };
 
@@ -446,7 +485,8 @@ struct Corners16 {
     __m512 x, y, z, r, g, b, a;
 };
 
-RK_INLINE Corners16 GatherCorners(const float* vertices, __m512i index, __mmask16 lanes) {
+RK_INLINE Corners16 GatherCorners(const float* vertices, __m512i index, __mmask16 lanes)
+{
     constexpr int kFloats = sizeof(Rasterizer::ScreenVertex) / sizeof(float);
     static_assert(sizeof(Rasterizer::ScreenVertex) == kFloats * sizeof(float), "corners are whole floats");
     const __m512i at = _mm512_mullo_epi32(index, _mm512_set1_epi32(kFloats));
@@ -458,18 +498,21 @@ RK_INLINE Corners16 GatherCorners(const float* vertices, __m512i index, __mmask1
     return {field(0), field(1), field(kAttr), field(kAttr + 4), field(kAttr + 5), field(kAttr + 6), field(kAttr + 7)};
 }
 
-RK_INLINE __m512i CeilPixel16(__m512 t) {
+RK_INLINE __m512i CeilPixel16(__m512 t)
+{
     const __m512 c = _mm512_min_ps(_mm512_max_ps(t, _mm512_set1_ps(-kBoundLimit)), _mm512_set1_ps(kBoundLimit));
     const __m512i i = _mm512_cvttps_epi32(c);
     return _mm512_mask_sub_epi32(i, _mm512_cmp_ps_mask(_mm512_cvtepi32_ps(i), c, _CMP_LT_OQ), i, _mm512_set1_epi32(-1));
 }
 
-RK_INLINE __mmask16 Finite16(__m512 v) {
+RK_INLINE __mmask16 Finite16(__m512 v)
+{
     return _mm512_cmp_ps_mask(_mm512_abs_ps(v), _mm512_set1_ps(INFINITY), _CMP_LT_OQ);
 }
 
 RK_INLINE void SetupSixteen(const TriangleList& list, __m512i i0, __m512i i1, __m512i i2, __mmask16 lanes,
-                            SetupBatch& out) {
+                            SetupBatch& out)
+{
     const float* vertices = reinterpret_cast<const float*>(list.vertices);
     Corners16 t = GatherCorners(vertices, i0, lanes), m = GatherCorners(vertices, i1, lanes),
               b = GatherCorners(vertices, i2, lanes);
@@ -477,8 +520,10 @@ RK_INLINE void SetupSixteen(const TriangleList& list, __m512i i0, __m512i i1, __
     const __m512 area = _mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(m.x, t.x), _mm512_sub_ps(b.y, t.y)),
                                       _mm512_mul_ps(_mm512_sub_ps(b.x, t.x), _mm512_sub_ps(m.y, t.y)));
     __mmask16 valid = lanes & Finite16(area) & _mm512_cmp_ps_mask(area, zero, _CMP_NEQ_OQ);
-    if (list.cull == 1) valid &= _mm512_cmp_ps_mask(area, zero, _CMP_LT_OQ);
-    if (list.cull == 2) valid &= _mm512_cmp_ps_mask(area, zero, _CMP_GT_OQ);
+    if (list.cull == 1)
+        valid &= _mm512_cmp_ps_mask(area, zero, _CMP_LT_OQ);
+    if (list.cull == 2)
+        valid &= _mm512_cmp_ps_mask(area, zero, _CMP_GT_OQ);
     // The first corner's colour, for flat triangles.
     out.flat = _mm512_cmp_ps_mask(t.r, m.r, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(t.r, b.r, _CMP_EQ_OQ) &
                _mm512_cmp_ps_mask(t.g, m.g, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(t.g, b.g, _CMP_EQ_OQ) &
@@ -502,24 +547,28 @@ RK_INLINE void SetupSixteen(const TriangleList& list, __m512i i0, __m512i i1, __
     const __m512 half = _mm512_set1_ps(0.5f);
     const __m512 minX = _mm512_min_ps(_mm512_min_ps(t.x, m.x), b.x), maxX = _mm512_max_ps(_mm512_max_ps(t.x, m.x), b.x);
     const __m512i rowFirst = _mm512_max_epi32(_mm512_set1_epi32(list.clip[1]), CeilPixel16(_mm512_sub_ps(t.y, half)));
-    const __m512i rowLast = _mm512_min_epi32(_mm512_set1_epi32(list.clip[3] - 1),
-                                             _mm512_sub_epi32(CeilPixel16(_mm512_sub_ps(b.y, half)), _mm512_set1_epi32(1)));
+    const __m512i rowLast =
+        _mm512_min_epi32(_mm512_set1_epi32(list.clip[3] - 1),
+                         _mm512_sub_epi32(CeilPixel16(_mm512_sub_ps(b.y, half)), _mm512_set1_epi32(1)));
     const __m512i colFirst = _mm512_max_epi32(_mm512_set1_epi32(list.clip[0]), CeilPixel16(_mm512_sub_ps(minX, half)));
-    const __m512i colLast = _mm512_min_epi32(_mm512_set1_epi32(list.clip[2] - 1),
-                                             _mm512_sub_epi32(CeilPixel16(_mm512_sub_ps(maxX, half)), _mm512_set1_epi32(1)));
+    const __m512i colLast =
+        _mm512_min_epi32(_mm512_set1_epi32(list.clip[2] - 1),
+                         _mm512_sub_epi32(CeilPixel16(_mm512_sub_ps(maxX, half)), _mm512_set1_epi32(1)));
     valid &= _mm512_cmple_epi32_mask(rowFirst, rowLast) & _mm512_cmple_epi32_mask(colFirst, colLast);
     const __m512 dyLong = _mm512_sub_ps(b.y, t.y), dyTop = _mm512_sub_ps(m.y, t.y), dyBottom = _mm512_sub_ps(b.y, m.y);
     const __m512 x10 = _mm512_sub_ps(m.x, t.x), y10 = dyTop, x20 = _mm512_sub_ps(b.x, t.x), y20 = dyLong;
     const __m512 planeArea = _mm512_sub_ps(_mm512_mul_ps(x10, y20), _mm512_mul_ps(x20, y10));
     valid &= Finite16(planeArea) & _mm512_cmp_ps_mask(planeArea, zero, _CMP_NEQ_OQ);
     out.valid = valid;
-    _mm512_store_ps(out.slopeLong, _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyLong, zero, _CMP_GT_OQ), _mm512_sub_ps(b.x, t.x), dyLong));
-    _mm512_store_ps(out.slopeTop, _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyTop, zero, _CMP_GT_OQ), _mm512_sub_ps(m.x, t.x), dyTop));
-    _mm512_store_ps(out.slopeBottom,
-                    _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyBottom, zero, _CMP_GT_OQ), _mm512_sub_ps(b.x, m.x), dyBottom));
-    out.longLeft = _mm512_cmp_ps_mask(_mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(m.x, t.x), dyLong),
-                                                    _mm512_mul_ps(dyTop, _mm512_sub_ps(b.x, t.x))),
-                                      zero, _CMP_GT_OQ);
+    _mm512_store_ps(out.slopeLong,
+                    _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyLong, zero, _CMP_GT_OQ), _mm512_sub_ps(b.x, t.x), dyLong));
+    _mm512_store_ps(out.slopeTop,
+                    _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyTop, zero, _CMP_GT_OQ), _mm512_sub_ps(m.x, t.x), dyTop));
+    _mm512_store_ps(out.slopeBottom, _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyBottom, zero, _CMP_GT_OQ),
+                                                         _mm512_sub_ps(b.x, m.x), dyBottom));
+    out.longLeft = _mm512_cmp_ps_mask(
+        _mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(m.x, t.x), dyLong), _mm512_mul_ps(dyTop, _mm512_sub_ps(b.x, t.x))),
+        zero, _CMP_GT_OQ);
     _mm512_store_ps(out.xt, t.x);
     _mm512_store_ps(out.yt, t.y);
     _mm512_store_ps(out.xm, m.x);
@@ -541,7 +590,8 @@ RK_INLINE void SetupSixteen(const TriangleList& list, __m512i i0, __m512i i1, __
 }
 
 // Lane k's edges and bounds.
-RK_INLINE void LaneEdges(const SetupBatch& batch, int k, TriangleEdges& s) {
+RK_INLINE void LaneEdges(const SetupBatch& batch, int k, TriangleEdges& s)
+{
     s.xt = batch.xt[k];
     s.yt = batch.yt[k];
     s.xm = batch.xm[k];
@@ -557,7 +607,8 @@ RK_INLINE void LaneEdges(const SetupBatch& batch, int k, TriangleEdges& s) {
 }
 
 // Lane k of a batch as FillTriangle takes it (z and colour planes only).
-RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
+RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s)
+{
     LaneEdges(batch, k, s);
     s.a03 = _mm_set_ss(batch.base[0][k]);
     s.dx03 = _mm_set_ss(batch.dx[0][k]);
@@ -569,7 +620,8 @@ RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s) {
 }
 
 // Lane k of a batch as the small-triangle fill takes it.
-RK_INLINE void LaneSmall(const SetupBatch& batch, int k, SmallSetup& s) {
+RK_INLINE void LaneSmall(const SetupBatch& batch, int k, SmallSetup& s)
+{
     LaneEdges(batch, k, s);
     for (int i = 0; i < 5; ++i) {
         s.base[i] = batch.base[i][k];
@@ -579,9 +631,11 @@ RK_INLINE void LaneSmall(const SetupBatch& batch, int k, SmallSetup& s) {
 }
 
 template <RasterBlend Blend, DepthMode Depth>
-size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn) {
+size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
+{
     // Corner offsets must stay within 32 bits for the gathers.
-    if (list.vertexCount > (1u << 24)) return DrawEach<Avx512Kernels, Blend, Depth>(context, list, t, drawn);
+    if (list.vertexCount > (1u << 24))
+        return DrawEach<Avx512Kernels, Blend, Depth>(context, list, t, drawn);
     SpanContext c = context;
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i step = _mm512_mullo_epi32(lane, _mm512_set1_epi32(3));
@@ -593,11 +647,13 @@ size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t 
     SmallSetup small;
     while (t + 2 < list.indexCount) {
         const size_t left = (list.indexCount - t) / 3;
-        const __mmask16 present = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+        const __mmask16 present =
+            left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
         const int* at = reinterpret_cast<const int*>(list.indices + t);
         const __m512i i0 = _mm512_mask_i32gather_epi32(zero, present, step, at, 4);
         const __m512i i1 = _mm512_mask_i32gather_epi32(zero, present, _mm512_add_epi32(step, one), at, 4);
-        const __m512i i2 = _mm512_mask_i32gather_epi32(zero, present, _mm512_add_epi32(step, _mm512_add_epi32(one, one)), at, 4);
+        const __m512i i2 =
+            _mm512_mask_i32gather_epi32(zero, present, _mm512_add_epi32(step, _mm512_add_epi32(one, one)), at, 4);
         const __mmask16 inRange = present & _mm512_cmplt_epu32_mask(i0, count) & _mm512_cmplt_epu32_mask(i1, count) &
                                   _mm512_cmplt_epu32_mask(i2, count);
         const int* unclipped = reinterpret_cast<const int*>(list.unclipped);
@@ -612,28 +668,30 @@ size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t 
         for (unsigned lanes = batch.valid; lanes; lanes &= lanes - 1) {
             const int k = __builtin_ctz(lanes);
             const bool flat = (batch.flat >> k) & 1;
-            if (flat) SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
+            if (flat)
+                SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
             const int columns = batch.colLast[k] - batch.colFirst[k] + 1;
             if constexpr (kSmall) {
-              if (columns <= 16) {
-                LaneSmall(batch, k, small);
-                if (flat) {
-                    drawn += columns <= 4   ? FillSmallTriangle<Blend, Depth, false, 4>(c, small)
-                             : columns <= 8 ? FillSmallTriangle<Blend, Depth, false, 8>(c, small)
-                                            : FillSmallTriangle<Blend, Depth, false, 16>(c, small);
-                } else {
-                    drawn += columns <= 4   ? FillSmallTriangle<Blend, Depth, true, 4>(c, small)
-                             : columns <= 8 ? FillSmallTriangle<Blend, Depth, true, 8>(c, small)
-                                            : FillSmallTriangle<Blend, Depth, true, 16>(c, small);
+                if (columns <= 16) {
+                    LaneSmall(batch, k, small);
+                    if (flat) {
+                        drawn += columns <= 4   ? FillSmallTriangle<Blend, Depth, false, 4>(c, small)
+                                 : columns <= 8 ? FillSmallTriangle<Blend, Depth, false, 8>(c, small)
+                                                : FillSmallTriangle<Blend, Depth, false, 16>(c, small);
+                    } else {
+                        drawn += columns <= 4   ? FillSmallTriangle<Blend, Depth, true, 4>(c, small)
+                                 : columns <= 8 ? FillSmallTriangle<Blend, Depth, true, 8>(c, small)
+                                                : FillSmallTriangle<Blend, Depth, true, 16>(c, small);
+                    }
+                    continue;
                 }
-                continue;
-              }
             }
             LaneSetup(batch, k, s);
             drawn += flat ? FillTriangle<Avx512Kernels, TexMode::Untextured, Blend, Depth, false, false>(c, s)
                           : FillTriangle<Avx512Kernels, TexMode::Untextured, Blend, Depth, false, true>(c, s);
         }
-        if (stop < 16) return t + 3 * static_cast<size_t>(stop);
+        if (stop < 16)
+            return t + 3 * static_cast<size_t>(stop);
         t += 48;
     }
     return list.indexCount;
@@ -647,32 +705,38 @@ size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t 
 // sixteen triangles at a time.
 struct Avx512Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour) {
-        if constexpr (Tex != TexMode::Untextured && !Gouraud) return RunWide16<Tex, Blend, Depth>(c, r);
+    static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+    {
+        if constexpr (Tex != TexMode::Untextured && !Gouraud)
+            return RunWide16<Tex, Blend, Depth>(c, r);
         return Avx2Kernels::DrawRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
     }
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     using RowShortcut = std::conditional_t<Tex != TexMode::Untextured && !Gouraud,
                                            SixteenPixelRows<Tex, Blend, Depth, Perspective>, NoRowShortcut>;
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s) {
+    static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
+    {
         if constexpr (Tex == TexMode::Untextured && !Perspective &&
                       (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest)) {
             const int columns = s.colLast - s.colFirst + 1;
             if (columns <= 16) {
                 const SmallSetup small = Small(s);
-                if (columns <= 4) return FillSmallTriangle<Blend, Depth, Gouraud, 4>(c, small);
-                if (columns <= 8) return FillSmallTriangle<Blend, Depth, Gouraud, 8>(c, small);
+                if (columns <= 4)
+                    return FillSmallTriangle<Blend, Depth, Gouraud, 4>(c, small);
+                if (columns <= 8)
+                    return FillSmallTriangle<Blend, Depth, Gouraud, 8>(c, small);
                 return FillSmallTriangle<Blend, Depth, Gouraud, 16>(c, small);
             }
         }
         return FillTriangleRows8<Avx512Kernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
-    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn) {
+    static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
+    {
         return DrawBatched<Blend, Depth>(c, list, t, drawn);
     }
 };
 
-}  // namespace
-}  // namespace rasterkernel
+} // namespace
+} // namespace rasterkernel

@@ -13,17 +13,23 @@ namespace {
 
 constexpr KernelSet kNarrow = MakeKernelSet<NarrowKernels>();
 
-int DetectWidest() {
+int DetectWidest()
+{
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return 16;
-    if (__builtin_cpu_supports("avx2")) return 8;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        return 16;
+    if (__builtin_cpu_supports("avx2"))
+        return 8;
 #endif
     return 1;
 }
 
-const KernelSet& KernelsOfWidth(int pixels) {
-    if (pixels == 16) return Avx512KernelSet();
-    if (pixels == 8) return Avx2KernelSet();
+const KernelSet& KernelsOfWidth(int pixels)
+{
+    if (pixels == 16)
+        return Avx512KernelSet();
+    if (pixels == 8)
+        return Avx2KernelSet();
     return kNarrow;
 }
 
@@ -35,14 +41,20 @@ const KernelSet* kernels = &KernelsOfWidth(kWidest);
 
 // The chosen kernels; the one-pixel ones where the wide ones cannot draw
 // (textures too large for their addressing).
-const KernelSet& Kernels(bool wide = true) { return wide ? *kernels : kNarrow; }
+const KernelSet& Kernels(bool wide = true)
+{
+    return wide ? *kernels : kNarrow;
+}
 
-DepthMode DepthModeOf(const RasterState& state) {
-    if (state.depthTest) return state.depthWrite ? DepthMode::TestWrite : DepthMode::Test;
+DepthMode DepthModeOf(const RasterState& state)
+{
+    if (state.depthTest)
+        return state.depthWrite ? DepthMode::TestWrite : DepthMode::Test;
     return state.depthWrite ? DepthMode::Write : DepthMode::Off;
 }
 
-bool UsableTexture(const RasterTexture* tex) {
+bool UsableTexture(const RasterTexture* tex)
+{
     return tex && tex->width > 0 && tex->height > 0 &&
            tex->pixels.size() >= static_cast<size_t>(tex->width) * tex->height;
 }
@@ -55,24 +67,34 @@ constexpr int kMaxClipVertices = 12;
 constexpr float kGuardBand = 8.0f;
 constexpr float kMinW = 1.0e-5f;
 
-float PlaneDistance(const RasterVertex& v, int plane) {
+float PlaneDistance(const RasterVertex& v, int plane)
+{
     switch (plane) {
-    case 0: return v.z;             // near
-    case 1: return v.w - v.z;       // far
-    case 2: return v.w - kMinW;     // in front of the eye
-    case 3: return kGuardBand * v.w - v.x;
-    case 4: return kGuardBand * v.w + v.x;
-    case 5: return kGuardBand * v.w - v.y;
-    default: return kGuardBand * v.w + v.y;
+    case 0:
+        return v.z; // near
+    case 1:
+        return v.w - v.z; // far
+    case 2:
+        return v.w - kMinW; // in front of the eye
+    case 3:
+        return kGuardBand * v.w - v.x;
+    case 4:
+        return kGuardBand * v.w + v.x;
+    case 5:
+        return kGuardBand * v.w - v.y;
+    default:
+        return kGuardBand * v.w + v.y;
     }
 }
 
-bool InsideAllPlanes(const RasterVertex& v) {
+bool InsideAllPlanes(const RasterVertex& v)
+{
     float g = kGuardBand * v.w;
     return v.z >= 0 && v.z <= v.w && v.w >= kMinW && v.x <= g && -v.x <= g && v.y <= g && -v.y <= g;
 }
 
-RasterVertex LerpVertex(const RasterVertex& a, const RasterVertex& b, float t) {
+RasterVertex LerpVertex(const RasterVertex& a, const RasterVertex& b, float t)
+{
     RasterVertex o;
     o.x = a.x + (b.x - a.x) * t;
     o.y = a.y + (b.y - a.y) * t;
@@ -87,30 +109,36 @@ RasterVertex LerpVertex(const RasterVertex& a, const RasterVertex& b, float t) {
     return o;
 }
 
-int ClipPolygon(RasterVertex* poly, int count, int plane, RasterVertex* out) {
+int ClipPolygon(RasterVertex* poly, int count, int plane, RasterVertex* out)
+{
     int n = 0;
     for (int i = 0; i < count; ++i) {
         const RasterVertex& a = poly[i];
         const RasterVertex& b = poly[(i + 1) % count];
         float da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
-        if (da >= 0) out[n++] = a;
-        if ((da >= 0) != (db >= 0) && n < kMaxClipVertices) out[n++] = LerpVertex(a, b, da / (da - db));
-        if (n >= kMaxClipVertices) break;
+        if (da >= 0)
+            out[n++] = a;
+        if ((da >= 0) != (db >= 0) && n < kMaxClipVertices)
+            out[n++] = LerpVertex(a, b, da / (da - db));
+        if (n >= kMaxClipVertices)
+            break;
     }
     return n;
 }
 
-bool SameColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
-    return a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b && a.a == b.a &&
-           a.a == c.a;
+bool SameColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    return a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b && a.a == b.a && a.a == c.a;
 }
 
-}  // namespace
+} // namespace
 
-void RasterTexture::Prepare() {
+void RasterTexture::Prepare()
+{
     bordered.clear();
     anyTransparent = true;
-    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return;
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height)
+        return;
     anyTransparent = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
     const size_t pitch = static_cast<size_t>(width) + 2;
     bordered.resize(pitch * (static_cast<size_t>(height) + 2));
@@ -127,9 +155,11 @@ namespace {
 
 // Points the sampler at the texture, bordered where it can be: then texels
 // one outside a window that is the whole texture may be read unclamped.
-void Attach(const RasterTexture& tex, Sampler& sampler) {
+void Attach(const RasterTexture& tex, Sampler& sampler)
+{
     sampler.anyTransparent = tex.anyTransparent;
-    const bool border = tex.bordered.size() == (static_cast<size_t>(tex.width) + 2) * (static_cast<size_t>(tex.height) + 2);
+    const bool border =
+        tex.bordered.size() == (static_cast<size_t>(tex.width) + 2) * (static_cast<size_t>(tex.height) + 2);
     if (!border) {
         sampler.pixels = tex.pixels.data();
         sampler.pitch = tex.width;
@@ -137,28 +167,36 @@ void Attach(const RasterTexture& tex, Sampler& sampler) {
     }
     sampler.pitch = tex.width + 2;
     sampler.pixels = tex.bordered.data() + sampler.pitch + 1;
-    const bool whole = sampler.x0 == 0 && sampler.y0 == 0 && sampler.x1 == tex.width - 1 && sampler.y1 == tex.height - 1;
+    const bool whole =
+        sampler.x0 == 0 && sampler.y0 == 0 && sampler.x1 == tex.width - 1 && sampler.y1 == tex.height - 1;
     sampler.reach = whole ? 1 : 0;
 }
 
 // Textures the eight- and sixteen-pixel kernels can address.
-bool WideAddressable(const RasterTexture& tex) {
+bool WideAddressable(const RasterTexture& tex)
+{
     return tex.width + 2 < kWideTextureLimit && tex.height + 2 < kWideTextureLimit;
 }
 
-}  // namespace
+} // namespace
 
-int Rasterizer::SetKernelWidth(int pixels) {
+int Rasterizer::SetKernelWidth(int pixels)
+{
     const int previous = kernelWidth;
     kernelWidth = pixels >= 16 ? kWidest : (pixels >= 8 ? std::min(8, kWidest) : 1);
     kernels = &KernelsOfWidth(kernelWidth);
     return previous;
 }
 
-int Rasterizer::WidestKernel() { return kWidest; }
+int Rasterizer::WidestKernel()
+{
+    return kWidest;
+}
 
-bool Rasterizer::Resize(int width, int height) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+bool Rasterizer::Resize(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return false;
     m_width = width;
     m_height = height;
     m_color.assign(static_cast<size_t>(width) * height, 0xFF000000u);
@@ -169,7 +207,8 @@ bool Rasterizer::Resize(int width, int height) {
     return true;
 }
 
-void Rasterizer::SetClipRect(int x, int y, int width, int height) {
+void Rasterizer::SetClipRect(int x, int y, int width, int height)
+{
     long long x1 = static_cast<long long>(x) + std::max(width, 0);
     long long y1 = static_cast<long long>(y) + std::max(height, 0);
     m_clipX0 = std::clamp(x, 0, m_width);
@@ -178,7 +217,8 @@ void Rasterizer::SetClipRect(int x, int y, int width, int height) {
     m_clipY1 = static_cast<int>(std::clamp<long long>(y1, m_clipY0, m_height));
 }
 
-void Rasterizer::GetClipRect(int out[4]) const {
+void Rasterizer::GetClipRect(int out[4]) const
+{
     out[0] = m_clipX0;
     out[1] = m_clipY0;
     out[2] = m_clipX1 - m_clipX0;
@@ -188,34 +228,42 @@ void Rasterizer::GetClipRect(int out[4]) const {
 namespace {
 
 // Fill loops of sixteen bytes per store.
-void FillColour(uint32_t* out, size_t n, uint32_t value) {
+void FillColour(uint32_t* out, size_t n, uint32_t value)
+{
     const __m128i v = _mm_set1_epi32(static_cast<int>(value));
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), v);
     }
-    for (; i < n; ++i) out[i] = value;
+    for (; i < n; ++i)
+        out[i] = value;
 }
 
-void FillDepth(float* out, size_t n, float value) {
+void FillDepth(float* out, size_t n, float value)
+{
     const __m128 v = _mm_set1_ps(value);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         _mm_storeu_ps(out + i, v);
         _mm_storeu_ps(out + i + 4, v);
     }
-    for (; i < n; ++i) out[i] = value;
+    for (; i < n; ++i)
+        out[i] = value;
 }
 
-}  // namespace
+} // namespace
 
-void Rasterizer::Clear(bool color, uint32_t argb, bool depth, float z) {
-    if (color) FillColour(m_color.data(), m_color.size(), argb | 0xFF000000u);
-    if (depth) FillDepth(m_depth.data(), m_depth.size(), z);
+void Rasterizer::Clear(bool color, uint32_t argb, bool depth, float z)
+{
+    if (color)
+        FillColour(m_color.data(), m_color.size(), argb | 0xFF000000u);
+    if (depth)
+        FillDepth(m_depth.data(), m_depth.size(), z);
 }
 
-void Rasterizer::Project(const RasterVertex& v, float textureWidth, float textureHeight, ScreenVertex* out) const {
+void Rasterizer::Project(const RasterVertex& v, float textureWidth, float textureHeight, ScreenVertex* out) const
+{
     float iw = 1.0f / v.w;
     out->x = (v.x * iw * 0.5f + 0.5f) * static_cast<float>(m_width);
     out->y = (0.5f - v.y * iw * 0.5f) * static_cast<float>(m_height);
@@ -230,8 +278,10 @@ void Rasterizer::Project(const RasterVertex& v, float textureWidth, float textur
 }
 
 void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                              const RasterState& state) {
-    if (m_width == 0) return;
+                              const RasterState& state)
+{
+    if (m_width == 0)
+        return;
     const bool textured = UsableTexture(state.texture);
     const float tw = textured ? static_cast<float>(state.texture->width) : 0.0f;
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
@@ -254,23 +304,31 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
     RasterVertex* spare = bufB;
     for (int plane = 0; plane < 7 && count >= 3; ++plane) {
         bool allInside = true;
-        for (int i = 0; i < count; ++i) allInside &= PlaneDistance(poly[i], plane) >= 0;
-        if (allInside) continue;
+        for (int i = 0; i < count; ++i)
+            allInside &= PlaneDistance(poly[i], plane) >= 0;
+        if (allInside)
+            continue;
         count = ClipPolygon(poly, count, plane, spare);
         std::swap(poly, spare);
     }
-    if (count < 3) return;
+    if (count < 3)
+        return;
     bool perspective = false;
-    for (int i = 1; i < count; ++i) perspective |= poly[i].w != poly[0].w;
+    for (int i = 1; i < count; ++i)
+        perspective |= poly[i].w != poly[0].w;
     perspective &= textured;
     ScreenVertex sv[kMaxClipVertices];
-    for (int i = 0; i < count; ++i) Project(poly[i], tw, th, &sv[i]);
-    for (int i = 1; i + 1 < count; ++i) RasterizeTriangle(sv[0], sv[i], sv[i + 1], state, perspective, flat);
+    for (int i = 0; i < count; ++i)
+        Project(poly[i], tw, th, &sv[i]);
+    for (int i = 1; i + 1 < count; ++i)
+        RasterizeTriangle(sv[0], sv[i], sv[i + 1], state, perspective, flat);
 }
 
 void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices,
-                               size_t indexCount, const RasterState& state) {
-    if (m_width == 0 || !vertices || !indices) return;
+                               size_t indexCount, const RasterState& state)
+{
+    if (m_width == 0 || !vertices || !indices)
+        return;
     const bool textured = UsableTexture(state.texture);
     const float tw = textured ? static_cast<float>(state.texture->width) : 0.0f;
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
@@ -282,11 +340,13 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
                       offsetof(RasterVertex, a) == offsetof(RasterVertex, r) + 3 * sizeof(float),
                   "x..w and r..a are loaded four at a time");
     const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
-    const __m128 surfaceW = _mm_set1_ps(static_cast<float>(m_width)), surfaceH = _mm_set1_ps(static_cast<float>(m_height));
+    const __m128 surfaceW = _mm_set1_ps(static_cast<float>(m_width)),
+                 surfaceH = _mm_set1_ps(static_cast<float>(m_height));
     size_t first = 0;
     for (; first + 4 <= vertexCount; first += 4) {
         const RasterVertex* v = vertices + first;
-        __m128 x = _mm_loadu_ps(&v[0].x), y = _mm_loadu_ps(&v[1].x), z = _mm_loadu_ps(&v[2].x), w = _mm_loadu_ps(&v[3].x);
+        __m128 x = _mm_loadu_ps(&v[0].x), y = _mm_loadu_ps(&v[1].x), z = _mm_loadu_ps(&v[2].x),
+               w = _mm_loadu_ps(&v[3].x);
         _MM_TRANSPOSE4_PS(x, y, z, w);
         const __m128 g = _mm_mul_ps(_mm_set1_ps(kGuardBand), w);
         __m128 inside = _mm_and_ps(_mm_cmpge_ps(z, zero), _mm_cmple_ps(z, w));
@@ -314,7 +374,8 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
     }
     for (size_t i = first; i < vertexCount; ++i) {
         m_unclipped[i] = InsideAllPlanes(vertices[i]);
-        if (m_unclipped[i]) Project(vertices[i], tw, th, &m_projected[i]);
+        if (m_unclipped[i])
+            Project(vertices[i], tw, th, &m_projected[i]);
     }
     if (!textured) {
         // The list kernels draw every triangle whose corners need no
@@ -337,13 +398,15 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         ctx.alphaReference = state.alphaReference;
         const DepthMode depthMode = DepthModeOf(state);
         const ListFn draw = Kernels().list(state.blend, depthMode);
-        for (size_t t = draw(ctx, list, 0, m_pixelsDrawn); t + 2 < indexCount; t = draw(ctx, list, t + 3, m_pixelsDrawn))
+        for (size_t t = draw(ctx, list, 0, m_pixelsDrawn); t + 2 < indexCount;
+             t = draw(ctx, list, t + 3, m_pixelsDrawn))
             DrawTriangle(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
         return;
     }
     for (size_t t = 0; t + 2 < indexCount; t += 3) {
         uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
-        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
+            continue;
         const RasterVertex &a = vertices[i0], &b = vertices[i1], &c = vertices[i2];
         if (!m_unclipped[i0] || !m_unclipped[i1] || !m_unclipped[i2]) {
             DrawTriangle(a, b, c, state);
@@ -356,14 +419,17 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
 }
 
 void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                                   const RasterState& state, bool perspective, const RasterVertex* flatColor) {
+                                   const RasterState& state, bool perspective, const RasterVertex* flatColor)
+{
     const int clip[4] = {m_clipX0, m_clipY0, m_clipX1, m_clipY1};
     TriangleSetup s;
-    if (!SetupTriangle(v0, v1, v2, state.cull, clip, perspective, s)) return;
+    if (!SetupTriangle(v0, v1, v2, state.cull, clip, perspective, s))
+        return;
 
     SpanContext ctx;
     const bool gouraud = flatColor == nullptr;
-    if (!gouraud) SetFlatColour(ctx, flatColor->r, flatColor->g, flatColor->b, flatColor->a);
+    if (!gouraud)
+        SetFlatColour(ctx, flatColor->r, flatColor->g, flatColor->b, flatColor->a);
 
     TexMode texMode = TexMode::Untextured;
     const RasterTexture* tex = state.texture;
@@ -394,42 +460,55 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     m_pixelsDrawn += fill(ctx, s);
 }
 
-void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend,
-                          uint8_t alphaReference) {
+void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend, uint8_t alphaReference)
+{
     int x0 = std::max(x, m_clipX0), y0 = std::max(y, m_clipY0);
     long long xe = static_cast<long long>(x) + width, ye = static_cast<long long>(y) + height;
     int x1 = static_cast<int>(std::min<long long>(xe, m_clipX1));
     int y1 = static_cast<int>(std::min<long long>(ye, m_clipY1));
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1)
+        return;
     for (int row = y0; row < y1; ++row) {
         uint32_t* dst = m_color.data() + static_cast<size_t>(row) * m_width;
         for (int col = x0; col < x1; ++col) {
             bool drawn;
             switch (blend) {
-            case RasterBlend::AlphaTest: drawn = BlendPixel<RasterBlend::AlphaTest>(dst + col, argb, alphaReference); break;
-            case RasterBlend::Alpha: drawn = BlendPixel<RasterBlend::Alpha>(dst + col, argb, alphaReference); break;
-            case RasterBlend::Additive: drawn = BlendPixel<RasterBlend::Additive>(dst + col, argb, alphaReference); break;
-            default: drawn = BlendPixel<RasterBlend::Opaque>(dst + col, argb, alphaReference); break;
+            case RasterBlend::AlphaTest:
+                drawn = BlendPixel<RasterBlend::AlphaTest>(dst + col, argb, alphaReference);
+                break;
+            case RasterBlend::Alpha:
+                drawn = BlendPixel<RasterBlend::Alpha>(dst + col, argb, alphaReference);
+                break;
+            case RasterBlend::Additive:
+                drawn = BlendPixel<RasterBlend::Additive>(dst + col, argb, alphaReference);
+                break;
+            default:
+                drawn = BlendPixel<RasterBlend::Opaque>(dst + col, argb, alphaReference);
+                break;
             }
             m_pixelsDrawn += drawn;
         }
     }
 }
 
-
-void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state) {
+void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state)
+{
     const RasterTexture* tex = state.texture;
-    if (!UsableTexture(tex)) return;
-    if (s.width <= 0 || s.height <= 0 || s.u0 == s.u1 || s.v0 == s.v1) return;
+    if (!UsableTexture(tex))
+        return;
+    if (s.width <= 0 || s.height <= 0 || s.u0 == s.u1 || s.v0 == s.v1)
+        return;
     int x0 = std::max(s.x, m_clipX0), y0 = std::max(s.y, m_clipY0);
     int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(s.x) + s.width, m_clipX1));
     int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(s.y) + s.height, m_clipY1));
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1)
+        return;
     // Texel coordinates are bounded so that stepping across the sprite stays
     // within 16.16.
     const float u0 = ClampCoordinate(s.u0), u1 = ClampCoordinate(s.u1);
     const float v0 = ClampCoordinate(s.v0), v1 = ClampCoordinate(s.v1);
-    if (u0 == u1 || v0 == v1) return;
+    if (u0 == u1 || v0 == v1)
+        return;
 
     SpanContext ctx;
     ctx.color = m_color.data();

@@ -30,10 +30,10 @@ struct RasterTexture {
 };
 
 enum class RasterBlend {
-    Opaque,     // source replaces the target; pixels of alpha <= the reference are dropped
-    AlphaTest,  // as Opaque, but pixels of alpha < 128 are dropped
-    Alpha,      // source * a + target * (1 - a)
-    Additive,   // target + source * a, saturating
+    Opaque,    // source replaces the target; pixels of alpha <= the reference are dropped
+    AlphaTest, // as Opaque, but pixels of alpha < 128 are dropped
+    Alpha,     // source * a + target * (1 - a)
+    Additive,  // target + source * a, saturating
 };
 
 struct RasterState {
@@ -86,15 +86,13 @@ public:
 
     void Clear(bool color, uint32_t argb, bool depth, float z = 1.0f);
 
-    void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                      const RasterState& state);
+    void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterState& state);
     // Triangles sharing corners: every index triple names three of the
     // vertexCount vertices (triples with an index out of range are skipped).
     // Each vertex is projected once; the pixels are those DrawTriangle gives.
     void DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
                        const RasterState& state);
-    void FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend,
-                  uint8_t alphaReference = 0);
+    void FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend, uint8_t alphaReference = 0);
     // Depth is neither tested nor written. Filtering follows the state's
     // magnify/minify choice by the sprite's scale.
     void DrawSprite(const RasterSprite& sprite, const RasterState& state);
@@ -126,10 +124,10 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;  // half-open
+    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0; // half-open
     std::vector<uint32_t> m_color;
     std::vector<float> m_depth;
-    std::vector<ScreenVertex> m_projected;  // DrawTriangles' scratch
-    std::vector<uint32_t> m_unclipped;  // 1 where a corner needs no clipping
+    std::vector<ScreenVertex> m_projected; // DrawTriangles' scratch
+    std::vector<uint32_t> m_unclipped;     // 1 where a corner needs no clipping
     uint64_t m_pixelsDrawn = 0;
 };

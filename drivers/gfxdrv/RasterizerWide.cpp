@@ -5,9 +5,10 @@
 
 namespace rasterkernel {
 
-const KernelSet& Avx2KernelSet() {
+const KernelSet& Avx2KernelSet()
+{
     static constexpr KernelSet kKernels = MakeKernelSet<Avx2Kernels>();
     return kKernels;
 }
 
-}  // namespace rasterkernel
+} // namespace rasterkernel

@@ -5,9 +5,10 @@
 
 namespace rasterkernel {
 
-const KernelSet& Avx512KernelSet() {
+const KernelSet& Avx512KernelSet()
+{
     static constexpr KernelSet kKernels = MakeKernelSet<Avx512Kernels>();
     return kKernels;
 }
 
-}  // namespace rasterkernel
+} // namespace rasterkernel

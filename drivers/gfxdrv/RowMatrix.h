@@ -9,12 +9,15 @@
 
 namespace rowmatrix {
 
-inline void Identity(float* m) {
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+inline void Identity(float* m)
+{
+    for (int i = 0; i < 16; ++i)
+        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
 // out = a * b (a applied first); out may be a or b.
-inline void Multiply(const float* a, const float* b, float* out) {
+inline void Multiply(const float* a, const float* b, float* out)
+{
     float r[16];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -25,8 +28,10 @@ inline void Multiply(const float* a, const float* b, float* out) {
 
 // Orthographic projection of width x height units from the bottom left
 // corner (0, 0), y up.
-inline void Ortho(float* m, float width, float height, float n = 0.1f, float f = 100.0f) {
-    for (int i = 0; i < 16; ++i) m[i] = 0;
+inline void Ortho(float* m, float width, float height, float n = 0.1f, float f = 100.0f)
+{
+    for (int i = 0; i < 16; ++i)
+        m[i] = 0;
     m[0] = 2.0f / width;
     m[5] = 2.0f / height;
     m[10] = 1.0f / (f - n);
@@ -37,8 +42,10 @@ inline void Ortho(float* m, float width, float height, float n = 0.1f, float f =
 }
 
 // Perspective projection: vertical field of view in radians, width / height.
-inline void Perspective(float* m, float fovY, float aspect, float n, float f) {
-    for (int i = 0; i < 16; ++i) m[i] = 0;
+inline void Perspective(float* m, float fovY, float aspect, float n, float f)
+{
+    for (int i = 0; i < 16; ++i)
+        m[i] = 0;
     float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
     m[0] = xs;
     m[5] = ys;
@@ -48,10 +55,12 @@ inline void Perspective(float* m, float fovY, float aspect, float n, float f) {
 }
 
 // A camera at eye looking at `at`, `up` pointing up.
-inline void LookAt(float* m, const float eye[3], const float at[3], const float up[3]) {
+inline void LookAt(float* m, const float eye[3], const float at[3], const float up[3])
+{
     auto normalize = [](float* v) {
         float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        for (int i = 0; i < 3; ++i) v[i] /= l;
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
     };
     auto cross = [](const float* a, const float* b, float* o) {
         o[0] = a[1] * b[2] - a[2] * b[1];
@@ -65,11 +74,12 @@ inline void LookAt(float* m, const float eye[3], const float at[3], const float 
     cross(z, x, y);
     const float* axes[3] = {x, y, z};
     for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) m[r * 4 + c] = axes[c][r];
+        for (int r = 0; r < 3; ++r)
+            m[r * 4 + c] = axes[c][r];
         m[12 + c] = -(axes[c][0] * eye[0] + axes[c][1] * eye[1] + axes[c][2] * eye[2]);
     }
     m[3] = m[7] = m[11] = 0;
     m[15] = 1;
 }
 
-}  // namespace rowmatrix
+} // namespace rowmatrix

@@ -57,8 +57,7 @@ public:
     // environment is the one the renderer registers or looks up services in
     // (e.g. "ImageLoader"). Returns false when it cannot draw; the caller
     // then fails its start-up.
-    virtual bool Init(int width, int height, int bitsPerPixel, HWND window, int flags,
-                      IEnvironment* environment) = 0;
+    virtual bool Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment) = 0;
     // 19. Releases everything Init and later calls created (textures, fonts,
     // meshes). Called before the library is freed; the object itself is not
     // deleted. Init may be called again afterwards.
@@ -146,12 +145,11 @@ public:
     // bottomColour shade the glyphs from top to bottom, outlineColour is
     // the renderer's second colour; the program passes 0 for the rest.
     virtual void DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour,
-                            uint32_t bottomColour, uint32_t outlineColour, int reserved1, int reserved2,
-                            int reserved3, int reserved4) = 0;
+                            uint32_t bottomColour, uint32_t outlineColour, int reserved1, int reserved2, int reserved3,
+                            int reserved4) = 0;
     // 56. Draws text with its top-left corner at x, y in colour. flags: the
     // program passes 0. A null font or text draws nothing.
-    virtual void DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour,
-                          int flags) = 0;
+    virtual void DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int flags) = 0;
     virtual void Reserved57() {}
     virtual void Reserved58() {}
     virtual void Reserved59() {}
@@ -168,13 +166,13 @@ public:
     virtual void Reserved70() {}
     // 71. Fills the rectangle x, y, w, h with colour (blended by the current
     // blend mode). The program passes 0 for the last four.
-    virtual void FillRect(int x, int y, int w, int h, uint32_t colour, int reserved1, int reserved2,
-                          int reserved3, int reserved4) = 0;
+    virtual void FillRect(int x, int y, int w, int h, uint32_t colour, int reserved1, int reserved2, int reserved3,
+                          int reserved4) = 0;
     // 72. As FillRect; the eight words before the colour and the four after
     // it are the renderer's own (the program passes 0 for all of them).
-    virtual void FillRectEx(int x, int y, int w, int h, int extra1, int extra2, int extra3, int extra4,
-                            int extra5, int extra6, int extra7, int extra8, uint32_t colour, int extra9,
-                            int extra10, int extra11, int extra12) = 0;
+    virtual void FillRectEx(int x, int y, int w, int h, int extra1, int extra2, int extra3, int extra4, int extra5,
+                            int extra6, int extra7, int extra8, uint32_t colour, int extra9, int extra10, int extra11,
+                            int extra12) = 0;
     virtual void Reserved73() {}
     virtual void Reserved74() {}
     virtual void Reserved75() {}
@@ -185,23 +183,23 @@ public:
     // Each corner points at three floats x, y, z (a vector3); the corners
     // go around in the order 0, 1, 3, 2 (a strip: 0-1-2 and 1-3-2 are its
     // triangles). The program passes 0 for the last three.
-    virtual void DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3,
-                               uint32_t colour, int reserved1, int reserved2, int reserved3) = 0;
+    virtual void DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
+                               int reserved1, int reserved2, int reserved3) = 0;
     // 80. As DrawColorQuad, textured with region (its texture and
     // umin..vmax; corner 0 gets (umin, vmin), 1 (umax, vmin), 2 (umin,
     // vmax), 3 (umax, vmax)) and tinted with colour. The program passes
     // 0, 0, 0, -1 for the last four.
     virtual void DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3,
-                          const TextureRegion* region, uint32_t colour, int reserved1, int reserved2,
-                          int reserved3, int reserved4) = 0;
+                          const TextureRegion* region, uint32_t colour, int reserved1, int reserved2, int reserved3,
+                          int reserved4) = 0;
     virtual void Reserved81() {}
     // 82. Draws region as a screen-space sprite with its top-left corner at
     // x, y, tinted with colour and stretched to w x h; -1 for w or h means
     // the region's own width or height. region->flags carry mirroring and
     // other drawing flags (RenderRegionFlag in RenderStates.h). The
     // program passes -1 and 0 for the last two.
-    virtual void DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h,
-                            int reserved1, int reserved2) = 0;
+    virtual void DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int reserved1,
+                            int reserved2) = 0;
     virtual void Reserved83() {}
     virtual void Reserved84() {}
     virtual void Reserved85() {}

@@ -16,10 +16,10 @@ struct MeshVertex {
 };
 
 struct MeshFace {
-    float normal[3][3] = {};  // per corner: x, y, z
-    uint32_t index[3] = {0, 1, 2};  // 0-based vertex numbers
+    float normal[3][3] = {};       // per corner: x, y, z
+    uint32_t index[3] = {0, 1, 2}; // 0-based vertex numbers
     int32_t reserved[3] = {-1, -1, -1};
-    uint32_t color[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // ARGB
+    uint32_t color[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}; // ARGB
     uint32_t material = 0;
     float u[3] = {0.0f, 1.0f, 1.0f};
     float v[3] = {0.0f, 0.0f, 1.0f};

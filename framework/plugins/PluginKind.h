@@ -20,5 +20,8 @@ constexpr char kInputPluginKind[] = "Input";
 typedef const char* (*GetInterfaceKindEntry)();
 
 // Defines the export in a plug-in library: VARNEK_PLUGIN_KIND(kRendererPluginKind).
-#define VARNEK_PLUGIN_KIND(kind)                                                                                     \
-    extern "C" __attribute__((visibility("default"))) const char* GetInterfaceKind() { return kind; }
+#define VARNEK_PLUGIN_KIND(kind)                                                                                       \
+    extern "C" __attribute__((visibility("default"))) const char* GetInterfaceKind()                                   \
+    {                                                                                                                  \
+        return kind;                                                                                                   \
+    }

@@ -119,11 +119,11 @@ enum : uint32_t {
 
 // IRenderer::SetBlendMode.
 enum RenderBlendMode : int {
-    kBlendNone = 0,        // opaque, as kBlendOpaque
-    kBlendOpaque = 1,      // the road, the GUI root's start of frame
-    kBlendAlphaTest = 2,   // the meshes, opaque widget fills
-    kBlendAlpha = 3,       // text
-    kBlendAlphaFill = 4,   // translucent fills, the background tiles
+    kBlendNone = 0,      // opaque, as kBlendOpaque
+    kBlendOpaque = 1,    // the road, the GUI root's start of frame
+    kBlendAlphaTest = 2, // the meshes, opaque widget fills
+    kBlendAlpha = 3,     // text
+    kBlendAlphaFill = 4, // translucent fills, the background tiles
     kBlendAdditive = 5,
     kBlendAlphaSprite = 6, // widgets' pictures and captions, shadows, the title
     kBlendGlow = 7,        // additive: the glowing rings

@@ -1,6 +1,7 @@
 #include "framework/plugins/SilentSound.h"
 
-SilentSound* GetSilentSound() {
+SilentSound* GetSilentSound()
+{
     static SilentSound silent;
     return &silent;
 }

@@ -21,6 +21,7 @@ static_assert(offsetof(Texture, width) == 36 && offsetof(Texture, height) == 40,
 static_assert(sizeof(Texture) == 44, "Texture record size");
 
 // Whether textures of this pixel format carry an alpha channel.
-inline bool TextureFormatHasAlpha(uint32_t format) {
+inline bool TextureFormatHasAlpha(uint32_t format)
+{
     return format == 2 || format == 7 || format == 8 || format == 9;
 }

@@ -2,7 +2,8 @@
 
 #include "framework/plugins/Texture.h"
 
-void TextureRegion::UpdateCoordinates() {
+void TextureRegion::UpdateCoordinates()
+{
     if (texture == nullptr || texture->width <= 0 || texture->height <= 0) {
         umin = umax = vmin = vmax = 0.0f;
         return;

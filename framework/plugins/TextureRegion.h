@@ -11,13 +11,13 @@ struct TextureRegion {
     Texture* texture = nullptr; // may be null
     int32_t width = 0;          // pixels
     int32_t height = 0;
-    int32_t x = 0;              // top-left corner in the texture
+    int32_t x = 0; // top-left corner in the texture
     int32_t y = 0;
-    float umin = 0.0f;          // x / texture width
-    float umax = 0.0f;          // (x + width) / texture width
-    float vmin = 0.0f;          // y / texture height
-    float vmax = 0.0f;          // (y + height) / texture height
-    uint32_t flags = 0;         // passed through to the renderer
+    float umin = 0.0f;  // x / texture width
+    float umax = 0.0f;  // (x + width) / texture width
+    float vmin = 0.0f;  // y / texture height
+    float vmax = 0.0f;  // (y + height) / texture height
+    uint32_t flags = 0; // passed through to the renderer
 
     // Fills umin..vmax from the other fields and the texture's pixel size;
     // all four become 0 without a texture (or with an empty one).

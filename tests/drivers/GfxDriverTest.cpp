@@ -1,14 +1,14 @@
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RowMatrix.h"
 
-#include "support/ReferenceImage.h"
-#include "support/ScratchDir.h"
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
 #include "framework/plugins/Light.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "platform/Presentation.h"
+#include "support/ReferenceImage.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +21,29 @@ namespace {
 constexpr int kW = 160, kH = 120;
 
 std::unique_ptr<CImageData> MakeImage(int w, int h, const std::function<uint32_t(int, int)>& pixel,
-                                      int format = A8R8G8B8) {
+                                      int format = A8R8G8B8)
+{
     auto image = std::make_unique<CImageData>();
     image->Create(w, h, A8R8G8B8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(image->GetRow(y))[x] = pixel(x, y);
-    if (format != A8R8G8B8) image->ConvertSelfTo(format);
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(image->GetRow(y))[x] = pixel(x, y);
+    if (format != A8R8G8B8)
+        image->ConvertSelfTo(format);
     return image;
 }
 
-uint32_t Checker(int x, int y, int size, uint32_t a, uint32_t b) { return ((x / size + y / size) & 1) ? a : b; }
+uint32_t Checker(int x, int y, int size, uint32_t a, uint32_t b)
+{
+    return ((x / size + y / size) & 1) ? a : b;
+}
 
 using rowmatrix::LookAt;
 using rowmatrix::Ortho;
 using rowmatrix::Perspective;
 
-TextureRegion Region(Texture* t, int x, int y, int w, int h, uint32_t flags = 0) {
+TextureRegion Region(Texture* t, int x, int y, int w, int h, uint32_t flags = 0)
+{
     TextureRegion r;
     r.texture = t;
     r.x = x;
@@ -53,14 +60,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(driver.Init(kW, kH, 16, nullptr, 0, GetEnvironment())); }
     void TearDown() override { driver.Shutdown(); }
 
-    ::testing::AssertionResult Matches(const std::string& name) {
+    ::testing::AssertionResult Matches(const std::string& name)
+    {
         return MatchesReference(driver.BackBuffer().Pixels(), kW, kH, "drivers/" + std::string(name));
     }
-    void Background(uint32_t colour) {
+    void Background(uint32_t colour)
+    {
         driver.SetRenderState(kRenderStateBackground, colour, 0);
         driver.Clear(1, 1);
     }
-    void UseOrtho() {
+    void UseOrtho()
+    {
         float m[16], id[16];
         rowmatrix::Identity(id);
         Ortho(m, kW, kH);
@@ -69,7 +79,8 @@ protected:
         driver.SetTransform(2, id);
     }
     // A rotated square of half-size s centred at (cx, cy) in y-up pixels.
-    void RotatedQuad(float cx, float cy, float s, float degrees, const TextureRegion* region, uint32_t colour) {
+    void RotatedQuad(float cx, float cy, float s, float degrees, const TextureRegion* region, uint32_t colour)
+    {
         float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), sn = std::sin(a);
         float p[4][3];
         const float k[4][2] = {{-s, -s}, {s, -s}, {-s, s}, {s, s}};
@@ -84,7 +95,8 @@ protected:
     GfxDriver driver;
 };
 
-TEST_F(GfxDriverTest, QuadsInEachBlendMode) {
+TEST_F(GfxDriverTest, QuadsInEachBlendMode)
+{
     Background(0xFF336699);
     UseOrtho();
     Texture* checker = driver.CreateTextureFromImage(
@@ -108,7 +120,8 @@ TEST_F(GfxDriverTest, QuadsInEachBlendMode) {
     EXPECT_TRUE(Matches("quads_blending"));
 }
 
-TEST_F(GfxDriverTest, PerspectiveFloorWithDepth) {
+TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
+{
     Background(0xFF000000);
     float proj[16], view[16], id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Perspective(proj, 0.785398f, static_cast<float>(kW) / kH, 1.0f, 100.0f);
@@ -137,7 +150,8 @@ TEST_F(GfxDriverTest, PerspectiveFloorWithDepth) {
 }
 
 // A UV sphere of radius r with smooth corner normals, coloured by latitude.
-MeshData Sphere(float r, int slices, int stacks, uint32_t top, uint32_t bottom) {
+MeshData Sphere(float r, int slices, int stacks, uint32_t top, uint32_t bottom)
+{
     MeshData mesh;
     for (int j = 0; j <= stacks; ++j)
         for (int i = 0; i <= slices; ++i) {
@@ -168,7 +182,8 @@ MeshData Sphere(float r, int slices, int stacks, uint32_t top, uint32_t bottom) 
     return mesh;
 }
 
-TEST_F(GfxDriverTest, LitMeshesWithDepth) {
+TEST_F(GfxDriverTest, LitMeshesWithDepth)
+{
     Background(0xFF202840);
     float proj[16], view[16], world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Perspective(proj, 0.785398f, static_cast<float>(kW) / kH, 1.0f, 100.0f);
@@ -190,7 +205,7 @@ TEST_F(GfxDriverTest, LitMeshesWithDepth) {
     driver.SetRenderState(kRenderStateDepthOff, 0, 0);
     driver.SetTransform(0, world);
     driver.DrawMesh(plain, 0, 0);
-    world[12] = 0.9f;  // intersects the first ball
+    world[12] = 0.9f; // intersects the first ball
     world[13] = 0.5f;
     driver.SetTransform(0, world);
     driver.DrawMesh(coin, 0, 0);
@@ -210,14 +225,19 @@ TEST_F(GfxDriverTest, LitMeshesWithDepth) {
     EXPECT_EQ(driver.CreateMesh(nullptr, 0x152), 0);
 }
 
-TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint) {
+TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint)
+{
     Background(0xFF204020);
     // An asymmetric 8 x 8 picture: a red bar on the top, a green bar on the left.
-    Texture* tex = driver.CreateTextureFromImage(MakeImage(8, 8, [](int x, int y) -> uint32_t {
-                                                     if (y < 2) return 0xFFFF3030;
-                                                     if (x < 2) return 0xFF30FF30;
-                                                     return (x + y) % 3 ? 0x00000000 : 0xFFFFFFFF;
-                                                 }).get(),
+    Texture* tex = driver.CreateTextureFromImage(MakeImage(8, 8,
+                                                           [](int x, int y) -> uint32_t {
+                                                               if (y < 2)
+                                                                   return 0xFFFF3030;
+                                                               if (x < 2)
+                                                                   return 0xFF30FF30;
+                                                               return (x + y) % 3 ? 0x00000000 : 0xFFFFFFFF;
+                                                           })
+                                                     .get(),
                                                  nullptr, 0);
     driver.SetBlendMode(kBlendAlpha);
     const uint32_t flags[4] = {0, 0x4, 0x8, 0xC};
@@ -226,21 +246,22 @@ TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint) {
         driver.DrawSprite(8 + i * 36, 8, &r, 0xFFFFFFFF, 32, 32, -1, 0);
     }
     TextureRegion r = Region(tex, 0, 0, 8, 8);
-    driver.DrawSprite(8, 50, &r, 0xFFFFFFFF, -1, -1, -1, 0);           // own size
-    driver.DrawSprite(24, 50, &r, 0xFF8080FF, 64, 16, -1, 0);          // stretched, tinted
-    driver.DrawSprite(100, 50, &r, 0x80FFFFFF, 48, 48, -1, 0);         // half transparent
+    driver.DrawSprite(8, 50, &r, 0xFFFFFFFF, -1, -1, -1, 0);   // own size
+    driver.DrawSprite(24, 50, &r, 0xFF8080FF, 64, 16, -1, 0);  // stretched, tinted
+    driver.DrawSprite(100, 50, &r, 0x80FFFFFF, 48, 48, -1, 0); // half transparent
     TextureRegion part = Region(tex, 0, 0, 4, 4);
-    driver.DrawSprite(150, 110, &part, 0xFFFFFFFF, 20, 20, -1, 0);    // runs off the surface
+    driver.DrawSprite(150, 110, &part, 0xFFFFFFFF, 20, 20, -1, 0); // runs off the surface
     EXPECT_TRUE(Matches("sprites"));
     // Spot checks that do not depend on the reference: the mirrored copies
     // put the red bar at the bottom and the green bar at the right.
     const uint32_t* p = driver.BackBuffer().Pixels();
-    EXPECT_EQ(p[9 * kW + 8 + 20], 0xFFFF3030u);            // plain: top red
-    EXPECT_EQ(p[39 * kW + 2 * 36 + 8 + 20], 0xFFFF3030u);  // mirrored top-bottom: bottom red
-    EXPECT_EQ(p[20 * kW + 36 + 8 + 31], 0xFF30FF30u);      // mirrored left-right: right green
+    EXPECT_EQ(p[9 * kW + 8 + 20], 0xFFFF3030u);           // plain: top red
+    EXPECT_EQ(p[39 * kW + 2 * 36 + 8 + 20], 0xFFFF3030u); // mirrored top-bottom: bottom red
+    EXPECT_EQ(p[20 * kW + 36 + 8 + 31], 0xFF30FF30u);     // mirrored left-right: right green
 }
 
-TEST_F(GfxDriverTest, ClipRectLimitsDrawing) {
+TEST_F(GfxDriverTest, ClipRectLimitsDrawing)
+{
     Background(0xFF000000);
     UseOrtho();
     int clip[4] = {40, 30, 80, 60};
@@ -266,19 +287,24 @@ TEST_F(GfxDriverTest, ClipRectLimitsDrawing) {
 
 // A font picture of 16 x 6 cells whose glyph for character c is a block
 // (c % 5) + 2 pixels wide, with a grey anti-aliased column on its right.
-std::unique_ptr<CImageData> FontPicture(int cellW, int cellH, uint32_t background, uint32_t ink) {
+std::unique_ptr<CImageData> FontPicture(int cellW, int cellH, uint32_t background, uint32_t ink)
+{
     return MakeImage(cellW * 16, cellH * 6, [=](int x, int y) -> uint32_t {
         int c = 32 + (y / cellH) * 16 + x / cellW;
         int cx = x % cellW, cy = y % cellH;
         int width = c == ' ' ? 0 : c % 5 + 2;
-        if (cy < 2 || cy >= cellH - 2) return background;
-        if (cx < width) return ((cx + cy) % 4 == 0) ? 0xFFFF8000 : ink;
-        if (cx == width && width > 0) return 0xFF808080;
+        if (cy < 2 || cy >= cellH - 2)
+            return background;
+        if (cx < width)
+            return ((cx + cy) % 4 == 0) ? 0xFFFF8000 : ink;
+        if (cx == width && width > 0)
+            return 0xFF808080;
         return background;
     });
 }
 
-TEST_F(GfxDriverTest, TextInEachFontKind) {
+TEST_F(GfxDriverTest, TextInEachFontKind)
+{
     ScratchDir dir;
     CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
     ASSERT_NE(tga, nullptr);
@@ -315,18 +341,20 @@ TEST_F(GfxDriverTest, TextInEachFontKind) {
     driver.DrawTextEx(image, 4, 50, &line, 0xFFFFFF00, 0xFFFF0000, 0xFF000000, 0, 0, 0, 0);
     std::string console = "SwitchRenderer gfxdrv.dll\nquit_";
     driver.DrawText(builtIn, 4, 80, &console, 0xFFFFFFFF, 0);
-    std::string high = "\x80\xE4\x01";  // no glyphs: advance, draw nothing
+    std::string high = "\x80\xE4\x01"; // no glyphs: advance, draw nothing
     driver.DrawText(builtIn, 4, 100, &high, 0xFFFFFFFF, 0);
     EXPECT_TRUE(Matches("text"));
 }
 
-TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer) {
+TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer)
+{
     ScratchDir dir;
     CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
     std::string keyed = dir.File("keyed.tga");
-    auto picture = MakeImage(16, 16, [](int x, int y) -> uint32_t {
-        return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 40 ? 0xFFFFD020 : 0xFFFF00FF;
-    }, R8G8B8);
+    auto picture = MakeImage(
+        16, 16,
+        [](int x, int y) -> uint32_t { return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 40 ? 0xFFFFD020 : 0xFFFF00FF; },
+        R8G8B8);
     ASSERT_TRUE(tga->Save(keyed.c_str(), picture.get(), nullptr));
     Texture* plain = driver.LoadTexture(keyed.c_str(), 0, 0);
     Texture* withKey = driver.LoadTexture(keyed.c_str(), 0, 0xFFFF00FF);
@@ -338,11 +366,13 @@ TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer) {
     EXPECT_EQ(withKey->format, static_cast<uint32_t>(A8R8G8B8));
 
     // A colour picture with a separate alpha layer, as PNG pictures arrive.
-    auto colour = MakeImage(32, 8, [](int x, int) { return 0xFF000000u | (x * 8u << 16) | 0x4080u; }, X8R8G8B8);
+    auto colour = MakeImage(
+        32, 8, [](int x, int) { return 0xFF000000u | (x * 8u << 16) | 0x4080u; }, X8R8G8B8);
     auto alpha = std::make_unique<CImageData>();
     alpha->Create(32, 8, A8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 32; ++x) alpha->GetRow(y)[x] = static_cast<BYTE>(x * 8);
+        for (int x = 0; x < 32; ++x)
+            alpha->GetRow(y)[x] = static_cast<BYTE>(x * 8);
     Texture* layered = driver.CreateTextureFromImage(colour.get(), alpha.get(), 0);
     ASSERT_NE(layered, nullptr);
     EXPECT_EQ(layered->format, static_cast<uint32_t>(A8R8G8B8));
@@ -357,11 +387,12 @@ TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer) {
     driver.DrawSprite(10, 80, &c, 0xFFFFFFFF, 140, 30, -1, 0);
     EXPECT_TRUE(Matches("colour_key_alpha"));
     const uint32_t* p = driver.BackBuffer().Pixels();
-    EXPECT_EQ(p[21 * kW + 11], 0xFFFF00FFu);  // unkeyed corner stays magenta
-    EXPECT_EQ(p[21 * kW + 81], 0xFF4060C0u);  // keyed corner shows the frame
+    EXPECT_EQ(p[21 * kW + 11], 0xFFFF00FFu); // unkeyed corner stays magenta
+    EXPECT_EQ(p[21 * kW + 81], 0xFF4060C0u); // keyed corner shows the frame
 }
 
-TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame) {
+TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame)
+{
     ScratchDir dir;
     Background(0xFF102030);
     driver.SetBlendMode(kBlendAlpha);
@@ -369,7 +400,7 @@ TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame) {
     driver.Present(0, 0);
     std::vector<uint32_t> frame(driver.BackBuffer().Pixels(), driver.BackBuffer().Pixels() + kW * kH);
     EXPECT_NE(frame[20 * kW + 20], frame[0]);
-    driver.FillRect(0, 0, kW, kH, 0xFFFFFFFF, 0, 0, 0, 0);  // after Present: not in the shot
+    driver.FillRect(0, 0, kW, kH, 0xFFFFFFFF, 0, 0, 0, 0); // after Present: not in the shot
     std::string path = dir.File("shot1.tga");
     driver.SaveScreenshot(path.c_str());
     std::unique_ptr<CImageData> shot(GetImageLoader()->GetFormat("TGA Image")->Load(path.c_str()));
@@ -384,22 +415,29 @@ TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(GfxDriverTest, BadFilesGiveNullWithADiagnostic) {
+TEST_F(GfxDriverTest, BadFilesGiveNullWithADiagnostic)
+{
     ScratchDir dir;
     std::string garbage = dir.Put("garbage.tga", std::vector<unsigned char>{1, 2, 3, 4, 5});
     std::string oddFont = dir.File("odd.tga");
-    ASSERT_TRUE(GetImageLoader()->GetFormat("TGA Image")->Save(
-        oddFont.c_str(), MakeImage(17, 6, [](int, int) { return 0xFFFFFFFFu; }).get(), nullptr));
+    ASSERT_TRUE(GetImageLoader()
+                    ->GetFormat("TGA Image")
+                    ->Save(oddFont.c_str(), MakeImage(17, 6, [](int, int) { return 0xFFFFFFFFu; }).get(), nullptr));
     struct Case {
         const char* what;
         std::function<const void*()> load;
     } cases[] = {
-        {"missing texture", [&] { return static_cast<const void*>(driver.LoadTexture(dir.File("none.tga").c_str(), 0, 0)); }},
+        {"missing texture",
+         [&] { return static_cast<const void*>(driver.LoadTexture(dir.File("none.tga").c_str(), 0, 0)); }},
         {"garbage texture", [&] { return static_cast<const void*>(driver.LoadTexture(garbage.c_str(), 0, 0)); }},
-        {"unknown format", [&] { return static_cast<const void*>(driver.LoadTexture(dir.File("x.xyz").c_str(), 0, 0)); }},
-        {"missing font", [&] { return static_cast<const void*>(driver.LoadFont(dir.File("none.tga").c_str(), 34, 0xFF000000)); }},
-        {"garbage font image", [&] { return static_cast<const void*>(driver.LoadFontImage(garbage.c_str(), 0xFFFF00FF)); }},
-        {"font not 16 x 6 cells", [&] { return static_cast<const void*>(driver.LoadFont(oddFont.c_str(), 34, 0xFF000000)); }},
+        {"unknown format",
+         [&] { return static_cast<const void*>(driver.LoadTexture(dir.File("x.xyz").c_str(), 0, 0)); }},
+        {"missing font",
+         [&] { return static_cast<const void*>(driver.LoadFont(dir.File("none.tga").c_str(), 34, 0xFF000000)); }},
+        {"garbage font image",
+         [&] { return static_cast<const void*>(driver.LoadFontImage(garbage.c_str(), 0xFFFF00FF)); }},
+        {"font not 16 x 6 cells",
+         [&] { return static_cast<const void*>(driver.LoadFont(oddFont.c_str(), 34, 0xFF000000)); }},
     };
     for (const Case& c : cases) {
         ScopedLogCapture log;
@@ -418,21 +456,22 @@ TEST_F(GfxDriverTest, BadFilesGiveNullWithADiagnostic) {
     EXPECT_EQ(driver.BackBuffer().PixelsDrawn(), 0u);
 }
 
-TEST_F(GfxDriverTest, CutFontDrawsAnywhereWithoutOverflow) {
+TEST_F(GfxDriverTest, CutFontDrawsAnywhereWithoutOverflow)
+{
     // The game's big font cut after 16 bytes: a 512 x 192 header and two
     // bytes of pixels. What loads is a grid of opaque cells, each advancing
     // a whole cell, so a centred line of text is wider than the screen and
     // a caller's unsigned centring places it near the largest int.
     ScratchDir dir;
-    std::string cut = dir.Put("cut.igf", std::vector<unsigned char>{1, 24, 1, 0, 0, 0, 0x00, 0x02, 0xC0, 0x00, 0, 0, 0, 0,
-                                                                    0xFF, 0x00});
+    std::string cut = dir.Put(
+        "cut.igf", std::vector<unsigned char>{1, 24, 1, 0, 0, 0, 0x00, 0x02, 0xC0, 0x00, 0, 0, 0, 0, 0xFF, 0x00});
     IFont* font = driver.LoadFontImage(cut.c_str(), 0xFFFF00FF);
     ASSERT_NE(font, nullptr);
     const std::string line = "ROAD 1 WON! PRESS SPACE TO PLAY THE NEXT ROAD";
     const std::string lines = line + "\n" + line + "\n" + line;
     EXPECT_EQ(font->TextWidth(line), 33 * static_cast<int>(line.size()) - 1);
-    const int places[][2] = {{INT_MAX - 40, 10}, {2147483588, 2147483620}, {10, INT_MAX - 20}, {INT_MAX, INT_MAX},
-                             {INT_MIN, INT_MIN}};
+    const int places[][2] = {
+        {INT_MAX - 40, 10}, {2147483588, 2147483620}, {10, INT_MAX - 20}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
     for (const auto& at : places) {
         driver.DrawText(font, at[0], at[1], &lines, 0xFFFFFFFF, 0);
         driver.DrawTextEx(font, at[0], at[1], &lines, 0xFFFFFFFF, 0xFF808080, 0xFF000000, 0, 0, 0, 0);
@@ -443,9 +482,11 @@ TEST_F(GfxDriverTest, CutFontDrawsAnywhereWithoutOverflow) {
     EXPECT_GT(driver.BackBuffer().PixelsDrawn(), 0u);
 }
 
-TEST_F(GfxDriverTest, TransformsAreCopiedBack) {
+TEST_F(GfxDriverTest, TransformsAreCopiedBack)
+{
     float m[16], out[16];
-    for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i) * 0.5f;
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<float>(i) * 0.5f;
     driver.SetTransform(2, m);
     EXPECT_EQ(driver.GetTransform(out, 2), out);
     EXPECT_EQ(std::vector<float>(out, out + 16), std::vector<float>(m, m + 16));
@@ -464,4 +505,4 @@ TEST_F(GfxDriverTest, TransformsAreCopiedBack) {
     SetVsync(vsync);
 }
 
-}  // namespace
+} // namespace

@@ -17,37 +17,55 @@
 
 namespace {
 
-using Record = std::tuple<int, int, int, int>;  // kind, a, b, c
+using Record = std::tuple<int, int, int, int>; // kind, a, b, c
 
 class Recorder : public IListener<InputEvent> {
 public:
-    bool OnEvent(const InputEvent* e) override {
+    bool OnEvent(const InputEvent* e) override
+    {
         records.emplace_back(e->kind, e->a, e->b, e->c);
         return false;
     }
     std::vector<Record> records;
 };
 
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-TEST(ScanCodes, PhysicalKeysGiveTheirScanCodes) {
+TEST(ScanCodes, PhysicalKeysGiveTheirScanCodes)
+{
     const std::pair<SDL_Scancode, int> cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},    {SDL_SCANCODE_P, 25},        {SDL_SCANCODE_N, 49},
-        {SDL_SCANCODE_SPACE, 57},    {SDL_SCANCODE_F3, 61},       {SDL_SCANCODE_LEFT, 203},
-        {SDL_SCANCODE_RIGHT, 205},   {SDL_SCANCODE_UP, 200},      {SDL_SCANCODE_DOWN, 208},
-        {SDL_SCANCODE_RETURN, 28},   {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
-        {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_PAUSE, 197}, {SDL_SCANCODE_1, 2},
-        {SDL_SCANCODE_0, 11},        {SDL_SCANCODE_F11, 87},      {SDL_SCANCODE_UNKNOWN, 0},
-        {SDL_SCANCODE_AUDIOMUTE, 0}, {SDL_NUM_SCANCODES, 0},
+        {SDL_SCANCODE_ESCAPE, 1},
+        {SDL_SCANCODE_P, 25},
+        {SDL_SCANCODE_N, 49},
+        {SDL_SCANCODE_SPACE, 57},
+        {SDL_SCANCODE_F3, 61},
+        {SDL_SCANCODE_LEFT, 203},
+        {SDL_SCANCODE_RIGHT, 205},
+        {SDL_SCANCODE_UP, 200},
+        {SDL_SCANCODE_DOWN, 208},
+        {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_KP_ENTER, 156},
+        {SDL_SCANCODE_RCTRL, 157},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+        {SDL_SCANCODE_PAUSE, 197},
+        {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_F11, 87},
+        {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_AUDIOMUTE, 0},
+        {SDL_NUM_SCANCODES, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ScanCodeFromSdl(c.first), c.second) << c.first;
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanCodeFromSdl(c.first), c.second) << c.first;
 }
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = PlainProc;
         windowClass.lpszClassName = "InputTest";
@@ -58,14 +76,16 @@ protected:
         ASSERT_TRUE(input.Init(GetEnvironment(), window));
         input.AddListener(&recorder);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         input.RemoveListener(&recorder);
         input.Shutdown();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         DestroyWindow(window);
     }
     void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    void Key(Uint32 type, SDL_Scancode scancode, Uint16 mod = 0, bool repeat = false) {
+    void Key(Uint32 type, SDL_Scancode scancode, Uint16 mod = 0, bool repeat = false)
+    {
         SDL_Event e{};
         e.key.type = type;
         e.key.windowID = sdlId;
@@ -75,7 +95,8 @@ protected:
         e.key.keysym.mod = mod;
         Push(e);
     }
-    void Motion(int x, int y) {
+    void Motion(int x, int y)
+    {
         SDL_Event e{};
         e.motion.type = SDL_MOUSEMOTION;
         e.motion.windowID = sdlId;
@@ -83,7 +104,8 @@ protected:
         e.motion.y = y;
         Push(e);
     }
-    void Button(Uint32 type, Uint8 button, int x, int y) {
+    void Button(Uint32 type, Uint8 button, int x, int y)
+    {
         SDL_Event e{};
         e.button.type = type;
         e.button.windowID = sdlId;
@@ -99,34 +121,35 @@ protected:
     Recorder recorder;
 };
 
-TEST_F(InputTest, KeyRecordsCarryScanCodesAndModifiers) {
+TEST_F(InputTest, KeyRecordsCarryScanCodesAndModifiers)
+{
     Key(SDL_KEYDOWN, SDL_SCANCODE_P, KMOD_LSHIFT);
     Key(SDL_KEYUP, SDL_SCANCODE_P, KMOD_LCTRL | KMOD_RSHIFT);
     Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
-    Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, 0, true);  // held: repeats
+    Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, 0, true); // held: repeats
     Key(SDL_KEYUP, SDL_SCANCODE_LEFT);
-    Key(SDL_KEYDOWN, SDL_SCANCODE_AUDIOMUTE);      // no scan code: nothing
+    Key(SDL_KEYDOWN, SDL_SCANCODE_AUDIOMUTE); // no scan code: nothing
     std::vector<Record> expected = {
-        {kInputKeyDown, 25, 0, 2}, {kInputKeyUp, 25, 0, 3},
-        {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203},
-        {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203},
+        {kInputKeyDown, 25, 0, 2},    {kInputKeyUp, 25, 0, 3},    {kInputKeyDown, 203, 0, 0},
+        {kInputCharacter, 0, 0, 203}, {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203},
         {kInputKeyUp, 203, 0, 0},
     };
     EXPECT_EQ(recorder.records, expected);
 }
 
-TEST_F(InputTest, PressedSinceTheLastUpdate) {
+TEST_F(InputTest, PressedSinceTheLastUpdate)
+{
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
     EXPECT_TRUE(input.IsKeyDown(kKeySpace));
-    EXPECT_FALSE(input.WasKeyPressed(kKeySpace));  // reported from the next update on
+    EXPECT_FALSE(input.WasKeyPressed(kKeySpace)); // reported from the next update on
     input.Update(0.016f);
     EXPECT_TRUE(input.WasKeyPressed(kKeySpace));
-    EXPECT_TRUE(input.WasKeyPressed(kKeySpace));  // asking does not consume it
+    EXPECT_TRUE(input.WasKeyPressed(kKeySpace)); // asking does not consume it
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 0, true);
     Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
     EXPECT_FALSE(input.IsKeyDown(kKeySpace));
     input.Update(0.016f);
-    EXPECT_FALSE(input.WasKeyPressed(kKeySpace));  // a repeat is no new press
+    EXPECT_FALSE(input.WasKeyPressed(kKeySpace)); // a repeat is no new press
     // A tap between two updates still counts once.
     Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
@@ -139,7 +162,8 @@ TEST_F(InputTest, PressedSinceTheLastUpdate) {
     EXPECT_FALSE(input.WasKeyPressed(256));
 }
 
-TEST_F(InputTest, FixedStepsSeeEveryPressSinceThePreviousStep) {
+TEST_F(InputTest, FixedStepsSeeEveryPressSinceThePreviousStep)
+{
     // Tapped in one frame, two frames pass before the next fixed step.
     Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
@@ -150,7 +174,7 @@ TEST_F(InputTest, FixedStepsSeeEveryPressSinceThePreviousStep) {
     input.SetFixedStep(true);
     EXPECT_TRUE(input.WasKeyPressed(kKeyEscape));
     input.SetFixedStep(false);
-    EXPECT_FALSE(input.WasKeyPressed(kKeyEscape));  // between steps: the frame's answer
+    EXPECT_FALSE(input.WasKeyPressed(kKeyEscape)); // between steps: the frame's answer
     // It counts at one step only; a repeat is no new press.
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
     Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 0, true);
@@ -170,7 +194,8 @@ TEST_F(InputTest, FixedStepsSeeEveryPressSinceThePreviousStep) {
     input.SetFixedStep(false);
 }
 
-TEST_F(InputTest, PointerRecordsThroughTheLetterbox) {
+TEST_F(InputTest, PointerRecordsThroughTheLetterbox)
+{
     Motion(30, 40);
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 31, 41);
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 31, 41);
@@ -198,18 +223,20 @@ TEST_F(InputTest, PointerRecordsThroughTheLetterbox) {
     EXPECT_EQ(recorder.records.back(), Record(kInputPointerMoved, 50, 100, 2));
 }
 
-TEST_F(InputTest, TextArrivesAsWindows1252Characters) {
+TEST_F(InputTest, TextArrivesAsWindows1252Characters)
+{
     SDL_Event text{};
     text.text.type = SDL_TEXTINPUT;
     text.text.windowID = sdlId;
-    std::strcpy(text.text.text, "a\xC3\xA4\xE2\x82\xAC");  // a, a-umlaut, euro sign
+    std::strcpy(text.text.text, "a\xC3\xA4\xE2\x82\xAC"); // a, a-umlaut, euro sign
     Push(text);
     std::vector<Record> expected = {
         {kInputCharacter, 0, 0, 'a'}, {kInputCharacter, 0, 0, 0xE4}, {kInputCharacter, 0, 0, 0x80}};
     EXPECT_EQ(recorder.records, expected);
 }
 
-TEST_F(InputTest, InjectedTextOfAnyLengthArrivesWhole) {
+TEST_F(InputTest, InjectedTextOfAnyLengthArrivesWhole)
+{
     // 40 characters, the 31st and 32nd bytes one two-byte character: the
     // text is cut before it, not through it.
     std::string text = std::string(30, 'x') + "\xC3\xA4" + std::string(9, 'y');
@@ -224,7 +251,8 @@ TEST_F(InputTest, InjectedTextOfAnyLengthArrivesWhole) {
     EXPECT_FALSE(InjectKey(window, "Escpe", true));
 }
 
-TEST_F(InputTest, ShiftReversesTab) {
+TEST_F(InputTest, ShiftReversesTab)
+{
     EXPECT_FALSE(input.IsTabReversed());
     for (SDL_Scancode shift : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}) {
         Key(SDL_KEYDOWN, shift, KMOD_SHIFT);
@@ -234,7 +262,8 @@ TEST_F(InputTest, ShiftReversesTab) {
     }
 }
 
-TEST_F(InputTest, NothingAfterShutdown) {
+TEST_F(InputTest, NothingAfterShutdown)
+{
     Key(SDL_KEYDOWN, SDL_SCANCODE_N);
     input.Update(0);
     input.Shutdown();
@@ -252,4 +281,4 @@ TEST_F(InputTest, NothingAfterShutdown) {
     EXPECT_EQ(recorder.records.size(), before + 1);
 }
 
-}  // namespace
+} // namespace

@@ -9,13 +9,13 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/Texture.h"
 #include "framework/plugins/TextureRegion.h"
-#include "support/ScratchDir.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
 #include "imaging/DataPath.h"
 #include "platform/Presentation.h"
 #include "platform/SteppedClock.h"
+#include "support/ScratchDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,13 +29,15 @@
 
 namespace {
 
-std::string PluginPath(const char* name) {
+std::string PluginPath(const char* name)
+{
     const char* bin = std::getenv("VARNEK_BIN_DIR");
     return std::string(bin ? bin : ".") + "/" + name;
 }
 
 struct HeadlessApp : VarnekApp {
-    void Draw(IRenderer* r) override {
+    void Draw(IRenderer* r) override
+    {
         r->SetRenderState(kRenderStateBackground, 0xFF204060, 0);
         r->Clear(1, 1);
         r->SetBlendMode(kBlendAlpha);
@@ -43,7 +45,8 @@ struct HeadlessApp : VarnekApp {
         r->DrawText(font, 20, 20, &text, 0xFFFFFF00, 0);
         r->DrawSprite(100, 100, &sprite, 0xFFFFFFFF, 64, 64, -1, 0);
     }
-    void Update(float) override {
+    void Update(float) override
+    {
         ++passes;
         if (passes == 1) {
             // F3 as the keyboard sends it: the input plug-in latches it now,
@@ -70,7 +73,8 @@ struct HeadlessApp : VarnekApp {
     int shownWidth = 0;
 };
 
-TEST(PluginIntegration, RealPluginsDrawAFrameAndTakeAScreenshot) {
+TEST(PluginIntegration, RealPluginsDrawAFrameAndTakeAScreenshot)
+{
     EnableSteppedClock(true);
     SetSteppedClockSeconds(10.0);
     ScratchDir dir;
@@ -131,8 +135,9 @@ TEST(PluginIntegration, RealPluginsDrawAFrameAndTakeAScreenshot) {
     EXPECT_EQ(app.shown[100 * 640 + 108] & 0xFFFFFF, 0xFF8000u);
     int yellow = 0;
     for (int y = 20; y < 28; ++y)
-        for (int x = 20; x < 80; ++x) yellow += (app.shown[y * 640 + x] & 0xFFFFFF) == 0xFFFF00u;
+        for (int x = 20; x < 80; ++x)
+            yellow += (app.shown[y * 640 + x] & 0xFFFFFF) == 0xFFFF00u;
     EXPECT_GT(yellow, 20);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,8 @@
 namespace {
 
 // Screen pixel -> clip space for a W x H surface at w = 1.
-RasterVertex At(const Rasterizer& r, float x, float y, float z = 0.5f) {
+RasterVertex At(const Rasterizer& r, float x, float y, float z = 0.5f)
+{
     RasterVertex v;
     v.x = x / r.Width() * 2.0f - 1.0f;
     v.y = 1.0f - y / r.Height() * 2.0f;
@@ -18,7 +19,8 @@ RasterVertex At(const Rasterizer& r, float x, float y, float z = 0.5f) {
     return v;
 }
 
-RasterVertex Colored(RasterVertex v, uint32_t argb) {
+RasterVertex Colored(RasterVertex v, uint32_t argb)
+{
     v.a = static_cast<float>(argb >> 24);
     v.r = static_cast<float>((argb >> 16) & 0xFF);
     v.g = static_cast<float>((argb >> 8) & 0xFF);
@@ -26,16 +28,21 @@ RasterVertex Colored(RasterVertex v, uint32_t argb) {
     return v;
 }
 
-uint32_t Pixel(const Rasterizer& r, int x, int y) { return r.Pixels()[y * r.Width() + x]; }
+uint32_t Pixel(const Rasterizer& r, int x, int y)
+{
+    return r.Pixels()[y * r.Width() + x];
+}
 
-RasterState Flat(RasterBlend blend = RasterBlend::Opaque, bool depth = false) {
+RasterState Flat(RasterBlend blend = RasterBlend::Opaque, bool depth = false)
+{
     RasterState s;
     s.blend = blend;
     s.depthTest = s.depthWrite = depth;
     return s;
 }
 
-TEST(Rasterizer, SharedEdgesCoverEveryPixelExactlyOnce) {
+TEST(Rasterizer, SharedEdgesCoverEveryPixelExactlyOnce)
+{
     // A jittered grid of triangles drawn additively with a tiny colour: a pixel
     // hit twice (seam overlap) or never (crack) shows up as a wrong value.
     Rasterizer r(64, 64);
@@ -69,15 +76,17 @@ TEST(Rasterizer, SharedEdgesCoverEveryPixelExactlyOnce) {
         }
     int wrong = 0;
     for (int y = 8; y < 56; ++y)
-        for (int x = 8; x < 56; ++x) wrong += Pixel(r, x, y) != 0xFF010101u;
+        for (int x = 8; x < 56; ++x)
+            wrong += Pixel(r, x, y) != 0xFF010101u;
     EXPECT_EQ(wrong, 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(Rasterizer, DepthTestKeepsTheNearerTriangleInEitherOrder) {
+TEST(Rasterizer, DepthTestKeepsTheNearerTriangleInEitherOrder)
+{
     for (int order = 0; order < 2; ++order) {
         Rasterizer r(16, 16);
         r.Clear(true, 0xFF000000, true);
@@ -97,19 +106,30 @@ TEST(Rasterizer, DepthTestKeepsTheNearerTriangleInEitherOrder) {
     }
 }
 
-TEST(Rasterizer, NearPlaneClipsWithoutDrawingBehindTheEye) {
+TEST(Rasterizer, NearPlaneClipsWithoutDrawingBehindTheEye)
+{
     // One corner behind the eye (z < 0, w < 0): only the part in front is drawn
     // and nothing wraps around to the other side of the screen.
     Rasterizer r(32, 32);
     r.Clear(true, 0xFF000000, true);
     RasterVertex a, b, c;
-    a.x = -0.5f; a.y = -0.5f; a.z = 0.5f; a.w = 1.0f;
-    b.x = 0.5f; b.y = -0.5f; b.z = 0.5f; b.w = 1.0f;
-    c.x = 0.0f; c.y = 0.5f; c.z = -1.0f; c.w = -0.5f;
+    a.x = -0.5f;
+    a.y = -0.5f;
+    a.z = 0.5f;
+    a.w = 1.0f;
+    b.x = 0.5f;
+    b.y = -0.5f;
+    b.z = 0.5f;
+    b.w = 1.0f;
+    c.x = 0.0f;
+    c.y = 0.5f;
+    c.z = -1.0f;
+    c.w = -0.5f;
     r.DrawTriangle(a, b, c, Flat());
     int top = 0, bottom = 0;
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) (y < 16 ? top : bottom) += Pixel(r, x, y) != 0xFF000000u;
+        for (int x = 0; x < 32; ++x)
+            (y < 16 ? top : bottom) += Pixel(r, x, y) != 0xFF000000u;
     EXPECT_GT(bottom, 0);
     EXPECT_EQ(top, 0);
     // Wholly behind: nothing.
@@ -120,7 +140,8 @@ TEST(Rasterizer, NearPlaneClipsWithoutDrawingBehindTheEye) {
     EXPECT_EQ(r.PixelsDrawn(), 0u);
 }
 
-TEST(Rasterizer, TexturingIsPerspectiveCorrect) {
+TEST(Rasterizer, TexturingIsPerspectiveCorrect)
+{
     // Texture left half black, right half white, on a quad whose right edge is
     // four times as far away: u = 0.5 lands at the projection of the quad's
     // midpoint, well right of the screen midpoint of the two edges.
@@ -135,7 +156,12 @@ TEST(Rasterizer, TexturingIsPerspectiveCorrect) {
     // Left edge at x = -1, w = 1; right edge at x = +4 (w = 4) -> screen +1.
     auto corner = [](float x, float y, float w, float u) {
         RasterVertex v;
-        v.x = x; v.y = y; v.z = 0.5f * w; v.w = w; v.u = u; v.v = 0.5f;
+        v.x = x;
+        v.y = y;
+        v.z = 0.5f * w;
+        v.w = w;
+        v.u = u;
+        v.v = 0.5f;
         return v;
     };
     RasterVertex tl = corner(-1, 1, 1, 0), bl = corner(-1, -1, 1, 0);
@@ -147,30 +173,33 @@ TEST(Rasterizer, TexturingIsPerspectiveCorrect) {
     EXPECT_EQ(Pixel(r, 163, 50), 0xFFFFFFFFu);
 }
 
-TEST(Rasterizer, GouraudInterpolatesCornerColours) {
+TEST(Rasterizer, GouraudInterpolatesCornerColours)
+{
     Rasterizer r(90, 90);
     r.Clear(true, 0xFF000000, true);
     r.DrawTriangle(Colored(At(r, 0, 0), 0xFFFF0000), Colored(At(r, 90, 0), 0xFF00FF00),
                    Colored(At(r, 0, 90), 0xFF0000FF), Flat());
-    uint32_t c = Pixel(r, 29, 29);  // near the centroid (30, 30)
-    for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>((c >> shift) & 0xFF), 85, 4) << shift;
+    uint32_t c = Pixel(r, 29, 29); // near the centroid (30, 30)
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((c >> shift) & 0xFF), 85, 4) << shift;
     EXPECT_GT((Pixel(r, 1, 1) >> 16) & 0xFF, 240u);
 }
 
-TEST(Rasterizer, BlendModes) {
+TEST(Rasterizer, BlendModes)
+{
     struct Case {
         RasterBlend blend;
         uint32_t src;
         uint32_t expected;
     } cases[] = {
         {RasterBlend::Opaque, 0x80FF0000, 0xFFFF0000},
-        {RasterBlend::Opaque, 0x00FF0000, 0xFF204060},   // alpha 0 dropped
+        {RasterBlend::Opaque, 0x00FF0000, 0xFF204060}, // alpha 0 dropped
         {RasterBlend::AlphaTest, 0x7FFF0000, 0xFF204060},
         {RasterBlend::AlphaTest, 0x80FF0000, 0xFFFF0000},
         {RasterBlend::Alpha, 0x80FFFFFF, 0xFF90A0B0},
         {RasterBlend::Alpha, 0xFF123456, 0xFF123456},
         {RasterBlend::Alpha, 0x00FFFFFF, 0xFF204060},
-        {RasterBlend::Additive, 0xFFF0F0F0, 0xFFFFFFFF},  // saturates
+        {RasterBlend::Additive, 0xFFF0F0F0, 0xFFFFFFFF}, // saturates
         {RasterBlend::Additive, 0x80404040, 0xFF406080},
     };
     for (const Case& c : cases) {
@@ -183,7 +212,8 @@ TEST(Rasterizer, BlendModes) {
     }
 }
 
-TEST(Rasterizer, ClipRectLimitsEveryPrimitive) {
+TEST(Rasterizer, ClipRectLimitsEveryPrimitive)
+{
     Rasterizer r(20, 20);
     r.Clear(true, 0xFF000000, true);
     r.SetClipRect(5, 6, 4, 3);
@@ -216,8 +246,9 @@ TEST(Rasterizer, ClipRectLimitsEveryPrimitive) {
     EXPECT_EQ(clip[2], 20);
 }
 
-TEST(Rasterizer, SpritesScaleAndMirror) {
-    RasterTexture tex;  // 2 x 2: red green / blue white
+TEST(Rasterizer, SpritesScaleAndMirror)
+{
+    RasterTexture tex; // 2 x 2: red green / blue white
     tex.width = tex.height = 2;
     tex.pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     struct Case {
@@ -245,14 +276,15 @@ TEST(Rasterizer, SpritesScaleAndMirror) {
         sp.v1 = c.mirrorY ? 0.0f : 2.0f;
         r.DrawSprite(sp, s);
         EXPECT_EQ(Pixel(r, 1, 2), c.topLeft);
-        EXPECT_EQ(Pixel(r, 2, 3), c.topLeft);  // each texel covers 2 x 2 pixels
+        EXPECT_EQ(Pixel(r, 2, 3), c.topLeft); // each texel covers 2 x 2 pixels
         EXPECT_EQ(Pixel(r, 4, 5), c.bottomRight);
         EXPECT_EQ(Pixel(r, 5, 2), 0xFF000000u);
         EXPECT_EQ(Pixel(r, 1, 6), 0xFF000000u);
     }
 }
 
-TEST(Rasterizer, BilinearFilteringBlendsNeighbouringTexels) {
+TEST(Rasterizer, BilinearFilteringBlendsNeighbouringTexels)
+{
     RasterTexture tex;
     tex.width = 2;
     tex.height = 1;
@@ -282,7 +314,8 @@ TEST(Rasterizer, BilinearFilteringBlendsNeighbouringTexels) {
     }
 }
 
-TEST(Rasterizer, DegenerateAndHugeInputStaysSafe) {
+TEST(Rasterizer, DegenerateAndHugeInputStaysSafe)
+{
     Rasterizer r(16, 16);
     r.Clear(true, 0xFF000000, true);
     RasterVertex a = At(r, 1, 1), b = At(r, 1, 1), c = At(r, 1, 1);
@@ -292,7 +325,10 @@ TEST(Rasterizer, DegenerateAndHugeInputStaysSafe) {
     r.DrawTriangle(nan, a, At(r, 10, 10), Flat());
     EXPECT_EQ(r.PixelsDrawn(), 0u);
     RasterVertex big1, big2, big3;
-    big1.x = 1e30f; big2.y = -1e30f; big3.x = -1e30f; big3.y = 1e30f;
+    big1.x = 1e30f;
+    big2.y = -1e30f;
+    big3.x = -1e30f;
+    big3.y = 1e30f;
     r.DrawTriangle(big1, big2, big3, Flat());
     EXPECT_LE(r.PixelsDrawn(), 256u);
     r.FillRect(-1000000, -1000000, 2147483647, 2147483647, 0xFFFFFFFF, RasterBlend::Opaque);
@@ -301,7 +337,7 @@ TEST(Rasterizer, DegenerateAndHugeInputStaysSafe) {
     EXPECT_EQ(r.Width(), 16);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -317,7 +353,8 @@ struct SceneResult {
 
 // With `border`, the texture carries its repeated edge (RasterTexture::
 // Prepare), which changes how it is read but not what is drawn.
-SceneResult DrawBusyScene(bool border) {
+SceneResult DrawBusyScene(bool border)
+{
     Rasterizer r(97, 83);
     r.Clear(true, 0xFF336699, true);
     r.SetClipRect(3, 2, 90, 78);
@@ -330,7 +367,8 @@ SceneResult DrawBusyScene(bool border) {
             tex.pixels.push_back((alpha << 24) | static_cast<uint32_t>(x * 19 % 256) << 16 |
                                  static_cast<uint32_t>(y * 29 % 256) << 8 | static_cast<uint32_t>((x * y * 7) % 256));
         }
-    if (border) tex.Prepare();
+    if (border)
+        tex.Prepare();
     srand(11);
     auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
     const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
@@ -346,7 +384,7 @@ SceneResult DrawBusyScene(bool border) {
         bool gouraud = i % 5 < 2;
         RasterVertex v[3];
         for (RasterVertex& c : v) {
-            float w = i % 2 ? random(0.5f, 4.0f) : 1.0f;  // perspective on every other one
+            float w = i % 2 ? random(0.5f, 4.0f) : 1.0f; // perspective on every other one
             c.x = random(-1.3f, 1.3f) * w;
             c.y = random(-1.3f, 1.3f) * w;
             c.z = random(0.05f, 0.95f) * w;
@@ -411,7 +449,8 @@ SceneResult DrawBusyScene(bool border) {
         s.cull = i / 3 % 3;
         s.alphaReference = static_cast<uint8_t>(i == 4 ? 0x80 : 0);
         r.DrawTriangles(grid.data(), grid.size(), cells.data(), cells.size(), s);
-        for (RasterVertex& c : grid) c.z *= 0.9f;
+        for (RasterVertex& c : grid)
+            c.z *= 0.9f;
     }
     SceneResult out;
     out.colour.assign(r.Pixels(), r.Pixels() + r.Width() * r.Height());
@@ -425,7 +464,8 @@ SceneResult DrawBusyScene(bool border) {
 // so.
 class KernelWidth : public ::testing::TestWithParam<int> {};
 
-TEST_P(KernelWidth, EveryTextureLayoutDrawsWhatOnePixelAtATimeDraws) {
+TEST_P(KernelWidth, EveryTextureLayoutDrawsWhatOnePixelAtATimeDraws)
+{
     const int width = GetParam();
     if (width > Rasterizer::WidestKernel())
         GTEST_SKIP() << "this processor has no " << width << "-pixel kernels (the widest it has draws "
@@ -443,7 +483,8 @@ TEST_P(KernelWidth, EveryTextureLayoutDrawsWhatOnePixelAtATimeDraws) {
             bool differs = reference.colour[i] != other.colour[i];
             colourDiffers += differs;
             depthDiffers += reference.depth[i] != other.depth[i];
-            if (differs && first < 0) first = static_cast<int>(i);
+            if (differs && first < 0)
+                first = static_cast<int>(i);
         }
         EXPECT_EQ(colourDiffers, 0) << width << " pixels at a time, border " << border << ", first at " << first % 97
                                     << ", " << first / 97;
@@ -457,11 +498,12 @@ INSTANTIATE_TEST_SUITE_P(Rasterizer, KernelWidth, ::testing::Values(1, 8, 16),
                              return std::to_string(info.param) + "Pixels";
                          });
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw) {
+TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
+{
     // A fan of Gouraud triangles, one corner behind the eye (so clipped), one
     // triple naming a vertex that does not exist (skipped).
     std::vector<RasterVertex> v(7);
@@ -474,9 +516,9 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw) {
         v[i].r = static_cast<float>(40 * i);
         v[i].g = 255.0f - static_cast<float>(30 * i);
     }
-    v[6].z = 0.2f;  // the centre
+    v[6].z = 0.2f; // the centre
     v[6].w = 1.0f;
-    v[3].z = -0.5f;  // behind the eye
+    v[3].z = -0.5f; // behind the eye
     v[3].w = -0.2f;
     const std::vector<uint32_t> indices = {6, 0, 1, 6, 1, 2, 6, 2, 3, 6, 3, 4, 6, 4, 5, 6, 5, 0, 6, 0, 99};
     RasterState s = Flat(RasterBlend::Opaque, true);
@@ -485,7 +527,8 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw) {
     separate.Clear(true, 0xFF000000, true);
     shared.DrawTriangles(v.data(), v.size(), indices.data(), indices.size(), s);
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        if (indices[t + 2] >= v.size()) continue;
+        if (indices[t + 2] >= v.size())
+            continue;
         separate.DrawTriangle(v[indices[t]], v[indices[t + 1]], v[indices[t + 2]], s);
     }
     EXPECT_GT(shared.PixelsDrawn(), 500u);
@@ -496,4 +539,4 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw) {
     EXPECT_EQ(differs, 0);
 }
 
-}  // namespace
+} // namespace

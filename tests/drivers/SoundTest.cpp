@@ -2,8 +2,8 @@
 #include "drivers/audiodrv/SoundDriver.h"
 #include "drivers/audiodrv/WavData.h"
 
-#include "support/ScratchDir.h"
 #include "framework/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +19,30 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Put16(Bytes& b, unsigned v) {
+void Put16(Bytes& b, unsigned v)
+{
     b.push_back(v & 0xFF);
     b.push_back((v >> 8) & 0xFF);
 }
-void Put32(Bytes& b, uint32_t v) {
+void Put32(Bytes& b, uint32_t v)
+{
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
-void PutTag(Bytes& b, const char* tag) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
+void PutTag(Bytes& b, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(tag[i]));
 }
 
 struct WavSpec {
     unsigned tag = 1, channels = 1, bits = 16, rate = 22050;
-    int blockAlign = -1;  // -1: the right one
+    int blockAlign = -1; // -1: the right one
 };
 
 // A WAV file of a sine wave; sampleCount frames.
-Bytes MakeWav(const WavSpec& s, size_t frames, double hertz = 441.0) {
+Bytes MakeWav(const WavSpec& s, size_t frames, double hertz = 441.0)
+{
     Bytes data;
     for (size_t i = 0; i < frames; ++i) {
         double v = std::sin(2 * 3.14159265358979 * hertz * i / s.rate) * 0.5;
@@ -67,7 +72,8 @@ Bytes MakeWav(const WavSpec& s, size_t frames, double hertz = 441.0) {
     return b;
 }
 
-TEST(WavData, ReadsEveryPlayableLayout) {
+TEST(WavData, ReadsEveryPlayableLayout)
+{
     struct Case {
         unsigned channels, bits;
     } cases[] = {{1, 8}, {1, 16}, {2, 8}, {2, 16}};
@@ -88,7 +94,8 @@ TEST(WavData, ReadsEveryPlayableLayout) {
     }
 }
 
-TEST(WavData, RejectsWhatItCannotPlay) {
+TEST(WavData, RejectsWhatItCannotPlay)
+{
     WavSpec good;
     auto with = [&](const std::function<void(Bytes&)>& change) {
         Bytes b = MakeWav(good, 50);
@@ -107,19 +114,30 @@ TEST(WavData, RejectsWhatItCannotPlay) {
         {"empty", {}},
         {"not RIFF", with([](Bytes& b) { b[0] = 'X'; })},
         {"truncated", with([](Bytes& b) { b.resize(b.size() - 7); })},
-        {"lying data size", with([](Bytes& b) { b[40] = 0xFF; b[41] = 0xFF; b[42] = 0xFF; b[43] = 0x7F; })},
+        {"lying data size", with([](Bytes& b) {
+             b[40] = 0xFF;
+             b[41] = 0xFF;
+             b[42] = 0xFF;
+             b[43] = 0x7F;
+         })},
         {"lying format size", with([](Bytes& b) { b[16] = 0xF0; })},
-        {"float samples", spec([](WavSpec& s) { s.tag = 3; s.bits = 32; })},
+        {"float samples", spec([](WavSpec& s) {
+             s.tag = 3;
+             s.bits = 32;
+         })},
         {"compressed", spec([](WavSpec& s) { s.tag = 2; })},
         {"24 bit", spec([](WavSpec& s) { s.bits = 24; })},
         {"three channels", spec([](WavSpec& s) { s.channels = 3; })},
         {"wrong block size", spec([](WavSpec& s) { s.blockAlign = 7; })},
         {"zero rate", spec([](WavSpec& s) { s.rate = 0; })},
-        {"no samples", with([](Bytes& b) { b.resize(44); b[40] = b[41] = b[42] = b[43] = 0; })},
+        {"no samples", with([](Bytes& b) {
+             b.resize(44);
+             b[40] = b[41] = b[42] = b[43] = 0;
+         })},
         {"no data chunk", with([](Bytes& b) { b[36] = 'x'; })},
     };
     ScratchDir dir;
-    SoundDriver driver;  // no device: loading still works, playing does nothing
+    SoundDriver driver; // no device: loading still works, playing does nothing
     for (const Case& c : cases) {
         WavData wav;
         std::string why;
@@ -150,25 +168,30 @@ struct Segment {
     double hertz = 0;
 };
 
-Segment Measure(const std::vector<int16_t>& out, int rate) {
+Segment Measure(const std::vector<int16_t>& out, int rate)
+{
     Segment s;
     size_t frames = out.size() / 2, last = 0;
     bool found = false;
     for (size_t i = 0; i < frames; ++i)
         if (out[2 * i] != 0 || out[2 * i + 1] != 0) {
-            if (!found) s.first = i;
+            if (!found)
+                s.first = i;
             found = true;
             last = i;
         }
-    if (!found) return s;
+    if (!found)
+        return s;
     s.length = last - s.first + 1;
     int crossings = 0;
-    for (size_t i = s.first + 1; i <= last; ++i) crossings += (out[2 * i - 2] < 0) != (out[2 * i] < 0);
+    for (size_t i = s.first + 1; i <= last; ++i)
+        crossings += (out[2 * i - 2] < 0) != (out[2 * i] < 0);
     s.hertz = crossings / 2.0 / (static_cast<double>(s.length) / rate);
     return s;
 }
 
-WavData Sine(int rate, size_t frames, double hertz) {
+WavData Sine(int rate, size_t frames, double hertz)
+{
     WavSpec s;
     s.rate = static_cast<unsigned>(rate);
     Bytes b = MakeWav(s, frames, hertz);
@@ -177,10 +200,11 @@ WavData Sine(int rate, size_t frames, double hertz) {
     return wav;
 }
 
-TEST(AudioMixer, DoubleRateHalvesLengthAndDoublesPitch) {
+TEST(AudioMixer, DoubleRateHalvesLengthAndDoublesPitch)
+{
     for (int factor : {1, 2}) {
         AudioMixer mixer(44100);
-        int32_t h = mixer.Add(Sine(22050, 2205, 441.0));  // 0.1 s
+        int32_t h = mixer.Add(Sine(22050, 2205, 441.0)); // 0.1 s
         ASSERT_TRUE(mixer.SetFrequency(h, 22050 * factor));
         ASSERT_TRUE(mixer.Play(h, false));
         std::vector<int16_t> out(44100 * 2);
@@ -192,7 +216,8 @@ TEST(AudioMixer, DoubleRateHalvesLengthAndDoublesPitch) {
     }
 }
 
-TEST(AudioMixer, RateChangeWhilePlayingGlidesWithoutAJump) {
+TEST(AudioMixer, RateChangeWhilePlayingGlidesWithoutAJump)
+{
     AudioMixer mixer(44100);
     int32_t h = mixer.Add(Sine(44100, 44100, 200.0));
     mixer.Play(h, false);
@@ -203,27 +228,29 @@ TEST(AudioMixer, RateChangeWhilePlayingGlidesWithoutAJump) {
     // The first frame after the change continues the wave: no step bigger
     // than the wave's own slope.
     int maxStep = 0;
-    for (size_t i = 1; i < 1000; ++i) maxStep = std::max(maxStep, std::abs(a[2 * i] - a[2 * i - 2]));
+    for (size_t i = 1; i < 1000; ++i)
+        maxStep = std::max(maxStep, std::abs(a[2 * i] - a[2 * i - 2]));
     EXPECT_LE(std::abs(b[0] - a[2 * 999]), maxStep + 2);
 }
 
-TEST(AudioMixer, OverlapLoopsAndStops) {
+TEST(AudioMixer, OverlapLoopsAndStops)
+{
     AudioMixer mixer(22050);
     int32_t h = mixer.Add(Sine(22050, 100, 441.0));
     int32_t other = mixer.Add(Sine(22050, 100, 882.0));
     EXPECT_TRUE(mixer.Play(h, false));
-    EXPECT_TRUE(mixer.Play(h, false));  // the same sound overlaps itself
+    EXPECT_TRUE(mixer.Play(h, false)); // the same sound overlaps itself
     EXPECT_EQ(mixer.ActiveVoices(), 2u);
     std::vector<int16_t> out(400 * 2);
     mixer.Mix(out.data(), 400);
     EXPECT_EQ(mixer.ActiveVoices(), 0u);
     EXPECT_TRUE(mixer.Play(h, true));
-    EXPECT_TRUE(mixer.Play(h, true));  // a second loop of the same sound is not started
+    EXPECT_TRUE(mixer.Play(h, true)); // a second loop of the same sound is not started
     EXPECT_EQ(mixer.ActiveVoices(), 1u);
     mixer.Play(other, false);
     mixer.Mix(out.data(), 400);
     EXPECT_TRUE(mixer.IsLooping(h));
-    EXPECT_NE(out[2 * 399], 0);  // still sounding after four lengths
+    EXPECT_NE(out[2 * 399], 0); // still sounding after four lengths
     EXPECT_TRUE(mixer.Stop(h));
     EXPECT_FALSE(mixer.IsLooping(h));
     mixer.Play(h, true);
@@ -238,7 +265,8 @@ TEST(AudioMixer, OverlapLoopsAndStops) {
 // The plug-in on SDL's disk driver, which writes the mixed output to a file.
 class DiskSound : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         out = dir.File("out.raw");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
@@ -247,25 +275,30 @@ protected:
         sound = driver.LoadSound(dir.Put("tone.wav", MakeWav(WavSpec{}, 2205, 441.0)).c_str(), 0, 1);
         ASSERT_NE(sound, 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         driver.Shutdown();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     // Waits for the device thread (not for time): until done() or a generous
     // deadline that only guards against a stalled device.
-    bool WaitFor(const std::function<bool()>& done) {
+    bool WaitFor(const std::function<bool()>& done)
+    {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::yield();
         }
         return true;
     }
-    void WaitFrames(uint64_t frames) {
+    void WaitFrames(uint64_t frames)
+    {
         uint64_t target = driver.FramesMixed() + frames;
         ASSERT_TRUE(WaitFor([&] { return driver.FramesMixed() >= target; }));
     }
-    std::vector<int16_t> Captured() {
+    std::vector<int16_t> Captured()
+    {
         driver.Shutdown();
         std::ifstream in(out, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -280,7 +313,8 @@ protected:
     int32_t sound = 0;
 };
 
-TEST_F(DiskSound, PlayedSoundAppearsInTheOutput) {
+TEST_F(DiskSound, PlayedSoundAppearsInTheOutput)
+{
     ASSERT_TRUE(driver.Play(sound, 0));
     ASSERT_TRUE(WaitFor([&] { return driver.ActiveVoices() == 0; }));
     WaitFrames(2048);
@@ -289,7 +323,8 @@ TEST_F(DiskSound, PlayedSoundAppearsInTheOutput) {
     EXPECT_NEAR(s.hertz, 441.0, 441.0 * 0.03);
 }
 
-TEST_F(DiskSound, DoubleFrequencyHalvesLengthAndDoublesPitch) {
+TEST_F(DiskSound, DoubleFrequencyHalvesLengthAndDoublesPitch)
+{
     ASSERT_TRUE(driver.SetFrequency(sound, 44100));
     ASSERT_TRUE(driver.Play(sound, 0));
     ASSERT_TRUE(WaitFor([&] { return driver.ActiveVoices() == 0; }));
@@ -299,7 +334,8 @@ TEST_F(DiskSound, DoubleFrequencyHalvesLengthAndDoublesPitch) {
     EXPECT_NEAR(s.hertz, 882.0, 882.0 * 0.03);
 }
 
-TEST_F(DiskSound, LoopContinuesUntilStop) {
+TEST_F(DiskSound, LoopContinuesUntilStop)
+{
     ASSERT_TRUE(driver.PlayLooped(sound));
     WaitFrames(4410 * 4);
     EXPECT_EQ(driver.ActiveVoices(), 1u);
@@ -310,7 +346,8 @@ TEST_F(DiskSound, LoopContinuesUntilStop) {
     EXPECT_EQ(driver.ActiveVoices(), 0u);
 }
 
-TEST_F(DiskSound, StopAllSilencesEverything) {
+TEST_F(DiskSound, StopAllSilencesEverything)
+{
     ASSERT_TRUE(driver.PlayLooped(sound));
     ASSERT_TRUE(driver.Play(sound, 0));
     WaitFrames(2048);
@@ -324,4 +361,4 @@ TEST_F(DiskSound, StopAllSilencesEverything) {
     EXPECT_GE(samples.size() / 2 - (s.first + s.length), 4096u);
 }
 
-}  // namespace
+} // namespace

@@ -59,8 +59,15 @@ public:
     // Runs quorrel with a fixed clock step and seed; returns its exit code.
     int Run(int frames, const std::string& input, const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> args = {(m_dir / "quorrel").string(), "--frames", std::to_string(frames),
-                                         "--fixed-delta", "0.05", "--seed", "1", "--input", input};
+        std::vector<std::string> args = {(m_dir / "quorrel").string(),
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fixed-delta",
+                                         "0.05",
+                                         "--seed",
+                                         "1",
+                                         "--input",
+                                         input};
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string errors = ErrorsPath();
         std::vector<char*> argv;
@@ -240,8 +247,9 @@ TEST(QuorrelRun, RendererSwitchKeepsThePictures)
          play + "60:tap:F11;62:text:SwitchRenderer audiodrv.dll;64:tap:Return;68:text:SwitchRenderer "
                 "gfxdrv.dll;70:tap:Return;72:tap:F11;90:tap:F3",
          play + "60:tap:F11;72:tap:F11;90:tap:F3"},
-        {"chooser", "45:tap:N;48:text:7;50:tap:F11;52:text:SwitchRenderer gfxdrv.dll;54:tap:Return;56:tap:F11;"
-                    "60:tap:F3",
+        {"chooser",
+         "45:tap:N;48:text:7;50:tap:F11;52:text:SwitchRenderer gfxdrv.dll;54:tap:Return;56:tap:F11;"
+         "60:tap:F3",
          "45:tap:N;48:text:7;50:tap:F11;56:tap:F11;60:tap:F3"},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
+#include "LogCapture.h"
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
 #include "framework/GameState.h"
 #include "framework/IEnvironment.h"
 #include "framework/VarnekApp.h"
-#include "LogCapture.h"
 #include "platform/SteppedClock.h"
 #include "support/ScriptedApp.h"
 
@@ -86,7 +86,7 @@ TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
     app.script = [&](TestApp& a) {
         ticksAtUpdate.push_back(a.ticks);
         if (a.passes == 1) {
-            AdvanceSteppedClock(0.12);  // two steps due, 0.02 s left over
+            AdvanceSteppedClock(0.12); // two steps due, 0.02 s left over
         } else if (a.passes == 2) {
             AdvanceSteppedClock(2.0);
         } else {
@@ -100,7 +100,7 @@ TEST_F(AppTest, StallRunsTwentyStepsAndDropsTheBacklog)
     EXPECT_EQ(ticksAtUpdate[1], 2);
     EXPECT_EQ(ticksAtUpdate[2], 22);
     EXPECT_NEAR(app.deltas[1], 0.12f, 1e-4);
-    EXPECT_NEAR(app.deltas[2], 0.25f, 1e-6);  // the most one pass hands on
+    EXPECT_NEAR(app.deltas[2], 0.25f, 1e-6); // the most one pass hands on
 }
 
 TEST_F(AppTest, TimeAwayIsHandedOnAQuarterSecondAtMost)
@@ -115,7 +115,7 @@ TEST_F(AppTest, TimeAwayIsHandedOnAQuarterSecondAtMost)
             AdvanceSteppedClock(3.0);
             a.Post(WM_ACTIVATE, WA_ACTIVE);
         } else if (a.passes == 3) {
-            AdvanceSteppedClock(0.2);  // under the cap: handed on whole
+            AdvanceSteppedClock(0.2); // under the cap: handed on whole
         } else {
             a.RequestQuit(0);
         }
@@ -157,8 +157,8 @@ TEST_F(AppTest, CloseEndsThePassWithTheShutdownSequence)
         }
     };
     EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(journal, (Journal{"TSNoted enter", "WM_CLOSE handled, window alive", "update in pass 2",
-                                "TSNoted exit", "TSNoted deleted", "OnDestroy with 0 states, window alive"}));
+    EXPECT_EQ(journal, (Journal{"TSNoted enter", "WM_CLOSE handled, window alive", "update in pass 2", "TSNoted exit",
+                                "TSNoted deleted", "OnDestroy with 0 states, window alive"}));
     EXPECT_EQ(app.GetWindow(), nullptr);
     EXPECT_EQ(app.passes, 2);
 }
@@ -246,7 +246,7 @@ TEST(CommandLine, SplitsAtBlanksOutsideQuotes)
         {"quorrel \"\" x", {"quorrel", "", "x"}},
         {"quorrel \"open ended", {"quorrel", "open ended"}},
         {"quorrel \"", {"quorrel", ""}},
-        {"ab\"c d\"e", {"abc d", "e"}},  // the quoted text joins what came before
+        {"ab\"c d\"e", {"abc d", "e"}}, // the quoted text joins what came before
         {"", {}},
     };
     for (const Case& c : cases)

@@ -1,6 +1,6 @@
+#include "LogCapture.h"
 #include "framework/CEventQueue.h"
 #include "framework/EventSource.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST_F(EventQueueTest, DeliversListenerByListenerInPostingOrder)
 {
     queue.AddListener(&a);
     queue.AddListener(&b);
-    queue.AddListener(&a);  // a second add is ignored
+    queue.AddListener(&a); // a second add is ignored
     queue.Post("Test.Ping", "1", 7);
     queue.Post("Test.Unknown", "dropped");
     queue.Post("Test.Ping", "2");
@@ -189,10 +189,10 @@ TEST_F(EventQueueTest, ListenersChangeThroughTheQueuesOwnEvents)
     size_t before = queue.ListenerCount();
     queue.Post("Queue.AddListener", reinterpret_cast<intptr_t>(&a));
     queue.Post("Queue.AddListener", reinterpret_cast<intptr_t>(&a));
-    EXPECT_FALSE(queue.HasListener(&a));  // takes effect on delivery
+    EXPECT_FALSE(queue.HasListener(&a)); // takes effect on delivery
     queue.Dispatch();
     EXPECT_EQ(queue.ListenerCount(), before + 1);
-    EXPECT_TRUE(journal.empty());  // added during the dispatch that carried the request
+    EXPECT_TRUE(journal.empty()); // added during the dispatch that carried the request
 
     queue.Post("Test.Ping", "x");
     queue.Post("Queue.RemoveListener", reinterpret_cast<intptr_t>(&a));
@@ -212,10 +212,12 @@ TEST(EventQueueLifetime, ReportsNamesLeftRegisteredAtDestruction)
         int32_t gone = queue.RegisterEvent("App.Gone");
         queue.UnregisterEvent(gone);
     }
-    EXPECT_EQ(log.Lines(), (Journal{"CEventQueue 2 Events not unregistered!\n", "Event App.AlsoLeft\n",
-                                    "Event App.Left\n"}));
+    EXPECT_EQ(log.Lines(),
+              (Journal{"CEventQueue 2 Events not unregistered!\n", "Event App.AlsoLeft\n", "Event App.Left\n"}));
     log.Clear();
-    { CEventQueue clean; }
+    {
+        CEventQueue clean;
+    }
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -274,7 +276,7 @@ TEST(EventSource, ChangesDuringDispatchApplyWhenTheOutermostEnds)
         if (value == 1) {
             source.RemoveListener(&second);
             source.AddListener(&third);
-            source.Dispatch(2);  // nested: changes stay pending
+            source.Dispatch(2); // nested: changes stay pending
             EXPECT_FALSE(source.HasListener(&third));
         }
     };
@@ -311,7 +313,7 @@ TEST(EventSource, DrainingListenerQueuesKeepsListenerChangesPending)
     first.action = [&](int) {
         source.RemoveListener(&second);
         EXPECT_TRUE(source.HasListener(&second));
-        first.QueueRecord(9);  // waits for the next drain
+        first.QueueRecord(9); // waits for the next drain
     };
     first.QueueRecord(1);
     second.QueueRecord(2);

@@ -21,7 +21,10 @@ std::string BinPath(const char* program)
     return std::string(binDir != nullptr ? binDir : "../../bin") + "/" + program;
 }
 
-std::string QuorrelPath() { return BinPath("quorrel"); }
+std::string QuorrelPath()
+{
+    return BinPath("quorrel");
+}
 
 // Starts quorrel with the environment changes applied in the child only.
 // A pendingSignal other than 0 is blocked and raised before the program

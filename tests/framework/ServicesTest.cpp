@@ -1,7 +1,7 @@
+#include "LogCapture.h"
 #include "framework/ClassRegistry.h"
 #include "framework/IEnvironment.h"
 #include "framework/VariableRegistry.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,14 @@ TEST(Environment, ServiceMayRemoveAnotherWhileBeingTold)
 
 namespace {
 int g_first, g_second;
-GameState* MakeFirst() { return reinterpret_cast<GameState*>(&g_first); }
-GameState* MakeSecond() { return reinterpret_cast<GameState*>(&g_second); }
+GameState* MakeFirst()
+{
+    return reinterpret_cast<GameState*>(&g_first);
+}
+GameState* MakeSecond()
+{
+    return reinterpret_cast<GameState*>(&g_second);
+}
 } // namespace
 
 TEST(ClassRegistry, ReplaceDecidesWhetherATakenNameIsOverwritten)

@@ -1,9 +1,9 @@
+#include "framework/StateMachine.h"
+#include "LogCapture.h"
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
 #include "framework/GameState.h"
-#include "framework/StateMachine.h"
 #include "framework/StateRequest.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST_F(StateMachineTest, PushPausesTheTopAndPopResumesIt)
     machine.PushState(new JournalState("high"));
     machine.PopState();
     machine.PopState();
-    machine.PopState();  // empty: nothing
+    machine.PopState(); // empty: nothing
     EXPECT_EQ(journal, (Journal{"low enter", "low pause", "high enter", "high exit", "high deleted", "low resume",
                                 "low exit", "low deleted"}));
     journal.clear();
@@ -107,7 +107,7 @@ TEST_F(StateMachineTest, PushPausesTheTopAndPopResumesIt)
 
 TEST_F(StateMachineTest, OnlyTheTopStateGetsTimeTicksAndNotifications)
 {
-    EXPECT_TRUE(machine.OnEvent(nullptr));  // empty stack: still handled, nothing else
+    EXPECT_TRUE(machine.OnEvent(nullptr)); // empty stack: still handled, nothing else
     machine.PushState(new JournalState("a"));
     machine.PushState(new JournalState("b"));
     machine.PushState(new JournalState("c"));
@@ -148,8 +148,8 @@ TEST_F(StateMachineTest, UnregisteredRequestsLeaveTheStackAndWarn)
     machine.PushState(current);
     journal.clear();
     machine.ExecuteChangeRequest(Request("GSNowhere( Road=3 )"));
-    machine.ExecuteChangeRequest(Request("TSJournal ( Road=3 )"));  // the blank stays in the name
-    machine.ExecutePushRequest(Request("TSJournal( Road=3 )"));     // pushes take the text as the name
+    machine.ExecuteChangeRequest(Request("TSJournal ( Road=3 )")); // the blank stays in the name
+    machine.ExecutePushRequest(Request("TSJournal( Road=3 )"));    // pushes take the text as the name
     EXPECT_EQ(machine.TopState(), current);
     EXPECT_EQ(machine.StateCount(), 1u);
     EXPECT_TRUE(journal.empty());
@@ -177,7 +177,7 @@ TEST(StateRequest, SplitsNameAndParameters)
         {"S(a=1,,noequals, c==x )", "S", {{"a", "1"}, {"c", "=x"}}},
         {"S(=v)", "S", {{"", "v"}}},
         {"S()", "S", {}},
-        {"S(a=1", "S", {}},          // no ")": only the name
+        {"S(a=1", "S", {}}, // no ")": only the name
         {"S)x(a=1)", "S)x", {{"a", "1"}}},
         {"S(a=1)(b=2)", "S", {{"a", "1"}}},
         {"(a=1)", "", {{"a", "1"}}},

@@ -79,8 +79,8 @@ TEST(WindowWrapper, AnnouncedWindowIsBoundAndSubclassed)
 {
     classProcMessages.clear();
     RecordingWnd object;
-    HWND window = object.Create(0, WrapperClass(), "bound", 0, 0, 0, 64, 64, nullptr, nullptr,
-                                GetModuleHandleA(nullptr));
+    HWND window =
+        object.Create(0, WrapperClass(), "bound", 0, 0, 0, 64, 64, nullptr, nullptr, GetModuleHandleA(nullptr));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(object.GetWindow(), window);
     EXPECT_EQ(FindPairObject(window), &object);
@@ -110,12 +110,12 @@ TEST(WindowWrapper, AnnouncedWindowIsBoundAndSubclassed)
 TEST(WindowWrapper, RebindingAnObjectIsReportedAndAWindowOutlivingItsObjectIsSafe)
 {
     auto* object = new RecordingWnd;
-    HWND first = object->Create(0, WrapperClass(), "first", 0, 0, 0, 64, 64, nullptr, nullptr,
-                                GetModuleHandleA(nullptr));
+    HWND first =
+        object->Create(0, WrapperClass(), "first", 0, 0, 0, 64, 64, nullptr, nullptr, GetModuleHandleA(nullptr));
     ASSERT_NE(first, nullptr);
     ScopedLogCapture log;
-    HWND second = object->Create(0, WrapperClass(), "second", 0, 0, 0, 64, 64, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr));
+    HWND second =
+        object->Create(0, WrapperClass(), "second", 0, 0, 0, 64, 64, nullptr, nullptr, GetModuleHandleA(nullptr));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(log.Count("OVERRIDE HWND!!!!\n\n"), 1u);
     EXPECT_EQ(object->GetWindow(), second);

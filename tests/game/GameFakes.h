@@ -19,10 +19,7 @@ public:
     bool PlayLooped(int32_t sound) override { return Record("PlayLooped", sound); }
     bool Stop(int32_t sound) override { return Record("Stop", sound); }
     bool StopAll() override { return Record("StopAll", 0); }
-    bool SetFrequency(int32_t sound, int hertz) override
-    {
-        return Record("SetFrequency", sound, hertz);
-    }
+    bool SetFrequency(int32_t sound, int hertz) override { return Record("SetFrequency", sound, hertz); }
 
     struct Call {
         std::string operation;

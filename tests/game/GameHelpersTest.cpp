@@ -65,7 +65,7 @@ TEST(TileGrid, OutsideReadsGiveDefaultAndWritesAreIgnored)
     grid.SetDefault(7);
     grid.Create(3, 2);
     grid.Set(1, 1, 5);
-    grid.Set(3, 0, 9);  // outside: nothing happens
+    grid.Set(3, 0, 9); // outside: nothing happens
     grid.Set(-1, 0, 9);
     EXPECT_EQ(*grid.Get(1, 1), 5);
     EXPECT_EQ(*grid.Get(0, 0), 7);

@@ -33,11 +33,20 @@ TEST(GameOptions, ParsesEveryOption)
 TEST(GameOptions, RejectsBadArgumentsWithAReason)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},          {"--frames", "-3"},        {"--frames", "12x"},
-        {"--fixed-delta", "0"}, {"--fixed-delta", "abc"}, {"--seed", "99999999999"},
-        {"--dump-road", "1"},  {"--dump-road", "1", "x"}, {"--input", "5:press:P"},
-        {"--input", "x:tap:P"}, {"--input", "5:tap:"},    {"--bogus"},
-        {"--input", "5:tap:Escpe"}, {"--input", "1:tap:P;5:up:Leftt"}, // unknown key names
+        {"--frames"},
+        {"--frames", "-3"},
+        {"--frames", "12x"},
+        {"--fixed-delta", "0"},
+        {"--fixed-delta", "abc"},
+        {"--seed", "99999999999"},
+        {"--dump-road", "1"},
+        {"--dump-road", "1", "x"},
+        {"--input", "5:press:P"},
+        {"--input", "x:tap:P"},
+        {"--input", "5:tap:"},
+        {"--bogus"},
+        {"--input", "5:tap:Escpe"},
+        {"--input", "1:tap:P;5:up:Leftt"}, // unknown key names
     };
     for (const auto& args : bad) {
         GameOptions options;

@@ -1,12 +1,12 @@
+#include "framework/Log.h"
 #include "game/Camera.h"
 #include "game/Transform3D.h"
 #include "game/matrix4.h"
-#include "framework/Log.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace {
 

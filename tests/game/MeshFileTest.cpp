@@ -1,5 +1,5 @@
-#include "framework/Log.h"
 #include "game/MeshFile.h"
+#include "framework/Log.h"
 #include "imaging/CMemoryStream.h"
 #include "imaging/ShortFile.h"
 
@@ -86,8 +86,14 @@ TEST(MeshFile, VerticesFacesAndPerFaceChunks)
 {
     MeshBytes file;
     file.Chunk(0xA000, 0)
-        .Chunk(0xA100, 28).Raw(std::vector<uint8_t>(28, 0x41).data(), 28)
-        .Chunk(0xA600, 14).Dword(1).Dword(2).Dword(2).Byte('o').Byte('b')
+        .Chunk(0xA100, 28)
+        .Raw(std::vector<uint8_t>(28, 0x41).data(), 28)
+        .Chunk(0xA600, 14)
+        .Dword(1)
+        .Dword(2)
+        .Dword(2)
+        .Byte('o')
+        .Byte('b')
         .Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0})
         .Faces({1, 2, 3, 7, 3, 2, 1, 9});
     // Colour of face 1, corners 0..2.
@@ -232,7 +238,7 @@ TEST(MeshFile, PerFaceChunksNamingNoFaceOrTooLongANameAreIgnored)
     file.Chunk(0xF001, 36).Dword(1);
     for (int i = 0; i < 6; ++i)
         file.Float(0.25f);
-    file.Dword(5).Raw("abcd", 4);  // one byte more than the chunk holds
+    file.Dword(5).Raw("abcd", 4); // one byte more than the chunk holds
     file.End();
     auto mesh = file.Load();
     ASSERT_EQ(mesh->faces.size(), 1u);
@@ -258,7 +264,7 @@ TEST(MeshFile, AFileThatEndsEarlyIsKeptAndReported)
     MeshBytes whole;
     whole.Vertices({1, 2, 3, 4, 5, 6}).Faces({1, 2, 1, 0}).End();
     MeshBytes cut = whole;
-    cut.bytes.resize(whole.bytes.size() - 10);  // inside the face chunk
+    cut.bytes.resize(whole.bytes.size() - 10); // inside the face chunk
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -273,14 +279,15 @@ TEST(MeshFile, AFileThatEndsEarlyIsKeptAndReported)
     };
     ScratchDir dir;
     std::vector<std::string> heard;
-    SetShortFileListener([](const char* path, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(path); },
-                         &heard);
+    SetShortFileListener(
+        [](const char* path, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(path); }, &heard);
     for (const Case& c : cases) {
         heard.clear();
         std::vector<std::string> lines;
         SetLogCapture([](const char* line, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(line); },
                       &lines);
-        std::string path = dir.Put(std::string(c.what) + ".t3d", std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+        std::string path =
+            dir.Put(std::string(c.what) + ".t3d", std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
         std::unique_ptr<MeshData> mesh(LoadMeshFile(path.c_str()));
         SetLogCapture(nullptr, nullptr);
         ASSERT_TRUE(mesh) << c.what;

@@ -2,6 +2,7 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/plugins/KeyCodes.h"
+#include "framework/plugins/MeshData.h"
 #include "game/Coin.h"
 #include "game/Egg.h"
 #include "game/Fence.h"
@@ -12,7 +13,6 @@
 #include "game/Road.h"
 #include "game/Rock.h"
 #include "game/Splat.h"
-#include "framework/plugins/MeshData.h"
 
 #include <memory>
 
@@ -26,7 +26,13 @@
 
 namespace {
 
-enum Sounds { kCoin = 11, kRoll = 12, kCrack = 13, kChicken = 14, kRooster = 15 };
+enum Sounds {
+    kCoin = 11,
+    kRoll = 12,
+    kCrack = 13,
+    kChicken = 14,
+    kRooster = 15
+};
 
 class PlayTest : public ::testing::Test {
 protected:
@@ -285,8 +291,11 @@ TEST_F(PlayTest, OnlyTheMoaiMayShareTheCoinsLane)
 // moai, trees and rocks turned by their angles.
 TEST_F(PlayTest, ScrollCreatesTheObjectsOfTheGeneratedRow)
 {
-    const std::map<std::string, int> kinds = {
-        {"coin", kKindCoin}, {"moai", kKindMoai}, {"tree", kKindRockOrTree}, {"rock", kKindRockOrTree}, {"fence", kKindFence}};
+    const std::map<std::string, int> kinds = {{"coin", kKindCoin},
+                                              {"moai", kKindMoai},
+                                              {"tree", kKindRockOrTree},
+                                              {"rock", kKindRockOrTree},
+                                              {"fence", kKindFence}};
     game.SetRoadNumber(11);
     game.StartAttempt();
     std::map<std::string, int> seen;

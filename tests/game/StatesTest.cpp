@@ -106,8 +106,8 @@ TEST(GameStates, ChooserFieldAndConfirmedRoads)
         const char* caption;
         const char* request;
     };
-    const Case cases[] = {{"1", "Change:GSGame( Road=1 )"}, {"12", "Change:GSGame( Road=12 )"},
-                          {"", "Change:GSGame( Road=0 )"}};
+    const Case cases[] = {
+        {"1", "Change:GSGame( Road=1 )"}, {"12", "Change:GSGame( Road=12 )"}, {"", "Change:GSGame( Road=0 )"}};
     for (const Case& c : cases) {
         field->SetCaption(c.caption);
         GuiNotification confirmed;

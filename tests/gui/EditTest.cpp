@@ -1,6 +1,6 @@
+#include "gui/Edit.h"
 #include "GuiFixture.h"
 #include "gui/Button.h"
-#include "gui/Edit.h"
 #include "gui/Scrollbar.h"
 #include "gui/Slider.h"
 #include "platform/Win32Clipboard.h"
@@ -75,13 +75,16 @@ TEST_F(EditFixture, NumberFilters)
         std::string typed;
         std::string result;
     } cases[] = {
-        {ES_Integer, "12-3", "123"},      // minus only at column 0
-        {ES_Decimal, "1.5.2", "1.52"},     // one point per line
+        {ES_Integer, "12-3", "123"},   // minus only at column 0
+        {ES_Decimal, "1.5.2", "1.52"}, // one point per line
         {ES_Decimal | ES_NoMinus, "-4", "4"},
         {ES_Upper, "aBc", "ABC"},
         {ES_Lower, "aBc", "abc"},
         {ES_Upper | ES_Lower, "aBc", "ABC"},
-        {0, "a\x01" "b", "ab"},
+        {0,
+         "a\x01"
+         "b",
+         "ab"},
     };
     for (const Case& c : cases) {
         Edit* e = Field(c.style);
@@ -139,8 +142,8 @@ TEST_F(EditFixture, BackspaceAndDeleteAtLineEnds)
     EXPECT_EQ(Lines(e), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(rootNotes.Count(EN_Changed), 0);
 
-    KeyDown(kKeyUp); // up to the first line
-    KeyDown(kKeyEnd); // its end
+    KeyDown(kKeyUp);     // up to the first line
+    KeyDown(kKeyEnd);    // its end
     KeyDown(kKeyDelete); // joins the next line
     EXPECT_EQ(Lines(e), (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(rootNotes.Count(EN_Changed), 1);
@@ -189,12 +192,12 @@ TEST_F(EditFixture, NumberFieldsTakeOnlyPastesThatCouldHaveBeenTyped)
         const char* result; // the field unchanged when refused
     } cases[] = {
         {ES_Decimal, "1.5", 3, "2", "1.52"},
-        {ES_Decimal, "1.5", 3, ".2", "1.5"},     // a second point
-        {ES_Decimal, "15", 0, "-0.", "-0.15"},   // minus at column 0, one point
-        {ES_Integer, "15", 1, "-", "15"},        // minus after column 0
+        {ES_Decimal, "1.5", 3, ".2", "1.5"},   // a second point
+        {ES_Decimal, "15", 0, "-0.", "-0.15"}, // minus at column 0, one point
+        {ES_Integer, "15", 1, "-", "15"},      // minus after column 0
         {ES_Integer | ES_NoMinus, "", 0, "-3", ""},
-        {ES_Integer, "7", 1, "12\r\n", "7"},   // a line break is no digit
-        {0, "ab", 2, "-.x", "ab-.x"},            // a text field takes anything
+        {ES_Integer, "7", 1, "12\r\n", "7"}, // a line break is no digit
+        {0, "ab", 2, "-.x", "ab-.x"},        // a text field takes anything
     };
     for (const Case& c : cases) {
         Edit* e = Field(c.style);

@@ -126,8 +126,8 @@ protected:
     }
     bool Wheel(int x, int y, bool forward)
     {
-        InputEvent e{forward ? kInputWheelForward : kInputWheelBack, static_cast<int16_t>(y),
-                     static_cast<int16_t>(x), 0};
+        InputEvent e{forward ? kInputWheelForward : kInputWheelBack, static_cast<int16_t>(y), static_cast<int16_t>(x),
+                     0};
         return root.HandleInput(e);
     }
     bool KeyDown(int key, int mods = 0)

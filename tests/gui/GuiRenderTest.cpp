@@ -1,10 +1,10 @@
 #include "GuiFixture.h"
-#include "support/ReferenceImage.h"
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/Scrollbar.h"
 #include "gui/Slider.h"
+#include "support/ReferenceImage.h"
 
 namespace {
 

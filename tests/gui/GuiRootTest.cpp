@@ -75,11 +75,11 @@ TEST_F(Root, ArrowKeysMoveWithinTheConeAndDistance)
 {
     // Centres relative to the focused one at (300, 200); screen y grows downwards.
     ProbeWidget* current = Stop(Add(new ProbeWidget(290, 190, 20, 20, 1)));
-    ProbeWidget* right = Stop(Add(new ProbeWidget(390, 230, 20, 20, 2)));    // (100, 40): 21.8 degrees below
-    ProbeWidget* steep = Stop(Add(new ProbeWidget(340, 90, 20, 20, 3)));     // (50, -100): 63.4 degrees
-    Stop(Add(new ProbeWidget(290, 0, 20, 20, 4)));                            // (0, -190): straight up, farther
-    ProbeWidget* farLeft = Stop(Add(new ProbeWidget(0, 190, 20, 20, 5)));   // (-290, 0): squared 84100
-    Stop(Add(new ProbeWidget(290, 507, 20, 20, 6)));                          // (0, 317): squared 100489
+    ProbeWidget* right = Stop(Add(new ProbeWidget(390, 230, 20, 20, 2))); // (100, 40): 21.8 degrees below
+    ProbeWidget* steep = Stop(Add(new ProbeWidget(340, 90, 20, 20, 3)));  // (50, -100): 63.4 degrees
+    Stop(Add(new ProbeWidget(290, 0, 20, 20, 4)));                        // (0, -190): straight up, farther
+    ProbeWidget* farLeft = Stop(Add(new ProbeWidget(0, 190, 20, 20, 5))); // (-290, 0): squared 84100
+    Stop(Add(new ProbeWidget(290, 507, 20, 20, 6)));                      // (0, 317): squared 100489
 
     struct Case {
         int key;
@@ -114,7 +114,7 @@ TEST_F(Root, HiddenStopsNeverTakeTheFocus)
     EXPECT_EQ(root.GetActive(), left);
     EXPECT_TRUE(Char(kKeyRight)); // right: the hidden stop lies nearer
     EXPECT_EQ(root.GetActive(), right);
-    Char(kKeyDown);               // down: only the hidden container's stop lies there
+    Char(kKeyDown); // down: only the hidden container's stop lies there
     EXPECT_EQ(root.GetActive(), right);
 
     // The keys still reach the focused stop.
@@ -144,9 +144,9 @@ TEST_F(Root, ClipStackAndSurfaceEdges)
         bool empty;
     } cases[] = {
         {600, 10, 100, 10, {600, 10, 640, 20}, false}, // cut at the right edge
-        {-20, -5, 50, 30, {0, 0, 30, 25}, false},       // cut at the top-left
-        {700, 10, 10, 10, {640, 10, 640, 20}, true},    // entirely off
-        {10, 470, 10, 50, {10, 470, 20, 480}, false},   // cut at the bottom
+        {-20, -5, 50, 30, {0, 0, 30, 25}, false},      // cut at the top-left
+        {700, 10, 10, 10, {640, 10, 640, 20}, true},   // entirely off
+        {10, 470, 10, 50, {10, 470, 20, 480}, false},  // cut at the bottom
     };
     for (const Case& k : cases) {
         renderer.Reset();
@@ -225,8 +225,7 @@ TEST_F(Root, SystemColoursAndScreenSize)
     EXPECT_EQ(root.GetSysColour(31), 0xFF000000u);
     EXPECT_EQ(root.GetSysColour(-1), 0xFF000000u);
     const COLORREF hot = GetSysColor(COLOR_HOTLIGHT);
-    EXPECT_EQ(root.GetSysColour(25),
-              0xFF000000u | (GetRValue(hot) << 16) | (GetGValue(hot) << 8) | GetBValue(hot));
+    EXPECT_EQ(root.GetSysColour(25), 0xFF000000u | (GetRValue(hot) << 16) | (GetGValue(hot) << 8) | GetBValue(hot));
     EXPECT_EQ(root.GetSysColour(30), 0xFFFFFFFFu);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(root.GetSysColour(15) & 0xFFFFFF, (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face));

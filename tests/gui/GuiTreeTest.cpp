@@ -315,7 +315,8 @@ TEST_F(GuiTree, CallbacksRunBeforeListeners)
         std::vector<std::string>& order;
     } listener(order);
     b->AddListener(&listener);
-    b->AddCallback(0x7777, this, [&order](const GuiNotification& n) { order.push_back("callback " + std::to_string(n.p1)); });
+    b->AddCallback(0x7777, this,
+                   [&order](const GuiNotification& n) { order.push_back("callback " + std::to_string(n.p1)); });
     EXPECT_TRUE(b->Notify(0x7777, 5, 0, 0, 0));
     EXPECT_EQ(order, (std::vector<std::string>{"callback 5", "listener"}));
     b->RemoveCallbacks(this);

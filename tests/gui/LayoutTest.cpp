@@ -31,8 +31,14 @@ TEST(Description, NumbersAreReadLikeDecimalText)
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"12abc", 12}, {"-7", -7}, {"abc", 0}, {"", 0}, {"  +5", 5}, {"\t-0x10", 0},
-                 {"99999999999", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    } cases[] = {{"12abc", 12},
+                 {"-7", -7},
+                 {"abc", 0},
+                 {"", 0},
+                 {"  +5", 5},
+                 {"\t-0x10", 0},
+                 {"99999999999", 2147483647},
+                 {"-2147483648", -2147483647 - 1}};
     for (const Case& c : cases)
         EXPECT_EQ(ParsePropertyNumber(c.text), c.value) << c.text;
 }
@@ -44,7 +50,7 @@ TEST_F(Layout, SavingWritesTwelveKeysInOrder)
     Description d;
     b.SaveProperties(&d);
     EXPECT_EQ(Keys(d), (std::vector<std::string>{"ID", "HottipID", "Class", "X", "Y", "Width", "Height", "Caption",
-                                                  "Edge", "Style", "Flags", "TextAlignment"}));
+                                                 "Edge", "Style", "Flags", "TextAlignment"}));
     EXPECT_EQ(d.Get("Class"), "Component");
     EXPECT_EQ(d.Get("ID"), "9");
     EXPECT_EQ(d.Get("Width"), "70");
@@ -115,14 +121,13 @@ TEST_F(Layout, AlignTextPlacesByTheAlignmentBits)
     ProbeWidget w(0, 0, 200, 100, 0);
     const RECT area = {10, 20, 110, 70};
     EXPECT_EQ(w.AlignText("abc", 15, &area).x, 10); // no font: the area's corner
-    w.SetFont(&font);                                 // 8 x 16
+    w.SetFont(&font);                               // 8 x 16
     struct Case {
         uint32_t bits;
-        int x, y;          // with the area
-        int bareX, bareY;  // with the client rectangle 200 x 100
+        int x, y;         // with the area
+        int bareX, bareY; // with the client rectangle 200 x 100
     } cases[] = {
-        {15, 48, 37, 88, 42}, {5, 10, 20, 0, 0}, {0, 10, 20, 0, 0},
-        {10, 86, 54, 176, 84}, {3 | 4, 48, 20, 88, 0},
+        {15, 48, 37, 88, 42}, {5, 10, 20, 0, 0}, {0, 10, 20, 0, 0}, {10, 86, 54, 176, 84}, {3 | 4, 48, 20, 88, 0},
     };
     for (const Case& c : cases) {
         const POINT p = w.AlignText("abc", c.bits, &area);
@@ -158,7 +163,12 @@ TEST_F(Layout, WrapAndSplitCutLines)
         {"one\ntwo", 200, {"one", "two"}, {"one", "two"}},
         {"abcdefghij", 40, {"abcde", "ghij"}, {"abcdefghij"}}, // 'f' is lost at the cut
         {"hello world foo", 64, {"hello", "world", "foo"}, {"hello world foo"}},
-        {"a\xE4" "b", 200, {"a\xE4" "b"}, {"ab"}},
+        {"a\xE4"
+         "b",
+         200,
+         {"a\xE4"
+          "b"},
+         {"ab"}},
         {"x\ry\n", 200, {"xy"}, {"xy"}},
         {"", 200, {""}, {""}},
     };

@@ -15,7 +15,7 @@ TEST_F(Frame, ClientRectangleFollowsTheEdge)
         uint32_t edge;
         RECT client;
     } cases[] = {
-        {WE_Raised, {2, 2, 98, 28}}, {WE_Flat, {1, 1, 99, 29}}, {0, {0, 0, 100, 30}},
+        {WE_Raised, {2, 2, 98, 28}}, {WE_Flat, {1, 1, 99, 29}},          {0, {0, 0, 100, 30}},
         {WE_Sunken, {2, 2, 98, 28}}, {WE_NoBackground, {0, 0, 100, 30}},
     };
     for (const Case& c : cases) {

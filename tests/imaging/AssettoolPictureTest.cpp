@@ -80,7 +80,8 @@ Bytes HugeRunLengthBmp()
 TEST_F(AssettoolPictures, ConvertPackedIndexPicturesThroughTheirPalettes)
 {
     for (const char* source : {"im-bmp1.bmp", "im-bmp4.bmp", "im-png-grey2.png", "im-png-palette4.png"}) {
-        std::unique_ptr<CImageData> in(GetImageLoader()->FindFormatFor(Fixture(source).c_str())->Load(Fixture(source).c_str()));
+        std::unique_ptr<CImageData> in(
+            GetImageLoader()->FindFormatFor(Fixture(source).c_str())->Load(Fixture(source).c_str()));
         ASSERT_TRUE(in) << source;
         ASSERT_LT(FormatBitsPerPixel(in->GetFormat()), 8) << source;
         for (const char* extension : {"tga", "bmp", "igf"}) {
@@ -115,7 +116,8 @@ TEST_F(AssettoolPictures, ConvertMergesAlphaAndWritesTheFormatOfTheExtension)
     const std::string tga = dir.File("out.tga");
     ToolRun run = Tool("convert '" + Fixture("im-png-rgba8.png") + "' '" + tga + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::unique_ptr<ImageFrameList> png(GetImageLoader()->GetFormat("PNG Image")->LoadFrames(Fixture("im-png-rgba8.png").c_str()));
+    std::unique_ptr<ImageFrameList> png(
+        GetImageLoader()->GetFormat("PNG Image")->LoadFrames(Fixture("im-png-rgba8.png").c_str()));
     std::unique_ptr<CImageData> back(GetImageLoader()->GetFormat("TGA Image")->Load(tga.c_str()));
     ASSERT_TRUE(png && back);
     ASSERT_EQ(back->GetFormat(), A8R8G8B8);
@@ -141,7 +143,9 @@ TEST_F(AssettoolPictures, ConvertMergesAlphaAndWritesTheFormatOfTheExtension)
 
 TEST_F(AssettoolPictures, ConvertFailuresGiveOneLineAndExitCodeOne)
 {
-    struct Case { std::string in, out, message; };
+    struct Case {
+        std::string in, out, message;
+    };
     const Case cases[] = {
         {dir.Put("huge.bmp", HugeRunLengthBmp()), dir.File("x.tga"), "the picture is too large to convert"},
         {Fixture("im-bmp24.bmp"), dir.File("x.png"), "the PNG Image writer cannot write"},

@@ -157,7 +157,10 @@ void WithFile(const ScratchDir& dir, const Bytes& bytes, Body body)
     body(file);
 }
 
-Bytes Text(const char* text) { return Bytes(text, text + strlen(text)); }
+Bytes Text(const char* text)
+{
+    return Bytes(text, text + strlen(text));
+}
 
 TEST_F(CFileTest, ReadLineIntoAStringDropsCarriageReturns)
 {
@@ -216,8 +219,8 @@ TEST_F(CFileTest, WritersProduceTheirExactBytes)
         EXPECT_EQ(file.WriteWord(0x0102), 2);
         EXPECT_EQ(file.WriteFloat(1.0f), 4);
     }
-    EXPECT_EQ(ScratchDir::Bytes(path), Bytes({';', 'a', 'b', 'c', 0, 3, 0, 0, 0, 'a', 'b', 'c', 'h', 'i', 13, 10, 't',
-                                              ';', 2, 1, 0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(ScratchDir::Bytes(path), Bytes({';', 'a', 'b', 'c', 0,   3,   0, 0, 0, 'a', 'b',  'c',
+                                              'h', 'i', 13,  10,  't', ';', 2, 1, 0, 0,   0x80, 0x3F}));
 }
 
 TEST_F(CFileTest, LengthPrefixedStringsStopAtTheEndOfTheData)

@@ -11,7 +11,10 @@
 
 namespace {
 
-CFormat& Igf() { return *GetImageLoader()->GetFormat("IGF Image"); }
+CFormat& Igf()
+{
+    return *GetImageLoader()->GetFormat("IGF Image");
+}
 
 Bytes IgfHeader(int kind, int bits, int width, int height)
 {
@@ -94,7 +97,7 @@ TEST(Igf, KindsNamesAndBadHeaders)
     std::string upper = dir.Put("picture.IGF", kind1);
     auto image = LoadImage(Igf(), upper);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->GetPalette(), nullptr);  // read as a grey ramp
+    EXPECT_EQ(image->GetPalette(), nullptr); // read as a grey ramp
     EXPECT_TRUE(Igf().CanLoad(dir.Put("picture.dat", kind1).c_str()));
     EXPECT_EQ(Igf().LoadFrames(dir.File("picture.dat").c_str()), nullptr);
 
@@ -179,8 +182,14 @@ TEST(Animation, ImagesFromBuffersAndTheirByteCounts)
 {
     ScratchDir dir;
     ScopedLogCapture log;
-    struct Case { int format; int width; int bits; uint32_t rowLength; };
-    const Case cases[] = {{X1R5G5B5, 3, 15, 6}, {Index1, 10, 1, 2}, {Index4, 3, 4, 2}, {R8G8B8, 2, 24, 6}, {A8, 5, 8, 5}};
+    struct Case {
+        int format;
+        int width;
+        int bits;
+        uint32_t rowLength;
+    };
+    const Case cases[] = {
+        {X1R5G5B5, 3, 15, 6}, {Index1, 10, 1, 2}, {Index4, 3, 4, 2}, {R8G8B8, 2, 24, 6}, {A8, 5, 8, 5}};
     for (const Case& c : cases) {
         CImageData buffer;
         ASSERT_TRUE(buffer.Create(c.width, 2, c.format));

@@ -28,11 +28,16 @@ std::vector<BYTE> Bytes(const CImageData& image)
 
 TEST(ImageFormat, PropertiesOfEveryId)
 {
-    struct Case { int id, bits; bool alpha; int64_t row10; };
+    struct Case {
+        int id, bits;
+        bool alpha;
+        int64_t row10;
+    };
     const Case cases[] = {
-        {0, 0, false, 0}, {1, 8, false, 10}, {2, 16, true, 20}, {3, 16, false, 20}, {4, 16, false, 20},
-        {5, 24, false, 30}, {6, 32, false, 40}, {7, 32, true, 40}, {8, 8, true, 10}, {9, 16, true, 20},
-        {10, 0, false, 0}, {11, 4, false, 5}, {12, 1, false, 2}, {13, 2, false, 3}, {14, 0, false, 0}, {-1, 0, false, 0},
+        {0, 0, false, 0},   {1, 8, false, 10},  {2, 16, true, 20},  {3, 16, false, 20},
+        {4, 16, false, 20}, {5, 24, false, 30}, {6, 32, false, 40}, {7, 32, true, 40},
+        {8, 8, true, 10},   {9, 16, true, 20},  {10, 0, false, 0},  {11, 4, false, 5},
+        {12, 1, false, 2},  {13, 2, false, 3},  {14, 0, false, 0},  {-1, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -78,13 +83,13 @@ TEST(ImageData, CreateRefusesSizesNoBufferMayHave)
     CImageData image;
     EXPECT_FALSE(image.Create(-1, 4, R8G8B8));
     EXPECT_FALSE(image.Create(4, -1, R8G8B8));
-    EXPECT_FALSE(image.Create(4, 4, R8G8B8, 5));      // pitch shorter than a row
-    EXPECT_FALSE(image.Create(65535, 65535, A8R8G8B8)); // 16 GiB
+    EXPECT_FALSE(image.Create(4, 4, R8G8B8, 5));                // pitch shorter than a row
+    EXPECT_FALSE(image.Create(65535, 65535, A8R8G8B8));         // 16 GiB
     EXPECT_FALSE(image.Create(INT32_MAX, INT32_MAX, A8R8G8B8)); // a product past 64 bits
     EXPECT_FALSE(image.Create(INT32_MAX, 1, A8R8G8B8));
     EXPECT_EQ(image.GetData(), nullptr);
     EXPECT_EQ(image.GetWidth(), 0);
-    EXPECT_TRUE(image.Create(8192, 8192, A8R8G8B8));    // exactly 256 MiB
+    EXPECT_TRUE(image.Create(8192, 8192, A8R8G8B8)); // exactly 256 MiB
 }
 
 TEST(ImageData, RowAndPixelAddressesOutsideThePictureGiveTheStart)
@@ -154,7 +159,7 @@ TEST(ImageData, ConversionRules)
         {X1R5G5B5, {0xFF, 0x7F}, A8R8G8B8, false, 0, {255, 255, 255, 255}},
         {X1R5G5B5, {0x1F, 0x00}, A8R8G8B8, false, 0, {255, 0, 0, 255}},
         {X1R5G5B5, {0x10, 0x00}, R8G8B8, false, 0, {131, 0, 0}},
-        {X1R5G5B5, {0x00, 0x02}, R5G6B5, false, 0, {0x20, 0x04}},   // green 16 -> 33
+        {X1R5G5B5, {0x00, 0x02}, R5G6B5, false, 0, {0x20, 0x04}}, // green 16 -> 33
         {X1R5G5B5, {0x1F, 0x7C}, A8R8G8B8, true, magenta, {0, 0, 0, 0}},
         {X1R5G5B5, {0x1F, 0x7C}, X8R8G8B8, true, magenta, {0, 0, 0, 0}},
         {X1R5G5B5, {0x1F, 0x00}, X8R8G8B8, true, magenta, {255, 0, 0, 255}},
@@ -162,12 +167,12 @@ TEST(ImageData, ConversionRules)
         {X1R5G5B5, {0x1F, 0x7C}, A1R5G5B5, true, magenta, {0, 0}},
         {X1R5G5B5, {0x1F, 0x7C}, X1R5G5B5, true, magenta, {0, 0}},
         {X1R5G5B5, {0xFF, 0x7F}, A4R4G4B4, false, 0, {0xFF, 0xFF}},
-        {A1R5G5B5, {0x1F, 0x00}, R5G6B5, false, 0, {0, 0}},             // transparent
+        {A1R5G5B5, {0x1F, 0x00}, R5G6B5, false, 0, {0, 0}}, // transparent
         {A1R5G5B5, {0x1F, 0x80}, R5G6B5, false, 0, {0x1F, 0x00}},
-        {A1R5G5B5, {0x1F, 0x7C}, X1R5G5B5, false, magenta, {0, 0}},      // key always compared
+        {A1R5G5B5, {0x1F, 0x7C}, X1R5G5B5, false, magenta, {0, 0}}, // key always compared
         {A1R5G5B5, {0x1F, 0x00}, A1R5G5B5, true, magenta, {0x1F, 0x80}},
         {R5G6B5, {0xFF, 0xFF}, X1R5G5B5, false, 0, {0xFF, 0x7F}},
-        {R5G6B5, {0x1F, 0xF8}, A1R5G5B5, true, magenta, {0, 0}},         // key16 not written
+        {R5G6B5, {0x1F, 0xF8}, A1R5G5B5, true, magenta, {0, 0}}, // key16 not written
         {R5G6B5, {0x1F, 0xF8}, A1R5G5B5, false, magenta, {0x1F, 0xFC}},
         // 32-bit sources: the colour is compared with the whole key
         {X8R8G8B8, {0xFF, 0, 0xFF, 0x12}, A8R8G8B8, true, magenta, {0xFF, 0, 0xFF, 0}},
@@ -201,7 +206,7 @@ TEST(ImageData, ConversionRules)
         ASSERT_TRUE(source.Create(width, 1, c.from));
         memcpy(source.GetData(), c.in.data(), c.in.size());
         if (FormatIsIndexed(c.from))
-            source.SetPalette(nullptr);  // read as a grey ramp
+            source.SetPalette(nullptr); // read as a grey ramp
         CImageData target;
         ASSERT_TRUE(target.Create(width, 1, c.to));
         ASSERT_TRUE(source.ConvertInto(&target, c.useKey, c.key));
@@ -212,8 +217,15 @@ TEST(ImageData, ConversionRules)
 TEST(ImageData, PairsWithoutARuleFailAndLeaveTheBufferAlone)
 {
     const std::pair<int, int> missing[] = {
-        {A4R4G4B4, A8R8G8B8}, {Index2, Index8}, {R8G8B8, A8}, {A8, R8G8B8}, {Index4, A8R8G8B8}, {Index8, Index4},
-        {ImageFormatInvalid, R8G8B8}, {A8, X8R8G8B8}, {R5G6B5, R8G8B8},
+        {A4R4G4B4, A8R8G8B8},
+        {Index2, Index8},
+        {R8G8B8, A8},
+        {A8, R8G8B8},
+        {Index4, A8R8G8B8},
+        {Index8, Index4},
+        {ImageFormatInvalid, R8G8B8},
+        {A8, X8R8G8B8},
+        {R5G6B5, R8G8B8},
     };
     for (auto [from, to] : missing) {
         SCOPED_TRACE(testing::Message() << from << " -> " << to);
@@ -301,9 +313,9 @@ TEST(ImageData, ConversionFailuresAreLogged)
     CImageData image;
     ASSERT_TRUE(image.Create(1, 1, A4R4G4B4));
     EXPECT_FALSE(image.ConvertSelfTo(A8R8G8B8, 0, true, 0xFF00FF));
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "CImageData::ConvertInto missing conversion code from 9 to 7\n",
-                               "CImageData::ConvertSelfTo Unsupported Conversion 9 to 7 (1,ff00ff).\n\n"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"CImageData::ConvertInto missing conversion code from 9 to 7\n",
+                                        "CImageData::ConvertSelfTo Unsupported Conversion 9 to 7 (1,ff00ff).\n\n"}));
     log.Clear();
     EXPECT_FALSE(image.ConvertInto(nullptr));
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CImageData::ConvertInto no targetdata\n"}));

@@ -2,8 +2,8 @@
 // loading a file through a handler.
 #pragma once
 
-#include "support/ScratchDir.h"
 #include "imaging/CFormat.h"
+#include "support/ScratchDir.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,7 +12,10 @@
 
 using Bytes = std::vector<unsigned char>;
 
-inline void Put8(Bytes& b, unsigned v) { b.push_back(static_cast<unsigned char>(v)); }
+inline void Put8(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<unsigned char>(v));
+}
 inline void Put16(Bytes& b, unsigned v)
 {
     Put8(b, v & 0xFF);

@@ -205,7 +205,8 @@ TEST(Interop, WhatOurWritersWriteStbImageReadsBack)
     int written = 0;
     for (const Fixture_& f : kFixtures) {
         SCOPED_TRACE(f.file);
-        std::unique_ptr<ImageFrameList> frames(GetImageLoader()->GetFormat(f.handler)->LoadFrames(Fixture(f.file).c_str()));
+        std::unique_ptr<ImageFrameList> frames(
+            GetImageLoader()->GetFormat(f.handler)->LoadFrames(Fixture(f.file).c_str()));
         ASSERT_TRUE(frames);
         const CImageData* image = frames->GetImage(0, 0);
         const CImageData* alpha = frames->GetAlpha(0, 0);

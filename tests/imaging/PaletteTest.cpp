@@ -1,8 +1,8 @@
-#include "imaging/CPalette.h"
 #include "imaging/CFile.h"
+#include "imaging/CPalette.h"
 
-#include "support/ScratchDir.h"
 #include "framework/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

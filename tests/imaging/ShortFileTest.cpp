@@ -1,5 +1,5 @@
-#include "imaging/CImageLoader.h"
 #include "imaging/ShortFile.h"
+#include "imaging/CImageLoader.h"
 
 #include "ImagingTestSupport.h"
 #include "framework/LogCapture.h"
@@ -91,8 +91,8 @@ TEST(ShortFile, ReadersSayWhenAFileEndsEarly)
     };
     ScratchDir dir;
     std::vector<std::string> heard;
-    SetShortFileListener([](const char* path, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(path); },
-                         &heard);
+    SetShortFileListener(
+        [](const char* path, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(path); }, &heard);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         heard.clear();
@@ -102,7 +102,8 @@ TEST(ShortFile, ReadersSayWhenAFileEndsEarly)
         ASSERT_NE(format, nullptr);
         auto image = LoadImage(*format, path);
         ASSERT_TRUE(image) << "a short file still gives its picture";
-        const std::vector<std::string> expected = c.complete ? std::vector<std::string>{} : std::vector<std::string>{path};
+        const std::vector<std::string> expected =
+            c.complete ? std::vector<std::string>{} : std::vector<std::string>{path};
         EXPECT_EQ(heard, expected);
         size_t lines = 0;
         for (const std::string& line : log.Lines())

@@ -8,7 +8,10 @@
 
 namespace {
 
-CFormat& Tga() { return *GetImageLoader()->GetFormat("TGA Image"); }
+CFormat& Tga()
+{
+    return *GetImageLoader()->GetFormat("TGA Image");
+}
 
 Bytes Header(int imageType, int width, int height, int depth, int descriptor, int mapType = 0, int mapFirst = 0,
              int mapLength = 0, int idLength = 0)
@@ -107,10 +110,10 @@ TEST(Tga, PalettesDepthsAndRefusals)
     EXPECT_EQ(RowBytes(*image, 0), (Bytes{1, 2, 3, 4, 0, 0}));
 
     const Bytes refused[] = {
-        Header(2, 2, 2, 12, 0),                   // unsupported depth
-        Header(2, 0, 2, 24, 0),                   // no width
-        Header(2, 65535, 65535, 32, 0),           // 16 GiB
-        Bytes{0, 0, 2, 0, 0},                     // header cut short
+        Header(2, 2, 2, 12, 0),         // unsupported depth
+        Header(2, 0, 2, 24, 0),         // no width
+        Header(2, 65535, 65535, 32, 0), // 16 GiB
+        Bytes{0, 0, 2, 0, 0},           // header cut short
     };
     for (const Bytes& bad : refused)
         EXPECT_EQ(Tga().LoadFrames(dir.Put("bad.tga", bad).c_str()), nullptr);
@@ -156,7 +159,7 @@ TEST(Tga, SaveWritesWhatLoadReads)
 {
     ScratchDir dir;
     CImageData rgb;
-    ASSERT_TRUE(rgb.Create(3, 2, R8G8B8, 12));  // pitch wider than a row
+    ASSERT_TRUE(rgb.Create(3, 2, R8G8B8, 12)); // pitch wider than a row
     for (int y = 0; y < 2; ++y)
         for (int i = 0; i < 9; ++i)
             rgb.GetRow(y)[i] = BYTE(10 * y + i);

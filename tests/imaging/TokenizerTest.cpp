@@ -1,5 +1,5 @@
-#include "framework/Log.h"
 #include "imaging/Tokenizer.h"
+#include "framework/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ protected:
 
 TEST_F(TokenizerTest, RegisteredWordsStartAfterTheOperators)
 {
-    const char* words[] = {"set", "inc", "dec", "erase", "toggle", "quit",
-                           "help", "sound", "play", "stop", "loop", "info"};
+    const char* words[] = {"set",  "inc",   "dec",  "erase", "toggle", "quit",
+                           "help", "sound", "play", "stop",  "loop",   "info"};
     int32_t kind = TokenFirstRegistered;
     for (const char* word : words)
         EXPECT_EQ(tokenizer.AddSymbol(word), kind++) << word;
@@ -64,13 +64,28 @@ TEST_F(TokenizerTest, TokenKindsByExample)
         {"/*/", {{7, "/*/*/"}}},
         {"a\rb\nc\r\n\n", {{1, "a"}, {6, "\n"}, {1, "b"}, {6, "\n"}, {1, "c"}, {6, "\n"}, {6, "\n"}}},
         {"~", {{5, "~"}}},
-        {"stra\xDF" "e", {{1, "stra\xDF" "e"}}},
+        {"stra\xDF"
+         "e",
+         {{1, "stra\xDF"
+              "e"}}},
         {"\xC4rger_2 \xE9", {{1, "\xC4rger_2"}, {5, "\xE9"}}},
         {"3abc", {{2, "3"}, {1, "abc"}}},
         {"1.2.3 .5", {{3, "1.2.3"}, {15, "."}, {2, "5"}}},
         {"a/b\t(c)", {{1, "a"}, {21, "/"}, {1, "b"}, {8, "("}, {1, "c"}, {9, ")"}}},
-        {"[]{}:+,*|#<>!", {{10, "["}, {11, "]"}, {12, "{"}, {13, "}"}, {14, ":"}, {16, "+"}, {19, ","},
-                           {20, "*"}, {22, "|"}, {23, "#"}, {25, "<"}, {26, ">"}, {27, "!"}}},
+        {"[]{}:+,*|#<>!",
+         {{10, "["},
+          {11, "]"},
+          {12, "{"},
+          {13, "}"},
+          {14, ":"},
+          {16, "+"},
+          {19, ","},
+          {20, "*"},
+          {22, "|"},
+          {23, "#"},
+          {25, "<"},
+          {26, ">"},
+          {27, "!"}}},
     };
     for (const Case& c : cases)
         ExpectTokens(tokenizer.Tokenize(c.input), c.tokens, c.input);

@@ -409,8 +409,12 @@ TEST_F(CopyData, ViewerShowsControlBytesAsQuestionMarks)
     };
     const Case cases[] = {
         {"C0: \x1b[2J \a \r|", "C0: ?[2J ? ?|"},
-        {"DEL and C1: \x7f \x9b" "31m \x80\x9f|", "DEL and C1: ? ?31m ??|"},
-        {"C1 in UTF-8: \xc2\x9b" "31m \xc2\x85|", "C1 in UTF-8: ?31m ?|"},
+        {"DEL and C1: \x7f \x9b"
+         "31m \x80\x9f|",
+         "DEL and C1: ? ?31m ??|"},
+        {"C1 in UTF-8: \xc2\x9b"
+         "31m \xc2\x85|",
+         "C1 in UTF-8: ?31m ?|"},
         {"kept: \t \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0|",
          "kept: \t \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0|"},
         {"Latin-1: caf\xe9 \xa0\xff|", "Latin-1: caf\xe9 \xa0\xff|"},

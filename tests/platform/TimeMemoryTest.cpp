@@ -118,11 +118,8 @@ std::vector<std::string> SplitLikeTheApplication(const std::string& line)
 TEST(CommandLine, JoinedArgumentsSplitBackUnchanged)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"/opt/quorrel/quorrel"},
-        {"quorrel", "-road", "12"},
-        {"/home/a b/quorrel", "two words", "", "x"},
-        {"quorrel", "", ""},
-        {"quorrel", "tab\there"},
+        {"/opt/quorrel/quorrel"}, {"quorrel", "-road", "12"}, {"/home/a b/quorrel", "two words", "", "x"},
+        {"quorrel", "", ""},      {"quorrel", "tab\there"},
     };
     for (const auto& arguments : cases) {
         std::string line = JoinCommandLine(arguments);

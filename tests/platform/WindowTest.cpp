@@ -74,8 +74,8 @@ TEST(Window, CreationSendsTheCreateMessagesInOrderAndShowingActivates)
 {
     g_seen.clear();
     int marker = 0;
-    HWND window = CreateWindowExA(0, RegisterTestClass(), "", WS_VISIBLE | WS_CAPTION, 0, 0, 640, 480, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), &marker);
+    HWND window = CreateWindowExA(0, RegisterTestClass(), "", WS_VISIBLE | WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), &marker);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(g_createParam, &marker);
     ASSERT_GE(g_seen.size(), 3u);
@@ -122,8 +122,8 @@ TEST(Window, SubclassingChainsToThePreviousProcedure)
 {
     HWND window = CreateWindowExA(0, RegisterTestClass(), "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    g_previousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    g_previousProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
     EXPECT_EQ(g_previousProc, &RecordingProc);
     EXPECT_EQ(GetWindowLongA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&SubclassProc));
     g_subclassCalls = 0;
@@ -156,7 +156,8 @@ TEST(Window, CreationHookSeesTheWindowBeforeItsProcedureAndMayRefuseIt)
     SetCbtHookDispatcher(&HookDispatcher);
     g_seen.clear();
     g_hookAnswer = 0;
-    HWND window = CreateWindowExA(0, RegisterTestClass(), "hooked", 0, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, RegisterTestClass(), "hooked", 0, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(g_hookedWindow, window);
     EXPECT_EQ(g_messagesBeforeHook, 0u);
     DestroyWindow(window);
@@ -180,15 +181,15 @@ TEST(Window, ProgramIconsComeFromTheDataFolder)
     const fs::path data = fs::path(std::string(path, length)).parent_path() / "data";
     const bool madeFolder = fs::create_directory(data);
     // A 2 x 2 picture, 32 bits a pixel with the alpha on top.
-    std::vector<uint8_t> bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                0,   0,   1,  0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
-                                0,   0,   0,  0, 0,  0};
+    std::vector<uint8_t> bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0,  0, 16, 0,
+                                0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
     for (uint32_t pixel : {0x00000000u, 0xFFFF0000u, 0xFF00FF00u, 0x800000FFu})
         for (int i = 0; i < 4; ++i)
             bmp.push_back(static_cast<uint8_t>(pixel >> (8 * i)));
     auto write = [&](const char* name, size_t bytes) {
-        std::ofstream(data / name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
-                                                            static_cast<std::streamsize>(bytes));
+        std::ofstream(data / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bytes));
     };
     write("icon9001.bmp", bmp.size());
     write("icon9002.bmp", 20); // cut inside its header
@@ -197,7 +198,7 @@ TEST(Window, ProgramIconsComeFromTheDataFolder)
     ScopedLogCapture log;
     HICON icon = LoadIconA(program, MAKEINTRESOURCEA(9001));
     EXPECT_NE(icon, nullptr);
-    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9001)), icon); // loaded once, shared
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9001)), icon);    // loaded once, shared
     EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9003)), nullptr); // no such file: no icon, nothing said
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9002)), nullptr);
@@ -305,8 +306,8 @@ TEST(Gdi, TextMeasuresAndClipsToItsRectangle)
 
 TEST(Presentation, FramesArriveAndPointerPositionsMapThroughTheLetterbox)
 {
-    HWND window = CreateWindowExA(0, RegisterTestClass(), "", WS_THICKFRAME, 0, 0, 640, 480, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, RegisterTestClass(), "", WS_THICKFRAME, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     std::vector<uint32_t> frame(static_cast<size_t>(700) * 480, 0xFF102030u);
     frame[0] = 0xFFFFFFFFu;

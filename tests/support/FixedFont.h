@@ -10,8 +10,7 @@ class FixedFont : public IFont {
 public:
     explicit FixedFont(int charWidth = 8, int height = 16, int spacing = 0)
         : charWidth(charWidth), height(height), spacing(spacing)
-    {
-    }
+    {}
     virtual ~FixedFont() = default;
 
     int TextWidth(const std::string& text) override { return static_cast<int>(text.size()) * (charWidth + spacing); }

@@ -10,7 +10,17 @@
 
 class RecordingRenderer : public IRenderer {
 public:
-    enum class Op { FillRect, FillRectEx, Text, TextEx, Sprite, Clip, Blend, State, Texture };
+    enum class Op {
+        FillRect,
+        FillRectEx,
+        Text,
+        TextEx,
+        Sprite,
+        Clip,
+        Blend,
+        State,
+        Texture
+    };
 
     struct Call {
         explicit Call(Op kind) : op(kind) {}
@@ -91,8 +101,8 @@ public:
     IFont* LoadFont(const char*, int, uint32_t) override { return nullptr; }
     IFont* LoadFontImage(const char*, uint32_t) override { return nullptr; }
     IFont* CreateDefaultFont() override { return nullptr; }
-    void DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t top, uint32_t, uint32_t, int, int,
-                    int, int) override
+    void DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t top, uint32_t, uint32_t, int, int, int,
+                    int) override
     {
         Call c{Op::TextEx};
         c.font = font;
@@ -122,8 +132,8 @@ public:
         c.colour = colour;
         calls.push_back(c);
     }
-    void FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int, int,
-                    int, int) override
+    void FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int, int, int,
+                    int) override
     {
         Call c{Op::FillRectEx};
         c.x = x;
@@ -134,10 +144,9 @@ public:
         calls.push_back(c);
     }
     void DrawColorQuad(const float*, const float*, const float*, const float*, uint32_t, int, int, int) override {}
-    void DrawQuad(const float*, const float*, const float*, const float*, const TextureRegion*, uint32_t, int, int,
-                  int, int) override
-    {
-    }
+    void DrawQuad(const float*, const float*, const float*, const float*, const TextureRegion*, uint32_t, int, int, int,
+                  int) override
+    {}
     void DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int, int) override
     {
         Call c{Op::Sprite};

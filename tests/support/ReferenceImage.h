@@ -27,8 +27,7 @@ inline std::string TestDataPath(const std::string& relative)
 
 // name: the reference below tests/data without its extension, e.g.
 // "drivers/sprites"; the picture is a TGA file.
-inline ::testing::AssertionResult MatchesReference(const uint32_t* argb, int width, int height,
-                                                   const std::string& name)
+inline ::testing::AssertionResult MatchesReference(const uint32_t* argb, int width, int height, const std::string& name)
 {
     CFormat* tga = GetImageLoader()->GetFormat("TGA Image");
     if (!tga)
@@ -42,8 +41,8 @@ inline ::testing::AssertionResult MatchesReference(const uint32_t* argb, int wid
             std::memcpy(frame.GetRow(y), argb + y * width, width * 4u);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         bool written = tga->Save(path.c_str(), &frame, nullptr);
-        return ::testing::AssertionFailure() << "no reference " << path
-                                             << (written ? "; written it now, look at it" : "; could not write it");
+        return ::testing::AssertionFailure()
+               << "no reference " << path << (written ? "; written it now, look at it" : "; could not write it");
     }
     std::unique_ptr<CImageData> ref(tga->Load(path.c_str()));
     if (!ref || !ref->ConvertSelfTo(A8R8G8B8))
@@ -62,7 +61,7 @@ inline ::testing::AssertionResult MatchesReference(const uint32_t* argb, int wid
             }
     }
     if (differing)
-        return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ, first at " << firstX
-                                             << ", " << firstY;
+        return ::testing::AssertionFailure()
+               << name << ": " << differing << " pixels differ, first at " << firstX << ", " << firstY;
     return ::testing::AssertionSuccess();
 }

@@ -17,8 +17,7 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("scratch-") + (info ? info->test_suite_name() : "x") + "-" +
-                           (info ? info->name() : "y") + "-" +
-                           std::to_string(std::random_device{}());
+                           (info ? info->name() : "y") + "-" + std::to_string(std::random_device{}());
         for (char& c : name)
             if (c == '/')
                 c = '_';

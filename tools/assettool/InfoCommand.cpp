@@ -1,5 +1,5 @@
-#include "tools/assettool/Commands.h"
 #include "tools/assettool/InfoCommand.h"
+#include "tools/assettool/Commands.h"
 #include "tools/assettool/Json.h"
 #include "tools/assettool/PictureCommands.h"
 
@@ -24,7 +24,10 @@ bool StartsWith(const std::vector<uint8_t>& head, std::initializer_list<uint8_t>
     return true;
 }
 
-bool IsMesh(const std::vector<uint8_t>& head, const std::string&) { return StartsWith(head, {0xCD, 0xAB}); }
+bool IsMesh(const std::vector<uint8_t>& head, const std::string&)
+{
+    return StartsWith(head, {0xCD, 0xAB});
+}
 
 bool DescribeMesh(const std::string& path, AssetInfo& info, std::string& error)
 {

@@ -21,12 +21,23 @@ std::string JsonString(const std::string& text)
     char escape[8];
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
         }
         unsigned code = c;
         if (c >= 0x80 && c < 0xA0)
@@ -50,7 +61,10 @@ std::string JsonNumber(double value)
     return text;
 }
 
-std::string JsonNumber(int64_t value) { return std::to_string(value); }
+std::string JsonNumber(int64_t value)
+{
+    return std::to_string(value);
+}
 
 std::string JsonBytes(const std::vector<uint8_t>& bytes)
 {

@@ -15,11 +15,10 @@
 namespace {
 
 const char* const kTitle = "Mirrlog V2";
-const char* const kUsage =
-    "usage: mirrlog [--help]\n"
-    "Shows the diagnostic lines of the programs of this user that run while\n"
-    "it does: warnings in yellow, errors in red on a terminal. Control bytes\n"
-    "in a line are shown as '?'. Ctrl+C or SIGTERM end it.\n";
+const char* const kUsage = "usage: mirrlog [--help]\n"
+                           "Shows the diagnostic lines of the programs of this user that run while\n"
+                           "it does: warnings in yellow, errors in red on a terminal. Control bytes\n"
+                           "in a line are shown as '?'. Ctrl+C or SIGTERM end it.\n";
 bool g_colour = false;
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at text, 0

@@ -28,8 +28,16 @@ void ExpectSlots(const SlotCase* cases, size_t count)
         EXPECT_EQ(cases[i].actual, cases[i].expected) << cases[i].name;
 }
 
-#define SLOT(cls, fn, expected) SlotCase{#fn, VtableIndex(&cls::fn), expected}
-#define DSLOT(cls, fn, expected) SlotCase{#fn, SlotAfterDestructor(&cls::fn), expected}
+#define SLOT(cls, fn, expected)                                                                                        \
+    SlotCase                                                                                                           \
+    {                                                                                                                  \
+#fn, VtableIndex(&cls::fn), expected                                                                           \
+    }
+#define DSLOT(cls, fn, expected)                                                                                       \
+    SlotCase                                                                                                           \
+    {                                                                                                                  \
+#fn, SlotAfterDestructor(&cls::fn), expected                                                                   \
+    }
 
 } // namespace
 
@@ -72,9 +80,10 @@ TEST(PluginContracts, FontSlots)
 TEST(PluginContracts, SoundSlots)
 {
     const SlotCase cases[] = {
-        DSLOT(ISound, Init, 2),      DSLOT(ISound, Shutdown, 3),    DSLOT(ISound, LoadSound, 8),
-        DSLOT(ISound, Play, 18),     DSLOT(ISound, PlayLooped, 20), DSLOT(ISound, Stop, 23),
-        DSLOT(ISound, StopAll, 25),  DSLOT(ISound, SetFrequency, 32),
+        DSLOT(ISound, Init, 2),        DSLOT(ISound, Shutdown, 3),
+        DSLOT(ISound, LoadSound, 8),   DSLOT(ISound, Play, 18),
+        DSLOT(ISound, PlayLooped, 20), DSLOT(ISound, Stop, 23),
+        DSLOT(ISound, StopAll, 25),    DSLOT(ISound, SetFrequency, 32),
         DSLOT(ISound, Reserved56, 56), // the last of 57 slots
     };
     ExpectSlots(cases, std::size(cases));
@@ -83,10 +92,13 @@ TEST(PluginContracts, SoundSlots)
 TEST(PluginContracts, InputSlots)
 {
     const SlotCase cases[] = {
-        DSLOT(IInput, Init, 1),           DSLOT(IInput, Shutdown, 2),
-        DSLOT(IInput, IsKeyDown, 15),     DSLOT(IInput, WasKeyPressed, 17),
+        DSLOT(IInput, Init, 1),
+        DSLOT(IInput, Shutdown, 2),
+        DSLOT(IInput, IsKeyDown, 15),
+        DSLOT(IInput, WasKeyPressed, 17),
         DSLOT(IInput, SetFixedStep, 18),
-        DSLOT(IInput, IsTabReversed, 25), DSLOT(IInput, GetMousePosition, 30),
+        DSLOT(IInput, IsTabReversed, 25),
+        DSLOT(IInput, GetMousePosition, 30),
         SLOT(IUpdater, Update, 2),
     };
     ExpectSlots(cases, std::size(cases));
@@ -97,33 +109,59 @@ TEST(PluginContracts, InputSlots)
 // still agree with everything built here and break every other library.
 TEST(PluginContracts, VocabularyKeepsItsNumbers)
 {
-#define VALUE(name, expected) SlotCase{#name, static_cast<long>(name), expected}
+#define VALUE(name, expected)                                                                                          \
+    SlotCase                                                                                                           \
+    {                                                                                                                  \
+#name, static_cast < long>(name), expected                                                                     \
+    }
     const SlotCase cases[] = {
-        VALUE(kRenderStateCull, 0),                VALUE(kRenderStateDepthOff, 1),
-        VALUE(kRenderStateLightingOff, 2),         VALUE(kRenderStateWidgetOpaque, 3),
-        VALUE(kRenderStateWidgetSourceFactor, 5),  VALUE(kRenderStateWidgetFrameFactor, 6),
-        VALUE(kRenderStateBackground, 21),         VALUE(kRenderStateMagnifyFilter, 22),
-        VALUE(kRenderStateMinifyFilter, 23),       VALUE(kRenderStateAlphaReference, 25),
-        VALUE(kRenderStateVerticalSync, 30),       VALUE(kFilterBilinear, 26),
-        VALUE(kCullClockwise, 1),                  VALUE(kWidgetFactorSourceAlpha, 4),
+        VALUE(kRenderStateCull, 0),
+        VALUE(kRenderStateDepthOff, 1),
+        VALUE(kRenderStateLightingOff, 2),
+        VALUE(kRenderStateWidgetOpaque, 3),
+        VALUE(kRenderStateWidgetSourceFactor, 5),
+        VALUE(kRenderStateWidgetFrameFactor, 6),
+        VALUE(kRenderStateBackground, 21),
+        VALUE(kRenderStateMagnifyFilter, 22),
+        VALUE(kRenderStateMinifyFilter, 23),
+        VALUE(kRenderStateAlphaReference, 25),
+        VALUE(kRenderStateVerticalSync, 30),
+        VALUE(kFilterBilinear, 26),
+        VALUE(kCullClockwise, 1),
+        VALUE(kWidgetFactorSourceAlpha, 4),
         VALUE(kWidgetFactorInverseSourceAlpha, 5),
-        VALUE(kBlendOpaque, 1),                    VALUE(kBlendAlphaTest, 2),
-        VALUE(kBlendAlpha, 3),                     VALUE(kBlendAlphaFill, 4),
-        VALUE(kBlendAdditive, 5),                  VALUE(kBlendAlphaSprite, 6),
+        VALUE(kBlendOpaque, 1),
+        VALUE(kBlendAlphaTest, 2),
+        VALUE(kBlendAlpha, 3),
+        VALUE(kBlendAlphaFill, 4),
+        VALUE(kBlendAdditive, 5),
+        VALUE(kBlendAlphaSprite, 6),
         VALUE(kBlendGlow, 7),
-        VALUE(kRegionMirrorX, 0x04),               VALUE(kRegionMirrorY, 0x08),
-        VALUE(kRegionAlphaBlend, 0x10),            VALUE(kRegionSmooth, 0x20),
-        VALUE(kVertexPosition, 0x002),             VALUE(kVertexNormal, 0x010),
-        VALUE(kVertexColor, 0x040),                VALUE(kVertexSpecular, 0x080),
+        VALUE(kRegionMirrorX, 0x04),
+        VALUE(kRegionMirrorY, 0x08),
+        VALUE(kRegionAlphaBlend, 0x10),
+        VALUE(kRegionSmooth, 0x20),
+        VALUE(kVertexPosition, 0x002),
+        VALUE(kVertexNormal, 0x010),
+        VALUE(kVertexColor, 0x040),
+        VALUE(kVertexSpecular, 0x080),
         VALUE(kVertexTexture, 0x100),
-        VALUE(kFontProportional, 0x02),            VALUE(kFontCoverage, 0x20),
-        VALUE(kKeyEscape, 1),                      VALUE(kKeyP, 25),
-        VALUE(kKeyN, 49),                          VALUE(kKeySpace, 57),
-        VALUE(kKeyF3, 61),                         VALUE(kKeyLeft, 203),
-        VALUE(kKeyRight, 205),                     VALUE(kKeyUp, 200),
-        VALUE(kKeyDown, 208),                      VALUE(kKeyTab, 15),
-        VALUE(kKeyEnter, 28),                      VALUE(kKeyPadEnter, 156),
-        VALUE(kKeyLeftShift, 42),                  VALUE(kKeyRightShift, 54),
+        VALUE(kFontProportional, 0x02),
+        VALUE(kFontCoverage, 0x20),
+        VALUE(kKeyEscape, 1),
+        VALUE(kKeyP, 25),
+        VALUE(kKeyN, 49),
+        VALUE(kKeySpace, 57),
+        VALUE(kKeyF3, 61),
+        VALUE(kKeyLeft, 203),
+        VALUE(kKeyRight, 205),
+        VALUE(kKeyUp, 200),
+        VALUE(kKeyDown, 208),
+        VALUE(kKeyTab, 15),
+        VALUE(kKeyEnter, 28),
+        VALUE(kKeyPadEnter, 156),
+        VALUE(kKeyLeftShift, 42),
+        VALUE(kKeyRightShift, 54),
     };
 #undef VALUE
     ExpectSlots(cases, std::size(cases));

@@ -248,9 +248,9 @@ TEST_F(PluginSwitchTest, QuitShutsDownRendererSoundInputThenReleasesAssets)
     app.Line("quit");
     EXPECT_EQ(app.Run(), 0);
 
-    EXPECT_EQ(Recorder().calls, (Calls{"renderer.Shutdown", "renderer.Detach", "sound.Shutdown", "sound.Detach",
-                                       "input.Shutdown", "input.Detach", "renderer.unloaded", "sound.unloaded",
-                                       "input.unloaded"}));
+    EXPECT_EQ(Recorder().calls,
+              (Calls{"renderer.Shutdown", "renderer.Detach", "sound.Shutdown", "sound.Detach", "input.Shutdown",
+                     "input.Detach", "renderer.unloaded", "sound.unloaded", "input.unloaded"}));
     EXPECT_EQ(log.Count("[Error]Asset held.tga is still allocated!\n"), 1u);
     EXPECT_TRUE(assets.Groups().empty());
     EXPECT_EQ(GetEnvironment()->GetService("AssetLoader"), nullptr);
@@ -465,7 +465,7 @@ TEST_F(PluginSwitchTest, ConsoleIsPaintedWithGdiWithoutRenderer)
     int height = 0;
     ASSERT_TRUE(ReadSurfacePixels(window, pixels, width, height));
     ASSERT_EQ(height, 480);
-    EXPECT_TRUE(RowsHaveInk(pixels, width, 465, 480));  // the input line
-    EXPECT_TRUE(RowsHaveInk(pixels, width, 450, 464));  // the newest line
-    EXPECT_FALSE(RowsHaveInk(pixels, width, 0, 400));   // nothing older
+    EXPECT_TRUE(RowsHaveInk(pixels, width, 465, 480)); // the input line
+    EXPECT_TRUE(RowsHaveInk(pixels, width, 450, 464)); // the newest line
+    EXPECT_FALSE(RowsHaveInk(pixels, width, 0, 400));  // nothing older
 }

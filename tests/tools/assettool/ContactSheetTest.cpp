@@ -11,7 +11,6 @@
 #include <random>
 #include <string>
 
-#include "support/ReferenceImage.h"
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "framework/IEnvironment.h"
 #include "framework/plugins/Light.h"
@@ -19,6 +18,7 @@
 #include "framework/plugins/TextureRegion.h"
 #include "game/MeshFile.h"
 #include "game/matrix4.h"
+#include "support/ReferenceImage.h"
 #include "tools/assettool/generate/GameData.h"
 
 namespace {
@@ -81,7 +81,7 @@ protected:
     GfxDriver driver;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
 {
@@ -118,8 +118,11 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
         const char* file;
         float x, lift, turn;
     };
-    const Model models[] = {{"egg.t3d", -3.2f, 0.4f, 0.0f}, {"xmas.t3d", -1.6f, 0.6f, 0.3f}, {"fence.t3d", 0.0f, 0.3f, 0.0f},
-                            {"rock.t3d", 1.6f, 0.0f, 0.5f}, {"moai.t3d", 3.2f, 1.2f, 1.75f}};
+    const Model models[] = {{"egg.t3d", -3.2f, 0.4f, 0.0f},
+                            {"xmas.t3d", -1.6f, 0.6f, 0.3f},
+                            {"fence.t3d", 0.0f, 0.3f, 0.0f},
+                            {"rock.t3d", 1.6f, 0.0f, 0.5f},
+                            {"moai.t3d", 3.2f, 1.2f, 1.75f}};
     driver.SetBlendMode(kBlendAlphaTest);
     for (const Model& m : models) {
         int mesh = LoadMesh(m.file);
@@ -140,7 +143,8 @@ TEST_F(ContactSheet, EveryMeshPictureAndFontThroughTheRenderer)
     driver.SetBlendMode(kBlendAlpha);
     Sprite(LoadTexture("eggs.png", 0xFFFF00FF), 0, 0, 256, 256, 6, 250, 224, 224, 0xFFFFFFFF);
     Sprite(LoadTexture("splat.tga"), 0, 0, 64, 64, 150, 78, 64, 64, 0xFFFFD000, kRegionAlphaBlend | kRegionSmooth);
-    for (int k = 0; k < 4; ++k) Sprite(grass, 0, 0, 32, 32, 222 + k % 2 * 32, 78 + k / 2 * 32, 32, 32, 0xFFFFFFFF);
+    for (int k = 0; k < 4; ++k)
+        Sprite(grass, 0, 0, 32, 32, 222 + k % 2 * 32, 78 + k / 2 * 32, 32, 32, 0xFFFFFFFF);
     Sprite(LoadTexture("shadow.tga"), 0, 0, 32, 32, 294, 78, 64, 64, 0x80000000, kRegionAlphaBlend | kRegionSmooth);
     Sprite(LoadTexture("starh.tga"), 0, 0, 128, 128, 366, 78, 64, 64, 0x80808080, kRegionAlphaBlend | kRegionSmooth);
     driver.SetBlendMode(kBlendGlow);

@@ -26,13 +26,15 @@ struct FontPicture {
         int right = -1;
         for (int y = 0; y < cellHeight; ++y)
             for (int x = 0; x < cellWidth; ++x)
-                if (Ink(ch, x, y)) right = std::max(right, x);
+                if (Ink(ch, x, y))
+                    right = std::max(right, x);
         return right < 0 ? std::max(1, cellWidth / 3) : right + 1;
     }
     int TextWidth(const std::string& text) const
     {
         int w = 0;
-        for (size_t i = 0; i < text.size(); ++i) w += Advance(static_cast<unsigned char>(text[i])) + (i + 1 < text.size() ? 1 : 0);
+        for (size_t i = 0; i < text.size(); ++i)
+            w += Advance(static_cast<unsigned char>(text[i])) + (i + 1 < text.size() ? 1 : 0);
         return w;
     }
     // Rows from the top of the first to the bottom of the last inked row.
@@ -51,14 +53,16 @@ struct FontPicture {
     {
         for (int x = 0; x < cellWidth; ++x)
             for (int y = 0; y < cellHeight; ++y)
-                if (Ink(ch, x, y)) return x;
+                if (Ink(ch, x, y))
+                    return x;
         return -1;
     }
     int BottomOfInk(unsigned char ch) const
     {
         for (int y = cellHeight - 1; y >= 0; --y)
             for (int x = 0; x < cellWidth; ++x)
-                if (Ink(ch, x, y)) return y;
+                if (Ink(ch, x, y))
+                    return y;
         return -1;
     }
 };
@@ -75,7 +79,7 @@ const FontPicture& SmallFont()
     return font;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FontPictures, GridSizesAndEveryPrintableCharacterInked)
 {
@@ -101,7 +105,8 @@ TEST(FontPictures, LettersShareOneBaseline)
 {
     for (const FontPicture* font : {&BigFont(), &SmallFont()}) {
         int base = font->BottomOfInk('H');
-        for (unsigned char ch : {'A', 'E', 'M', 'Z', 'x', '1', '7'}) EXPECT_EQ(font->BottomOfInk(ch), base) << ch;
+        for (unsigned char ch : {'A', 'E', 'M', 'Z', 'x', '1', '7'})
+            EXPECT_EQ(font->BottomOfInk(ch), base) << ch;
         EXPECT_GT(font->BottomOfInk('g'), base);
     }
 }
@@ -135,8 +140,9 @@ TEST(FontPictures, SmallFontIsGreyCoverageAndFitsTheMenuLines)
         ASSERT_EQ((px >> 8) & 0xFF, px & 0xFF);
     }
     // The menu writes these from x = 300 on a 640-pixel screen.
-    for (const char* line : {"Control the egg with the cursor keys, press SPACE", "to skip the delaying scenes.",
-                             "Survive as long as possible while collecting coins.",
-                             "Picking 50 coins will advance you to the next road.", "Every road needs you to get one coin more."})
+    for (const char* line :
+         {"Control the egg with the cursor keys, press SPACE", "to skip the delaying scenes.",
+          "Survive as long as possible while collecting coins.", "Picking 50 coins will advance you to the next road.",
+          "Every road needs you to get one coin more."})
         EXPECT_LE(300 + font.TextWidth(line), 640) << line;
 }

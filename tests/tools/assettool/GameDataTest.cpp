@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,7 +41,8 @@ protected:
     static const Raster* Drawn(const char* name)
     {
         for (const GeneratedFile& f : s_files)
-            if (f.name == name && f.picture.Width() > 0) return &f.picture;
+            if (f.name == name && f.picture.Width() > 0)
+                return &f.picture;
         return nullptr;
     }
 
@@ -62,19 +63,21 @@ std::vector<uint8_t> ReadAll(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(GameDataFolder, EveryFileTheGameLoadsExactlyOnce)
 {
     const std::set<std::string> expected = {
-        "egg.t3d", "xmas.t3d", "fence.t3d", "rock.t3d", "moai.t3d", "title.tga", "title2.tga", "splat.tga", "fx.tga",
-        "eggs.png", "grass.igf", "shadow.tga", "starh.tga", "baveuse 3d40c.igf", "font.tga", "collectcoin.wav",
-        "roll.wav", "eggcrack.wav", "chicken.wav", "rooster2.wav", "icon106.bmp"};
+        "egg.t3d",   "xmas.t3d",        "fence.t3d", "rock.t3d",     "moai.t3d",    "title.tga",    "title2.tga",
+        "splat.tga", "fx.tga",          "eggs.png",  "grass.igf",    "shadow.tga",  "starh.tga",    "baveuse 3d40c.igf",
+        "font.tga",  "collectcoin.wav", "roll.wav",  "eggcrack.wav", "chicken.wav", "rooster2.wav", "icon106.bmp"};
     std::set<std::string> names;
     for (const GeneratedFile& f : s_files) {
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
-        if (f.kind == FileKind::Bytes) EXPECT_FALSE(f.bytes.empty()) << f.name;
-        else EXPECT_GT(f.picture.Width(), 0) << f.name;
+        if (f.kind == FileKind::Bytes)
+            EXPECT_FALSE(f.bytes.empty()) << f.name;
+        else
+            EXPECT_GT(f.picture.Width(), 0) << f.name;
         // The sprite picture is keyed on magenta: its corners are the key.
         if (f.name == "eggs.png") {
             EXPECT_EQ(f.picture.Get(0, 0), 0xFFFF00FFu);
@@ -113,8 +116,11 @@ TEST_F(GameDataFolder, MeshesReadBackThroughTheMeshLoader)
         const char* file;
         GenMesh (*make)();
     };
-    const Case cases[] = {{"egg.t3d", MakeEggMesh}, {"xmas.t3d", MakeTreeMesh}, {"fence.t3d", MakeFenceMesh},
-                          {"rock.t3d", MakeRockMesh}, {"moai.t3d", MakeMoaiMesh}};
+    const Case cases[] = {{"egg.t3d", MakeEggMesh},
+                          {"xmas.t3d", MakeTreeMesh},
+                          {"fence.t3d", MakeFenceMesh},
+                          {"rock.t3d", MakeRockMesh},
+                          {"moai.t3d", MakeMoaiMesh}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::unique_ptr<MeshData> mesh(LoadMeshFile(PathOf(c.file).c_str()));
@@ -152,8 +158,9 @@ TEST_F(GameDataFolder, PicturesReadBackWithTheirSizes)
         int width, height;
         bool alpha;
     };
-    const Case cases[] = {{"title.tga", 256, 64, true},  {"title2.tga", 104, 64, true}, {"splat.tga", 64, 64, true},
-                          {"fx.tga", 16, 16, true},      {"shadow.tga", 32, 32, true},  {"starh.tga", 128, 128, true},
+    const Case cases[] = {{"title.tga", 256, 64, true},  {"title2.tga", 104, 64, true},
+                          {"splat.tga", 64, 64, true},   {"fx.tga", 16, 16, true},
+                          {"shadow.tga", 32, 32, true},  {"starh.tga", 128, 128, true},
                           {"font.tga", 256, 120, false}, {"eggs.png", 256, 256, false},
                           {"grass.igf", 32, 32, false},  {"baveuse 3d40c.igf", 512, 192, false},
                           {"icon106.bmp", 32, 32, false}};

@@ -24,8 +24,7 @@ protected:
             bin = "../../bin";
         std::string out = dir.File("out.txt");
         std::string err = dir.File("err.txt");
-        std::string command = "'" + std::string(bin) + "/assettool' " + arguments + " >'" + out +
-                              "' 2>'" + err + "'";
+        std::string command = "'" + std::string(bin) + "/assettool' " + arguments + " >'" + out + "' 2>'" + err + "'";
         int status = std::system(command.c_str());
         auto text = [](const std::string& path) {
             auto bytes = ScratchDir::Bytes(path);

@@ -34,21 +34,19 @@ float SignedVolume(const GenMesh& m)
 struct MeshCase {
     const char* name;
     GenMesh (*make)();
-    float lift;       // how far the game raises the model
-    float minWidth;   // smallest extent across x or y
-    float maxWidth;   // largest extent across x or y
-    float minTop;     // top above the road at least
+    float lift;     // how far the game raises the model
+    float minWidth; // smallest extent across x or y
+    float maxWidth; // largest extent across x or y
+    float minTop;   // top above the road at least
 };
 
 const MeshCase kMeshes[] = {
-    {"egg", MakeEggMesh, 0.4f, 0.4f, 0.6f, 0.6f},
-    {"tree", MakeTreeMesh, 0.6f, 0.7f, 1.0f, 1.1f},
-    {"fence", MakeFenceMesh, 0.3f, 0.08f, 1.0f, 0.45f},
-    {"rock", MakeRockMesh, 0.0f, 0.5f, 1.0f, 0.3f},
+    {"egg", MakeEggMesh, 0.4f, 0.4f, 0.6f, 0.6f},       {"tree", MakeTreeMesh, 0.6f, 0.7f, 1.0f, 1.1f},
+    {"fence", MakeFenceMesh, 0.3f, 0.08f, 1.0f, 0.45f}, {"rock", MakeRockMesh, 0.0f, 0.5f, 1.0f, 0.3f},
     {"moai", MakeMoaiMesh, 1.2f, 0.5f, 1.0f, 1.9f},
 };
 
-}  // namespace
+} // namespace
 
 TEST(GeneratedMeshes, SitOnTheRoadAndFitTheirLane)
 {
@@ -77,7 +75,8 @@ TEST(GeneratedMeshes, FacesWindOutwardWithMatchingNormals)
             Vec3 n = m.FaceNormal(f);
             for (int k = 0; k < 3; ++k) {
                 EXPECT_NEAR(Length(f.normal[k]), 1.0f, 1e-3f);
-                if (Dot(n, f.normal[k]) > 0.0f) ++facing;
+                if (Dot(n, f.normal[k]) > 0.0f)
+                    ++facing;
                 EXPECT_EQ(f.colour[k] >> 24, 0xFFu);
                 EXPECT_TRUE(f.u[k] >= 0.0f && f.u[k] <= 1.0f && f.v[k] >= 0.0f && f.v[k] <= 1.0f);
             }

@@ -14,14 +14,16 @@ namespace {
 int MaxStep(const std::vector<int16_t>& s)
 {
     int step = 0;
-    for (size_t i = 1; i < s.size(); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+    for (size_t i = 1; i < s.size(); ++i)
+        step = std::max(step, std::abs(s[i] - s[i - 1]));
     return step;
 }
 
 int Peak(const std::vector<int16_t>& s)
 {
     int peak = 0;
-    for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    for (int16_t v : s)
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
     return peak;
 }
 
@@ -30,7 +32,7 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at)
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GeneratedSounds, AudibleUnclippedAndSilentAtTheirEnds)
 {
@@ -38,8 +40,10 @@ TEST(GeneratedSounds, AudibleUnclippedAndSilentAtTheirEnds)
         const char* name;
         PcmSound (*make)();
         double minSeconds, maxSeconds;
-    } cases[] = {{"coin", MakeCoinSound, 0.2, 1.0},       {"crack", MakeCrackSound, 0.2, 1.0},
-                 {"chicken", MakeChickenSound, 0.5, 2.0}, {"rooster", MakeRoosterSound, 1.0, 3.0},
+    } cases[] = {{"coin", MakeCoinSound, 0.2, 1.0},
+                 {"crack", MakeCrackSound, 0.2, 1.0},
+                 {"chicken", MakeChickenSound, 0.5, 2.0},
+                 {"rooster", MakeRoosterSound, 1.0, 3.0},
                  {"roll", MakeRollSound, 0.5, 2.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +53,8 @@ TEST(GeneratedSounds, AudibleUnclippedAndSilentAtTheirEnds)
         EXPECT_LE(seconds, c.maxSeconds);
         EXPECT_GT(Peak(s.samples), 16000);
         EXPECT_LT(Peak(s.samples), 32000);
-        if (std::strcmp(c.name, "roll") == 0) continue;
+        if (std::strcmp(c.name, "roll") == 0)
+            continue;
         // One-shots fade out instead of stopping with a click.
         std::vector<int16_t> tail(s.samples.end() - s.rate / 100, s.samples.end());
         EXPECT_LT(Peak(tail), 600);
@@ -83,12 +88,12 @@ TEST(GeneratedSounds, WaveFileLayout)
     EXPECT_EQ(U32(b, 4), b.size() - 8);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(U32(b, 16), 16u);
-    EXPECT_EQ(b[20] | b[21] << 8, 1);   // PCM
-    EXPECT_EQ(b[22] | b[23] << 8, 1);   // mono
+    EXPECT_EQ(b[20] | b[21] << 8, 1); // PCM
+    EXPECT_EQ(b[22] | b[23] << 8, 1); // mono
     EXPECT_EQ(U32(b, 24), 20800u);
-    EXPECT_EQ(U32(b, 28), 41600u);      // bytes per second
-    EXPECT_EQ(b[32] | b[33] << 8, 2);   // block size
-    EXPECT_EQ(b[34] | b[35] << 8, 16);  // bits
+    EXPECT_EQ(U32(b, 28), 41600u);     // bytes per second
+    EXPECT_EQ(b[32] | b[33] << 8, 2);  // block size
+    EXPECT_EQ(b[34] | b[35] << 8, 16); // bits
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(U32(b, 40), 10u);
     const uint8_t samples[] = {0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80};

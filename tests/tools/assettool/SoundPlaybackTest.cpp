@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,7 +49,8 @@ protected:
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::yield();
         }
         return true;
@@ -76,15 +77,18 @@ protected:
     SoundDriver driver;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GeneratedSoundPlayback, EveryFileParsesAsTheSoundItWasMadeFrom)
 {
     struct Case {
         const char* name;
         PcmSound (*make)();
-    } cases[] = {{"collectcoin.wav", MakeCoinSound}, {"roll.wav", MakeRollSound}, {"eggcrack.wav", MakeCrackSound},
-                 {"chicken.wav", MakeChickenSound}, {"rooster2.wav", MakeRoosterSound}};
+    } cases[] = {{"collectcoin.wav", MakeCoinSound},
+                 {"roll.wav", MakeRollSound},
+                 {"eggcrack.wav", MakeCrackSound},
+                 {"chicken.wav", MakeChickenSound},
+                 {"rooster2.wav", MakeRoosterSound}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ifstream in(Path(c.name), std::ios::binary);
@@ -95,7 +99,8 @@ TEST_F(GeneratedSoundPlayback, EveryFileParsesAsTheSoundItWasMadeFrom)
         PcmSound made = c.make();
         EXPECT_EQ(wav.rate, made.rate);
         ASSERT_EQ(wav.Frames(), made.samples.size());
-        for (size_t i = 0; i < made.samples.size(); i += 97) ASSERT_EQ(wav.samples[2 * i], made.samples[i]) << i;
+        for (size_t i = 0; i < made.samples.size(); i += 97)
+            ASSERT_EQ(wav.samples[2 * i], made.samples[i]) << i;
         EXPECT_NE(driver.LoadSound(Path(c.name).c_str(), 0, 1), 0);
     }
 }
@@ -119,18 +124,22 @@ TEST_F(GeneratedSoundPlayback, OneShotPlaysOnceAndTheRollLoopKeepsGoing)
     // judged by where the sound is, not by frame counts.
     std::vector<int> out = Captured();
     size_t first = 0, last = out.size();
-    while (first < out.size() && std::abs(out[first]) < 200) ++first;
-    while (last > first && std::abs(out[last - 1]) < 200) --last;
+    while (first < out.size() && std::abs(out[first]) < 200)
+        ++first;
+    while (last > first && std::abs(out[last - 1]) < 200)
+        --last;
     ASSERT_GE(last - first, 44100u * 3);
 
     // The cluck at the start, loud and about as long as the file.
     int peak = 0;
-    for (size_t i = first; i < first + 44100 / 2; ++i) peak = std::max(peak, std::abs(out[i]));
+    for (size_t i = first; i < first + 44100 / 2; ++i)
+        peak = std::max(peak, std::abs(out[i]));
     EXPECT_GT(peak, 4000);
     // The last two seconds are the loop: sound all the way, no gap at the joins.
     for (size_t start = last - 44100 * 2; start + 441 < last - 441; start += 441) {
         int windowPeak = 0;
-        for (size_t i = start; i < start + 441; ++i) windowPeak = std::max(windowPeak, std::abs(out[i]));
+        for (size_t i = start; i < start + 441; ++i)
+            windowPeak = std::max(windowPeak, std::abs(out[i]));
         ASSERT_GT(windowPeak, 500) << "silence " << last - start << " frames before the end";
     }
 }

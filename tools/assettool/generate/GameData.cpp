@@ -1,7 +1,7 @@
 #include "tools/assettool/generate/GameData.h"
 
-#include "tools/assettool/generate/GameSounds.h"
 #include "tools/assettool/generate/GamePictures.h"
+#include "tools/assettool/generate/GameSounds.h"
 #include "tools/assettool/generate/GenMesh.h"
 #include "tools/assettool/generate/PngEncoder.h"
 
@@ -29,7 +29,8 @@ GeneratedFile Picture(const char* name, FileKind kind, Raster picture)
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // A 32-bit bottom-up BMP whose top byte holds the alpha: the platform reads
@@ -44,23 +45,24 @@ std::vector<uint8_t> EncodeBmp32(const Raster& picture)
     PutLe(out, offset + pixelBytes, 4);
     PutLe(out, 0, 4);
     PutLe(out, offset, 4);
-    PutLe(out, 40, 4);  // the information header
+    PutLe(out, 40, 4); // the information header
     PutLe(out, w, 4);
     PutLe(out, h, 4);
-    PutLe(out, 1, 2);   // planes
-    PutLe(out, 32, 2);  // bits per pixel
-    PutLe(out, 0, 4);   // no compression
+    PutLe(out, 1, 2);  // planes
+    PutLe(out, 32, 2); // bits per pixel
+    PutLe(out, 0, 4);  // no compression
     PutLe(out, pixelBytes, 4);
-    PutLe(out, 2835, 4);  // 72 dots per inch
+    PutLe(out, 2835, 4); // 72 dots per inch
     PutLe(out, 2835, 4);
     PutLe(out, 0, 4);
     PutLe(out, 0, 4);
     for (uint32_t row = h; row-- > 0;)
-        for (uint32_t x = 0; x < w; ++x) PutLe(out, picture.Get(static_cast<int>(x), static_cast<int>(row)), 4);
+        for (uint32_t x = 0; x < w; ++x)
+            PutLe(out, picture.Get(static_cast<int>(x), static_cast<int>(row)), 4);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<GeneratedFile> BuildGameData()
 {
@@ -89,7 +91,8 @@ std::vector<GeneratedFile> BuildGameData()
     files.push_back(Bytes("icon106.bmp", EncodeBmp32(icon)));
     files.back().picture = std::move(icon);
 
-    for (GeneratedFile& sound : BuildGameSounds()) files.push_back(std::move(sound));
+    for (GeneratedFile& sound : BuildGameSounds())
+        files.push_back(std::move(sound));
     return files;
 }
 
@@ -104,4 +107,4 @@ std::vector<GeneratedFile> BuildGameSounds()
     return files;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

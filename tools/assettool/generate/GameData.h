@@ -18,10 +18,10 @@ enum class FileKind {
 };
 
 struct GeneratedFile {
-    std::string name;  // file name inside the data folder, exactly as the game asks for it
+    std::string name; // file name inside the data folder, exactly as the game asks for it
     FileKind kind = FileKind::Bytes;
     std::vector<uint8_t> bytes;
-    Raster picture;  // also kept for a picture that is stored as ready-made bytes
+    Raster picture; // also kept for a picture that is stored as ready-made bytes
 };
 
 // Builds every file in memory, in a fixed order.
@@ -35,4 +35,4 @@ std::vector<GeneratedFile> BuildGameSounds();
 bool WriteGameData(const std::string& folder);
 bool WriteGameData(const std::string& folder, const std::vector<GeneratedFile>& files);
 
-}  // namespace assetgen
+} // namespace assetgen

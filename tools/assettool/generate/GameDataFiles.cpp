@@ -21,22 +21,25 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
         LogError("assettool generate: cannot create %s", path.c_str());
         return false;
     }
-    bool ok = bytes.empty() || file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+    bool ok = bytes.empty() ||
+              file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
     file.Close();
-    if (!ok) LogError("assettool generate: cannot write %s", path.c_str());
+    if (!ok)
+        LogError("assettool generate: cannot write %s", path.c_str());
     return ok;
 }
 
 // The picture as a pixel buffer: A8R8G8B8 keeps the alpha, R8G8B8 drops it.
 bool ToImageData(const Raster& picture, bool withAlpha, CImageData& image)
 {
-    if (!image.Create(picture.Width(), picture.Height(), withAlpha ? A8R8G8B8 : R8G8B8)) return false;
+    if (!image.Create(picture.Width(), picture.Height(), withAlpha ? A8R8G8B8 : R8G8B8))
+        return false;
     for (int y = 0; y < picture.Height(); ++y) {
         BYTE* row = image.GetRow(y);
         for (int x = 0; x < picture.Width(); ++x) {
             uint32_t px = picture.Get(x, y);
             if (withAlpha) {
-                std::memcpy(row + x * 4, &px, 4);  // little-endian word: blue, green, red, alpha
+                std::memcpy(row + x * 4, &px, 4); // little-endian word: blue, green, red, alpha
             } else {
                 row[x * 3 + 0] = static_cast<BYTE>(px);
                 row[x * 3 + 1] = static_cast<BYTE>(px >> 8);
@@ -63,9 +66,12 @@ bool WritePicture(const std::string& path, const GeneratedFile& file)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool WriteGameData(const std::string& folder) { return WriteGameData(folder, BuildGameData()); }
+bool WriteGameData(const std::string& folder)
+{
+    return WriteGameData(folder, BuildGameData());
+}
 
 bool WriteGameData(const std::string& folder, const std::vector<GeneratedFile>& files)
 {
@@ -79,9 +85,10 @@ bool WriteGameData(const std::string& folder, const std::vector<GeneratedFile>& 
     bool all = true;
     for (const GeneratedFile& file : files) {
         std::string path = folder + "/" + file.name;
-        if (!(file.kind == FileKind::Bytes ? WriteBytes(path, file.bytes) : WritePicture(path, file))) all = false;
+        if (!(file.kind == FileKind::Bytes ? WriteBytes(path, file.bytes) : WritePicture(path, file)))
+            all = false;
     }
     return all;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

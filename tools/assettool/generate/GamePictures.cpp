@@ -28,32 +28,39 @@ float PolygonSignedDistance(Point p, const std::vector<Point>& poly)
         float t = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
         float dx = p.x - (a.x + ex * t), dy = p.y - (a.y + ey * t);
         best = std::min(best, std::sqrt(dx * dx + dy * dy));
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside ? -best : best;
 }
 
-Colour Rgb(float r, float g, float b, float a = 1.0f) { return Colour{r, g, b, a}; }
+Colour Rgb(float r, float g, float b, float a = 1.0f)
+{
+    return Colour{r, g, b, a};
+}
 
 // Collapses a picture with alpha onto a colour key: pixels that are mostly
 // covered become opaque, the rest become the key. Edges then carry the
 // outline colour, never a blend with the key.
 void KeyOut(Raster& picture, uint32_t key)
 {
-    for (uint32_t& px : picture.Pixels()) px = (px >> 24) >= 128 ? (px | 0xFF000000u) : key;
+    for (uint32_t& px : picture.Pixels())
+        px = (px >> 24) >= 128 ? (px | 0xFF000000u) : key;
 }
 
-}  // namespace
+} // namespace
 
 Raster MakeTitle()
 {
     const int width = 360, height = 64;
     const char* text = "QUORREL";
     GlyphRasterizer font;
-    if (!font.Open(DejaVuPath("DejaVuSans-Bold.ttf"), 56)) return Raster(width, height);
+    if (!font.Open(DejaVuPath("DejaVuSans-Bold.ttf"), 56))
+        return Raster(width, height);
 
-    const Colour hues[] = {Rgb(0.95f, 0.25f, 0.25f), Rgb(1.0f, 0.6f, 0.1f), Rgb(1.0f, 0.85f, 0.1f), Rgb(0.35f, 0.8f, 0.25f),
-                           Rgb(0.2f, 0.75f, 0.9f), Rgb(0.35f, 0.45f, 1.0f), Rgb(0.75f, 0.4f, 0.95f)};
+    const Colour hues[] = {Rgb(0.95f, 0.25f, 0.25f), Rgb(1.0f, 0.6f, 0.1f),  Rgb(1.0f, 0.85f, 0.1f),
+                           Rgb(0.35f, 0.8f, 0.25f),  Rgb(0.2f, 0.75f, 0.9f), Rgb(0.35f, 0.45f, 1.0f),
+                           Rgb(0.75f, 0.4f, 0.95f)};
     std::vector<Glyph> glyphs;
     int total = 0;
     for (const char* c = text; *c; ++c) {
@@ -92,11 +99,14 @@ Raster MakeTitle()
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 float c = m.Get(x, y);
-                if (c <= 0.0f) continue;
+                if (c <= 0.0f)
+                    continue;
                 float t = static_cast<float>(y) / height;
-                Colour fill = Mix(Mix(hues[i], Rgb(1, 1, 1), 0.45f), Mix(hues[i], Rgb(0, 0, 0), 0.2f), SmoothStep(0.2f, 0.85f, t));
+                Colour fill = Mix(Mix(hues[i], Rgb(1, 1, 1), 0.45f), Mix(hues[i], Rgb(0, 0, 0), 0.2f),
+                                  SmoothStep(0.2f, 0.85f, t));
                 // A glossy band across the upper part of each letter.
-                if (t > 0.22f && t < 0.34f) fill = Mix(fill, Rgb(1, 1, 1), 0.35f);
+                if (t > 0.22f && t < 0.34f)
+                    fill = Mix(fill, Rgb(1, 1, 1), 0.35f);
                 // Lighter edge where the ink starts from above.
                 float rim = Clamp01(c - m.Get(x - 1, y - 1));
                 fill = Mix(fill, Rgb(1, 1, 1), rim * 0.5f);
@@ -119,8 +129,8 @@ Raster MakeSplat()
     struct Drop {
         float x, y, r;
     };
-    const Drop drops[] = {{9, 13, 3.0f}, {55, 11, 2.2f}, {57, 45, 3.2f}, {12, 52, 2.5f}, {33, 5, 1.8f},
-                          {5, 34, 1.6f}, {44, 58, 2.0f}, {60, 28, 1.4f}};
+    const Drop drops[] = {{9, 13, 3.0f}, {55, 11, 2.2f}, {57, 45, 3.2f}, {12, 52, 2.5f},
+                          {33, 5, 1.8f}, {5, 34, 1.6f},  {44, 58, 2.0f}, {60, 28, 1.4f}};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
@@ -136,7 +146,8 @@ Raster MakeSplat()
                     depth = Clamp01((drop.r - dd) / drop.r) * 0.5f;
                 }
             }
-            if (cover <= 0.0f) continue;
+            if (cover <= 0.0f)
+                continue;
             // Bright middle, darker rim and a wet highlight up and left.
             float shade = 0.72f + 0.28f * std::sqrt(depth);
             float hl = std::exp(-((dx + 7) * (dx + 7) + (dy + 8) * (dy + 8)) / 30.0f);
@@ -172,7 +183,7 @@ namespace {
 struct EggStyle {
     float cx, cy, halfWidth, halfHeight, tilt;
     Colour shell;
-    int pattern;  // 0 plain, 1 freckles, 2 painted zigzag
+    int pattern; // 0 plain, 1 freckles, 2 painted zigzag
 };
 
 void DrawEgg(Raster& out, const EggStyle& e)
@@ -193,15 +204,17 @@ void DrawEgg(Raster& out, const EggStyle& e)
             for (int s = 0; s < 16; ++s) {
                 float px = x + (s % 4 + 0.5f) / 4.0f - e.cx, py = y + (s / 4 + 0.5f) / 4.0f - e.cy;
                 float u = (px * ct + py * st) / e.halfWidth, v = (-px * st + py * ct) / e.halfHeight;
-                float w = 1.0f + 0.13f * v;  // wider toward the bottom
-                if (u * u / (w * w) + v * v <= 1.0f) sum += 1.0f;
+                float w = 1.0f + 0.13f * v; // wider toward the bottom
+                if (u * u / (w * w) + v * v <= 1.0f)
+                    sum += 1.0f;
                 if (s == 5) {
                     nu = u / w;
                     nv = v;
                 }
             }
             float cover = sum / 16.0f;
-            if (cover <= 0.0f) continue;
+            if (cover <= 0.0f)
+                continue;
             inner.Set(x, y, cover);
             float nz2 = 1.0f - nu * nu - nv * nv;
             float nz = nz2 > 0.0f ? std::sqrt(nz2) : 0.0f;
@@ -213,12 +226,16 @@ void DrawEgg(Raster& out, const EggStyle& e)
             float lu = nu, lv = nv;
             if (e.pattern == 1) {
                 float h = std::sin(lu * 37.0f + 3.0f * lv) * std::sin(lv * 41.0f - 2.0f * lu);
-                if (h > 0.8f) shell = Mix(shell, Rgb(0.45f, 0.28f, 0.15f), 0.6f);
+                if (h > 0.8f)
+                    shell = Mix(shell, Rgb(0.45f, 0.28f, 0.15f), 0.6f);
             } else if (e.pattern == 2) {
                 float zig = 0.08f * std::fabs(std::fmod(lu * 5.0f + 10.0f, 2.0f) - 1.0f);
-                if (std::fabs(lv - 0.05f - zig) < 0.07f) shell = Rgb(0.85f, 0.15f, 0.35f);
-                else if (std::fabs(lv + 0.3f + zig) < 0.05f) shell = Rgb(0.2f, 0.55f, 0.95f);
-                else if (std::fabs(lv - 0.4f + zig) < 0.05f) shell = Rgb(0.25f, 0.75f, 0.3f);
+                if (std::fabs(lv - 0.05f - zig) < 0.07f)
+                    shell = Rgb(0.85f, 0.15f, 0.35f);
+                else if (std::fabs(lv + 0.3f + zig) < 0.05f)
+                    shell = Rgb(0.2f, 0.55f, 0.95f);
+                else if (std::fabs(lv - 0.4f + zig) < 0.05f)
+                    shell = Rgb(0.25f, 0.75f, 0.3f);
             }
             float light = 0.38f + 0.7f * diffuse;
             Colour c{std::min(1.0f, shell.r * light + shine), std::min(1.0f, shell.g * light + shine),
@@ -233,7 +250,7 @@ void DrawEgg(Raster& out, const EggStyle& e)
         }
 }
 
-}  // namespace
+} // namespace
 
 Raster MakeEggs()
 {
@@ -252,8 +269,10 @@ Raster MakeEggs()
             float dx = (x + 0.5f - nx) / rx, dy = (y + 0.5f - ny) / ry;
             float d = std::sqrt(dx * dx + dy * dy);
             float cover = Clamp01((1.0f - d) * rx * 0.5f + 0.5f);
-            if (cover <= 0.0f) continue;
-            if (dy < 0.25f) back.Set(x, y, cover);
+            if (cover <= 0.0f)
+                continue;
+            if (dy < 0.25f)
+                back.Set(x, y, cover);
             float frontCover = Clamp01((dy - 0.1f) * ry + 0.5f);
             front.Set(x, y, std::min(cover, frontCover));
         }
@@ -264,13 +283,12 @@ Raster MakeEggs()
             out.BlendOver(x, y, straw(x, y, 0.55f), back.Get(x, y));
         }
     const EggStyle eggs[] = {
-        {128, 104, 40, 56, 0.0f, Rgb(0.98f, 0.94f, 0.86f), 1},
-        {70, 132, 38, 52, -0.38f, Rgb(1.0f, 1.0f, 0.98f), 0},
-        {188, 130, 38, 52, 0.34f, Rgb(0.82f, 0.56f, 0.36f), 0},
-        {96, 162, 36, 50, -0.12f, Rgb(0.62f, 0.85f, 0.92f), 0},
+        {128, 104, 40, 56, 0.0f, Rgb(0.98f, 0.94f, 0.86f), 1},  {70, 132, 38, 52, -0.38f, Rgb(1.0f, 1.0f, 0.98f), 0},
+        {188, 130, 38, 52, 0.34f, Rgb(0.82f, 0.56f, 0.36f), 0}, {96, 162, 36, 50, -0.12f, Rgb(0.62f, 0.85f, 0.92f), 0},
         {162, 164, 37, 51, 0.16f, Rgb(1.0f, 0.88f, 0.35f), 2},
     };
-    for (const EggStyle& e : eggs) DrawEgg(out, e);
+    for (const EggStyle& e : eggs)
+        DrawEgg(out, e);
     Mask frontOutline = front.Dilated(1.6f);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -296,7 +314,8 @@ Raster MakeGrass()
     Raster out(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float n = 0.55f * PeriodicValueNoise(x / 8.0f, y / 8.0f, 4, 11) + 0.3f * PeriodicValueNoise(x / 4.0f, y / 4.0f, 8, 12) +
+            float n = 0.55f * PeriodicValueNoise(x / 8.0f, y / 8.0f, 4, 11) +
+                      0.3f * PeriodicValueNoise(x / 4.0f, y / 4.0f, 8, 12) +
                       0.15f * PeriodicValueNoise(x / 2.0f, y / 2.0f, 16, 13);
             out.Set(x, y, ArgbFromColour(Rgb(0.22f + 0.12f * n, 0.5f + 0.22f * n, 0.14f + 0.08f * n)));
         }
@@ -343,14 +362,16 @@ Raster MakeStar()
         for (int x = 0; x < size; ++x) {
             Point p{x + 0.5f, y + 0.5f};
             float sd = PolygonSignedDistance(p, star);
-            float glow = 0.35f * std::exp(-std::max(0.0f, sd) / 3.0f) * Clamp01(1.0f - std::hypot(p.x - c, p.y - c) / 63.0f);
+            float glow =
+                0.35f * std::exp(-std::max(0.0f, sd) / 3.0f) * Clamp01(1.0f - std::hypot(p.x - c, p.y - c) / 63.0f);
             out.BlendOver(x, y, Rgb(1.0f, 0.95f, 0.7f), glow);
             // Cover with a slightly rounded edge.
             float cover = Clamp01(0.5f - sd);
-            if (cover <= 0.0f) continue;
+            if (cover <= 0.0f)
+                continue;
             // Each arm is split along its ridge into a lit and a shaded half.
             float a = std::atan2(p.y - c, p.x - c) + kPi / 2;
-            float sector = std::fmod(a / (2 * kPi / 5) + 10.0f, 1.0f);  // 0 and 1 on the ridges to the tips
+            float sector = std::fmod(a / (2 * kPi / 5) + 10.0f, 1.0f); // 0 and 1 on the ridges to the tips
             float lit = sector < 0.5f ? 1.0f : 0.78f;
             float centre = Clamp01(1.0f - std::hypot(p.x - c, p.y - c) / outer);
             Colour fill = Mix(Rgb(1.0f, 0.86f, 0.35f), Rgb(1.0f, 1.0f, 0.9f), centre);
@@ -364,7 +385,7 @@ namespace {
 constexpr int kFontColumns = 16;
 constexpr int kFontRows = 6;
 
-}  // namespace
+} // namespace
 
 Raster MakeBigFont()
 {
@@ -381,21 +402,26 @@ Raster MakeBigFont()
         Glyph g = font.Render(static_cast<unsigned char>(ch));
         // The widest glyphs (W, %, ...) are drawn a little smaller to keep
         // their side and outline inside the cell.
-        if (g.coverage.Width() + depth + 3 > cell) g = narrow.Render(static_cast<unsigned char>(ch));
-        if (g.coverage.Width() == 0) continue;
+        if (g.coverage.Width() + depth + 3 > cell)
+            g = narrow.Render(static_cast<unsigned char>(ch));
+        if (g.coverage.Width() == 0)
+            continue;
         // Work in a cell-sized mask with the ink starting one pixel in.
         Mask face(cell, cell);
         for (int y = 0; y < g.coverage.Height(); ++y)
-            for (int x = 0; x < g.coverage.Width(); ++x) face.Max(1 + x, baseline - g.top + y, g.coverage.Get(x, y));
+            for (int x = 0; x < g.coverage.Width(); ++x)
+                face.Max(1 + x, baseline - g.top + y, g.coverage.Get(x, y));
         Mask side(cell, cell);
         for (int k = 1; k <= depth; ++k) {
             Mask s = face.Shifted(k, k);
             for (int y = 0; y < cell; ++y)
-                for (int x = 0; x < cell; ++x) side.Max(x, y, s.Get(x, y));
+                for (int x = 0; x < cell; ++x)
+                    side.Max(x, y, s.Get(x, y));
         }
         Mask body(cell, cell);
         for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x) body.Set(x, y, std::max(face.Get(x, y), side.Get(x, y)));
+            for (int x = 0; x < cell; ++x)
+                body.Set(x, y, std::max(face.Get(x, y), side.Get(x, y)));
         Mask outline = body.Dilated(1.0f);
 
         Raster glyph(cell, cell, 0);
@@ -412,7 +438,8 @@ Raster MakeBigFont()
         KeyOut(glyph, kMagentaKey);
         int ox = (ch - 32) % kFontColumns * cell, oy = (ch - 32) / kFontColumns * cell;
         for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x) out.Set(ox + x, oy + y, glyph.Get(x, y));
+            for (int x = 0; x < cell; ++x)
+                out.Set(ox + x, oy + y, glyph.Get(x, y));
     }
     return out;
 }
@@ -422,7 +449,8 @@ Raster MakeSmallFont()
     const int cellW = 16, cellH = 20;
     Raster out(cellW * kFontColumns, cellH * kFontRows, 0xFF000000);
     GlyphRasterizer font;
-    if (!font.Open(DejaVuPath("DejaVuSansCondensed.ttf"), 13)) return out;
+    if (!font.Open(DejaVuPath("DejaVuSansCondensed.ttf"), 13))
+        return out;
     const int baseline = 15;
     for (int ch = 33; ch < 127; ++ch) {
         Glyph g = font.Render(static_cast<unsigned char>(ch));
@@ -430,7 +458,8 @@ Raster MakeSmallFont()
         for (int y = 0; y < g.coverage.Height(); ++y)
             for (int x = 0; x < g.coverage.Width(); ++x) {
                 int cx = x, cy = baseline - g.top + y;
-                if (cx < 0 || cy < 0 || cx >= cellW || cy >= cellH) continue;
+                if (cx < 0 || cy < 0 || cx >= cellW || cy >= cellH)
+                    continue;
                 // A little more weight than linear coverage reads better small.
                 float v = std::pow(g.coverage.Get(x, y), 0.8f);
                 uint32_t lum = static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0f));
@@ -440,4 +469,4 @@ Raster MakeSmallFont()
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -17,14 +17,17 @@ constexpr double kTwoPi = 6.283185307179586;
 PcmSound ToPcm(std::vector<double> signal, int rate, double peak, double fadeSeconds = 0.04)
 {
     size_t fade = std::min(signal.size(), static_cast<size_t>(fadeSeconds * rate));
-    for (size_t i = 0; i < fade; ++i) signal[signal.size() - 1 - i] *= static_cast<double>(i) / fade;
+    for (size_t i = 0; i < fade; ++i)
+        signal[signal.size() - 1 - i] *= static_cast<double>(i) / fade;
     double maxAbs = 0.0;
-    for (double v : signal) maxAbs = std::max(maxAbs, std::fabs(v));
+    for (double v : signal)
+        maxAbs = std::max(maxAbs, std::fabs(v));
     double scale = maxAbs > 0.0 ? peak * 32767.0 / maxAbs : 0.0;
     PcmSound out;
     out.rate = rate;
     out.samples.reserve(signal.size());
-    for (double v : signal) out.samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v * scale, -32767.0, 32767.0))));
+    for (double v : signal)
+        out.samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v * scale, -32767.0, 32767.0))));
     return out;
 }
 
@@ -57,13 +60,16 @@ private:
     double m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
 };
 
-double Noise(NoiseSource& rng) { return rng.NextFloat() * 2.0 - 1.0; }
+double Noise(NoiseSource& rng)
+{
+    return rng.NextFloat() * 2.0 - 1.0;
+}
 
 // A voiced, bird-like tone through two formants: pitch and loudness follow
 // the given curves of time within the note.
 template <typename Pitch, typename Loud>
-void Voice(std::vector<double>& out, int rate, double start, double length, Pitch pitch, Loud loud, double f1, double f2,
-           double breath, uint32_t seed)
+void Voice(std::vector<double>& out, int rate, double start, double length, Pitch pitch, Loud loud, double f1,
+           double f2, double breath, uint32_t seed)
 {
     BandPass a(f1, 4.0, rate), b(f2, 6.0, rate);
     NoiseSource rng(seed);
@@ -81,30 +87,40 @@ void Voice(std::vector<double>& out, int rate, double start, double length, Pitc
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodeWav(const PcmSound& sound)
 {
     const uint32_t dataSize = static_cast<uint32_t>(sound.samples.size() * 2);
     std::vector<uint8_t> bytes(44 + static_cast<size_t>(dataSize));
     size_t at = 0;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes[at++] = static_cast<uint8_t>(v >> (8 * i)); };
-    auto u16 = [&](uint16_t v) { bytes[at++] = static_cast<uint8_t>(v); bytes[at++] = static_cast<uint8_t>(v >> 8); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) bytes[at++] = static_cast<uint8_t>(t[i]); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at++] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto u16 = [&](uint16_t v) {
+        bytes[at++] = static_cast<uint8_t>(v);
+        bytes[at++] = static_cast<uint8_t>(v >> 8);
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at++] = static_cast<uint8_t>(t[i]);
+    };
     tag("RIFF");
     u32(36 + dataSize);
     tag("WAVE");
     tag("fmt ");
     u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
+    u16(1); // PCM
+    u16(1); // mono
     u32(static_cast<uint32_t>(sound.rate));
     u32(static_cast<uint32_t>(sound.rate) * 2);
     u16(2);
     u16(16);
     tag("data");
     u32(dataSize);
-    for (int16_t s : sound.samples) u16(static_cast<uint16_t>(s));
+    for (int16_t s : sound.samples)
+        u16(static_cast<uint16_t>(s));
     return bytes;
 }
 
@@ -113,13 +129,16 @@ PcmSound MakeCoinSound()
     const int rate = 22050;
     std::vector<double> s(static_cast<size_t>(0.55 * rate));
     // Two notes a fourth apart, each a bell-like stack of partials.
-    struct Note { double start, freq; };
+    struct Note {
+        double start, freq;
+    };
     const Note notes[] = {{0.0, 987.77}, {0.07, 1318.51}};
     for (const Note& n : notes)
         for (size_t i = static_cast<size_t>(n.start * rate); i < s.size(); ++i) {
             double t = static_cast<double>(i) / rate - n.start;
             double attack = std::min(1.0, t / 0.003);
-            double v = std::sin(kTwoPi * n.freq * t) * std::exp(-t * 7.0) + 0.45 * std::sin(kTwoPi * n.freq * 2.0 * t) * std::exp(-t * 12.0) +
+            double v = std::sin(kTwoPi * n.freq * t) * std::exp(-t * 7.0) +
+                       0.45 * std::sin(kTwoPi * n.freq * 2.0 * t) * std::exp(-t * 12.0) +
                        0.2 * std::sin(kTwoPi * n.freq * 3.01 * t) * std::exp(-t * 18.0);
             s[i] += v * attack;
         }
@@ -134,7 +153,8 @@ PcmSound MakeRollSound()
     const size_t n = static_cast<size_t>(rate);
     NoiseSource rng(77);
     std::vector<double> white(n);
-    for (double& v : white) v = Noise(rng);
+    for (double& v : white)
+        v = Noise(rng);
     // Low-pass the noise around the loop twice so that its end flows into
     // its start: the second pass starts from the state the first one ended in.
     std::vector<double> rumble(n);
@@ -153,7 +173,7 @@ PcmSound MakeRollSound()
         double hum = 0.25 * std::sin(kTwoPi * 55.0 * t) + 0.12 * std::sin(kTwoPi * 110.0 * t + 0.5);
         s[i] = (rumble[i] * 6.0 + hum) * bump;
     }
-    return ToPcm(s, rate, 0.7, 0.0);  // a loop: no fade
+    return ToPcm(s, rate, 0.7, 0.0); // a loop: no fade
 }
 
 PcmSound MakeCrackSound()
@@ -168,7 +188,8 @@ PcmSound MakeCrackSound()
         double strength = 1.0 - 0.12 * c;
         for (size_t i = static_cast<size_t>(cracks[c] * rate); i < s.size(); ++i) {
             double t = static_cast<double>(i) / rate - cracks[c];
-            if (t > 0.05) break;
+            if (t > 0.05)
+                break;
             s[i] += strength * tone.Run(Noise(rng)) * 3.0 * std::exp(-t * 140.0);
         }
     }
@@ -186,15 +207,20 @@ PcmSound MakeChickenSound()
     const int rate = 22050;
     std::vector<double> s(static_cast<size_t>(1.1 * rate));
     // "buk, buk, buk-BAAK": short low clucks and a long high one.
-    struct Cluck { double start, length, low, high, loud; };
-    const Cluck clucks[] = {{0.0, 0.09, 420, 520, 0.6}, {0.17, 0.08, 440, 540, 0.55}, {0.32, 0.1, 430, 560, 0.65},
+    struct Cluck {
+        double start, length, low, high, loud;
+    };
+    const Cluck clucks[] = {{0.0, 0.09, 420, 520, 0.6},
+                            {0.17, 0.08, 440, 540, 0.55},
+                            {0.32, 0.1, 430, 560, 0.65},
                             {0.5, 0.42, 600, 900, 1.0}};
     uint32_t seed = 1;
     for (const Cluck& c : clucks) {
-        Voice(s, rate, c.start, c.length,
-              [c](double t) { return c.low + (c.high - c.low) * std::sin(3.14159 * std::min(1.0, t * 1.6)); },
-              [c](double t) { return c.loud * std::min(1.0, t * 12.0) * std::pow(1.0 - t, 1.5); },
-              900.0, 1900.0, 0.25, seed++);
+        Voice(
+            s, rate, c.start, c.length,
+            [c](double t) { return c.low + (c.high - c.low) * std::sin(3.14159 * std::min(1.0, t * 1.6)); },
+            [c](double t) { return c.loud * std::min(1.0, t * 12.0) * std::pow(1.0 - t, 1.5); }, 900.0, 1900.0, 0.25,
+            seed++);
     }
     return ToPcm(s, rate, 0.8);
 }
@@ -204,21 +230,26 @@ PcmSound MakeRoosterSound()
     const int rate = 22050;
     std::vector<double> s(static_cast<size_t>(1.9 * rate));
     // Cock-a-doodle-doo: four rising syllables and a long falling last one.
-    struct Syllable { double start, length, from, to, loud; };
-    const Syllable parts[] = {{0.0, 0.16, 520, 640, 0.7}, {0.2, 0.12, 600, 700, 0.65}, {0.36, 0.2, 680, 820, 0.85},
+    struct Syllable {
+        double start, length, from, to, loud;
+    };
+    const Syllable parts[] = {{0.0, 0.16, 520, 640, 0.7},
+                              {0.2, 0.12, 600, 700, 0.65},
+                              {0.36, 0.2, 680, 820, 0.85},
                               {0.6, 1.15, 880, 640, 1.0}};
     uint32_t seed = 11;
     for (const Syllable& p : parts) {
-        Voice(s, rate, p.start, p.length,
-              [p](double t) {
-                  double vibrato = 1.0 + 0.025 * std::sin(kTwoPi * 6.0 * t * p.length);
-                  double shape = p.from + (p.to - p.from) * (p.length > 0.5 ? t * t : t);
-                  return shape * vibrato;
-              },
-              [p](double t) { return p.loud * std::min(1.0, t * 10.0) * std::min(1.0, (1.0 - t) * 5.0); },
-              1100.0, 2600.0, 0.35, seed++);
+        Voice(
+            s, rate, p.start, p.length,
+            [p](double t) {
+                double vibrato = 1.0 + 0.025 * std::sin(kTwoPi * 6.0 * t * p.length);
+                double shape = p.from + (p.to - p.from) * (p.length > 0.5 ? t * t : t);
+                return shape * vibrato;
+            },
+            [p](double t) { return p.loud * std::min(1.0, t * 10.0) * std::min(1.0, (1.0 - t) * 5.0); }, 1100.0, 2600.0,
+            0.35, seed++);
     }
     return ToPcm(s, rate, 0.85);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -5,12 +5,30 @@
 
 namespace assetgen {
 
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator*(Vec3 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Length(Vec3 a)
+{
+    return std::sqrt(Dot(a, a));
+}
 Vec3 Normalized(Vec3 a)
 {
     float l = Length(a);
@@ -25,9 +43,11 @@ uint32_t GenMesh::AddVertex(Vec3 p)
 
 int GenMesh::AddFace(uint32_t a, uint32_t b, uint32_t c, bool smooth)
 {
-    if (a == b || b == c || a == c) return -1;
+    if (a == b || b == c || a == c)
+        return -1;
     Vec3 n = Cross(m_vertices[b] - m_vertices[a], m_vertices[c] - m_vertices[a]);
-    if (Length(n) < 1e-9f) return -1;
+    if (Length(n) < 1e-9f)
+        return -1;
     GenFace f;
     f.index[0] = a;
     f.index[1] = b;
@@ -39,22 +59,27 @@ int GenMesh::AddFace(uint32_t a, uint32_t b, uint32_t c, bool smooth)
 
 void GenMesh::SetFaceUV(int face, float u0, float v0, float u1, float v1, float u2, float v2)
 {
-    if (face < 0) return;
+    if (face < 0)
+        return;
     GenFace& f = m_faces[face];
-    f.u[0] = u0; f.v[0] = v0;
-    f.u[1] = u1; f.v[1] = v1;
-    f.u[2] = u2; f.v[2] = v2;
+    f.u[0] = u0;
+    f.v[0] = v0;
+    f.u[1] = u1;
+    f.v[1] = v1;
+    f.u[2] = u2;
+    f.v[2] = v2;
 }
 
 void GenMesh::Lathe(const std::vector<std::pair<float, float>>& profile, int segments, Vec3 centre, bool smooth)
 {
-    Loft(static_cast<int>(profile.size()), segments,
-         [&](int i, int j) {
-             float a = 6.2831853f * j / segments;
-             float r = profile[i].first;
-             return Vec3{centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z + profile[i].second};
-         },
-         smooth);
+    Loft(
+        static_cast<int>(profile.size()), segments,
+        [&](int i, int j) {
+            float a = 6.2831853f * j / segments;
+            float r = profile[i].first;
+            return Vec3{centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z + profile[i].second};
+        },
+        smooth);
 }
 
 void GenMesh::Loft(int rings, int segments, const std::function<Vec3(int, int)>& point, bool smooth)
@@ -64,11 +89,13 @@ void GenMesh::Loft(int rings, int segments, const std::function<Vec3(int, int)>&
         Vec3 first = point(i, 0);
         bool collapsed = true;
         for (int j = 1; j < segments; ++j)
-            if (Length(point(i, j) - first) > 1e-6f) collapsed = false;
+            if (Length(point(i, j) - first) > 1e-6f)
+                collapsed = false;
         if (collapsed) {
             ids[i].assign(segments, AddVertex(first));
         } else {
-            for (int j = 0; j < segments; ++j) ids[i].push_back(AddVertex(point(i, j)));
+            for (int j = 0; j < segments; ++j)
+                ids[i].push_back(AddVertex(point(i, j)));
         }
     }
     for (int i = 0; i + 1 < rings; ++i)
@@ -90,12 +117,12 @@ void GenMesh::Box(Vec3 lo, Vec3 hi)
         v[i] = AddVertex({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
     // Each side's corners clockwise seen from outside.
     static const int sides[6][4] = {
-        {0, 2, 6, 4},  // -x
-        {1, 5, 7, 3},  // +x
-        {0, 4, 5, 1},  // -y
-        {2, 3, 7, 6},  // +y
-        {0, 1, 3, 2},  // -z
-        {4, 6, 7, 5},  // +z
+        {0, 2, 6, 4}, // -x
+        {1, 5, 7, 3}, // +x
+        {0, 4, 5, 1}, // -y
+        {2, 3, 7, 6}, // +y
+        {0, 1, 3, 2}, // -z
+        {4, 6, 7, 5}, // +z
     };
     for (const auto& s : sides) {
         SetFaceUV(AddFace(v[s[0]], v[s[2]], v[s[1]], false), 0, 1, 1, 0, 1, 1);
@@ -112,17 +139,20 @@ Vec3 GenMesh::FaceNormal(const GenFace& f) const
 void GenMesh::Paint(size_t firstFace, const ColourAt& colour)
 {
     for (size_t i = firstFace; i < m_faces.size(); ++i)
-        for (int k = 0; k < 3; ++k) m_faces[i].colour[k] = colour(m_vertices[m_faces[i].index[k]]);
+        for (int k = 0; k < 3; ++k)
+            m_faces[i].colour[k] = colour(m_vertices[m_faces[i].index[k]]);
 }
 
 void GenMesh::ComputeNormals()
 {
     std::vector<Vec3> shared(m_vertices.size());
     for (const GenFace& f : m_faces) {
-        if (!f.smooth) continue;
+        if (!f.smooth)
+            continue;
         const Vec3& p0 = m_vertices[f.index[0]];
-        Vec3 weighted = Cross(m_vertices[f.index[1]] - p0, m_vertices[f.index[2]] - p0);  // area-weighted
-        for (uint32_t idx : f.index) shared[idx] = shared[idx] + weighted;
+        Vec3 weighted = Cross(m_vertices[f.index[1]] - p0, m_vertices[f.index[2]] - p0); // area-weighted
+        for (uint32_t idx : f.index)
+            shared[idx] = shared[idx] + weighted;
     }
     for (GenFace& f : m_faces) {
         Vec3 own = FaceNormal(f);
@@ -130,7 +160,8 @@ void GenMesh::ComputeNormals()
             Vec3 n = f.smooth ? Normalized(shared[f.index[k]]) : own;
             // A vertex shared across a sharp fold can average to a normal that
             // faces away from this face; the face's own normal is better there.
-            if (Dot(n, own) < 0.2f) n = own;
+            if (Dot(n, own) < 0.2f)
+                n = own;
             f.normal[k] = n;
         }
     }
@@ -138,7 +169,8 @@ void GenMesh::ComputeNormals()
 
 void GenMesh::Transform(const std::function<Vec3(const Vec3&)>& fn, size_t firstVertex)
 {
-    for (size_t i = firstVertex; i < m_vertices.size(); ++i) m_vertices[i] = fn(m_vertices[i]);
+    for (size_t i = firstVertex; i < m_vertices.size(); ++i)
+        m_vertices[i] = fn(m_vertices[i]);
 }
 
 namespace {
@@ -173,7 +205,7 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodeT3D(const GenMesh& mesh)
 {
@@ -194,7 +226,8 @@ std::vector<uint8_t> EncodeT3D(const GenMesh& mesh)
     c = w.BeginChunk(0xA300);
     w.U32(static_cast<uint32_t>(mesh.Faces().size()));
     for (const GenFace& f : mesh.Faces()) {
-        for (uint32_t idx : f.index) w.U32(idx + 1);
+        for (uint32_t idx : f.index)
+            w.U32(idx + 1);
         w.U32(0);
     }
     w.EndChunk(c);
@@ -234,4 +267,4 @@ std::vector<uint8_t> EncodeT3D(const GenMesh& mesh)
     return w.Take();
 }
 
-}  // namespace assetgen
+} // namespace assetgen

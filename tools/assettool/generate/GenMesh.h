@@ -27,7 +27,7 @@ struct GenFace {
     uint32_t colour[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
     float u[3] = {0, 1, 1};
     float v[3] = {0, 0, 1};
-    bool smooth = true;  // corner normals from the shared vertex, else the face's own
+    bool smooth = true; // corner normals from the shared vertex, else the face's own
 };
 
 using ColourAt = std::function<uint32_t(const Vec3&)>;
@@ -77,4 +77,4 @@ GenMesh MakeFenceMesh();
 GenMesh MakeRockMesh();
 GenMesh MakeMoaiMesh();
 
-}  // namespace assetgen
+} // namespace assetgen

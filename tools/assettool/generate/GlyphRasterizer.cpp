@@ -16,8 +16,10 @@ GlyphRasterizer::GlyphRasterizer() : m_impl(std::make_unique<Impl>()) {}
 
 GlyphRasterizer::~GlyphRasterizer()
 {
-    if (m_impl->face) FT_Done_Face(m_impl->face);
-    if (m_impl->library) FT_Done_FreeType(m_impl->library);
+    if (m_impl->face)
+        FT_Done_Face(m_impl->face);
+    if (m_impl->library)
+        FT_Done_FreeType(m_impl->library);
 }
 
 bool GlyphRasterizer::Open(const std::string& path, int pixelSize)
@@ -45,36 +47,48 @@ bool GlyphRasterizer::Open(const std::string& path, int pixelSize)
     return true;
 }
 
-bool GlyphRasterizer::IsOpen() const { return m_impl->face != nullptr; }
+bool GlyphRasterizer::IsOpen() const
+{
+    return m_impl->face != nullptr;
+}
 
 Glyph GlyphRasterizer::Render(unsigned char ch) const
 {
     Glyph glyph;
-    if (!m_impl->face) return glyph;
+    if (!m_impl->face)
+        return glyph;
     FT_Face face = m_impl->face;
-    if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return glyph;
+    if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        return glyph;
     const FT_Bitmap& bm = face->glyph->bitmap;
     glyph.left = face->glyph->bitmap_left;
     glyph.top = face->glyph->bitmap_top;
     glyph.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return glyph;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0)
+        return glyph;
     int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
     float scale = bm.num_grays > 1 ? 1.0f / static_cast<float>(bm.num_grays - 1) : 1.0f;
     glyph.coverage = Mask(w, h);
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-        for (int x = 0; x < w; ++x) glyph.coverage.Set(x, y, row[x] * scale);
+        for (int x = 0; x < w; ++x)
+            glyph.coverage.Set(x, y, row[x] * scale);
     }
     return glyph;
 }
 
 int GlyphRasterizer::CapHeight() const
 {
-    if (!m_impl->face) return 0;
-    if (FT_Load_Char(m_impl->face, 'H', FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return 0;
+    if (!m_impl->face)
+        return 0;
+    if (FT_Load_Char(m_impl->face, 'H', FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        return 0;
     return m_impl->face->glyph->bitmap_top;
 }
 
-std::string DejaVuPath(const char* fileName) { return std::string("/usr/share/fonts/truetype/dejavu/") + fileName; }
+std::string DejaVuPath(const char* fileName)
+{
+    return std::string("/usr/share/fonts/truetype/dejavu/") + fileName;
+}
 
-}  // namespace assetgen
+} // namespace assetgen

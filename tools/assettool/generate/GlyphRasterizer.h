@@ -40,4 +40,4 @@ private:
 // Where the build finds the DejaVu font files.
 std::string DejaVuPath(const char* fileName);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -15,7 +15,10 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-uint32_t Rgb(float r, float g, float b) { return ArgbFromColour(Colour{r, g, b, 1.0f}); }
+uint32_t Rgb(float r, float g, float b)
+{
+    return ArgbFromColour(Colour{r, g, b, 1.0f});
+}
 
 // A repeatable pseudo-random value in [0, 1) for a point in space.
 float Hash3(Vec3 p, uint32_t seed)
@@ -39,7 +42,8 @@ float Gauss(float x, float centre, float width)
 // Piecewise linear through (x, y) keys sorted by x.
 float Curve(const std::vector<std::pair<float, float>>& keys, float x)
 {
-    if (x <= keys.front().first) return keys.front().second;
+    if (x <= keys.front().first)
+        return keys.front().second;
     for (size_t i = 1; i < keys.size(); ++i)
         if (x <= keys[i].first) {
             float t = (x - keys[i - 1].first) / (keys[i].first - keys[i - 1].first);
@@ -60,7 +64,7 @@ void Sphere(GenMesh& mesh, Vec3 centre, float radius, int segments, int rings)
     mesh.Lathe(profile, segments, centre, true);
 }
 
-}  // namespace
+} // namespace
 
 GenMesh MakeEggMesh()
 {
@@ -78,8 +82,10 @@ GenMesh MakeEggMesh()
         // Cream shell with sparse brown freckles, so that the roll shows.
         float speck = Hash3(p, 17);
         Colour shell{0.98f, 0.93f, 0.84f, 1};
-        if (speck > 0.9f) shell = Mix(shell, Colour{0.72f, 0.52f, 0.36f, 1}, 0.8f);
-        else if (speck > 0.8f) shell = Mix(shell, Colour{0.85f, 0.72f, 0.58f, 1}, 0.5f);
+        if (speck > 0.9f)
+            shell = Mix(shell, Colour{0.72f, 0.52f, 0.36f, 1}, 0.8f);
+        else if (speck > 0.8f)
+            shell = Mix(shell, Colour{0.85f, 0.72f, 0.58f, 1}, 0.5f);
         return ArgbFromColour(shell);
     });
     mesh.ComputeNormals();
@@ -94,7 +100,9 @@ GenMesh MakeTreeMesh()
     mesh.Lathe({{0.0f, ground}, {0.08f, ground}, {0.07f, ground + 0.3f}, {0.0f, ground + 0.3f}}, 10, {0, 0, 0}, false);
     mesh.Paint(first, [](const Vec3&) { return Rgb(0.45f, 0.28f, 0.14f); });
 
-    struct Tier { float base, radius, height; };
+    struct Tier {
+        float base, radius, height;
+    };
     const Tier tiers[] = {{-0.42f, 0.44f, 0.55f}, {-0.15f, 0.35f, 0.5f}, {0.1f, 0.25f, 0.45f}};
     for (const Tier& t : tiers) {
         first = mesh.Faces().size();
@@ -169,9 +177,12 @@ GenMesh MakeFenceMesh()
     mesh.Box({-0.04f, -0.025f, -0.2f}, {0.04f, 0.025f, 0.2f});
     const float angle = 0.95f;
     // Tilted about y and set just in front of the rails.
-    mesh.Transform([angle](const Vec3& p) {
-        return Vec3{p.x * std::cos(angle) - p.z * std::sin(angle), p.y + 0.04f, p.x * std::sin(angle) + p.z * std::cos(angle)};
-    }, firstVertex);
+    mesh.Transform(
+        [angle](const Vec3& p) {
+            return Vec3{p.x * std::cos(angle) - p.z * std::sin(angle), p.y + 0.04f,
+                        p.x * std::sin(angle) + p.z * std::cos(angle)};
+        },
+        firstVertex);
     mesh.Paint(first, wood);
     mesh.ComputeNormals();
     return mesh;
@@ -182,18 +193,21 @@ GenMesh MakeRockMesh()
     GenMesh mesh;
     // An icosahedron, subdivided twice and pushed in and out by fixed noise.
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<Vec3> pts = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    std::vector<std::array<uint32_t, 3>> tris = {
-        {0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-        {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
-    for (Vec3& p : pts) p = Normalized(p);
+    std::vector<Vec3> pts = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<std::array<uint32_t, 3>> tris = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                                 {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                                 {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                                 {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (Vec3& p : pts)
+        p = Normalized(p);
     for (int level = 0; level < 2; ++level) {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> mid;
         auto midpoint = [&](uint32_t a, uint32_t b) {
             auto key = std::make_pair(std::min(a, b), std::max(a, b));
             auto it = mid.find(key);
-            if (it != mid.end()) return it->second;
+            if (it != mid.end())
+                return it->second;
             pts.push_back(Normalized((pts[a] + pts[b]) * 0.5f));
             uint32_t id = static_cast<uint32_t>(pts.size() - 1);
             mid[key] = id;
@@ -216,10 +230,12 @@ GenMesh MakeRockMesh()
         bump += 0.05f * (Hash3(p, 41) - 0.5f);
         float r = 0.36f * (1.0f + bump);
         Vec3 q{p.x * r * 1.1f, p.y * r * 0.95f, p.z * r * 0.8f + 0.2f};
-        if (q.z < 0.0f) q.z = 0.0f;  // flat where it sits on the road
+        if (q.z < 0.0f)
+            q.z = 0.0f; // flat where it sits on the road
         mesh.AddVertex(q);
     }
-    for (auto& tri : tris) mesh.AddFace(tri[0], tri[1], tri[2], false);
+    for (auto& tri : tris)
+        mesh.AddFace(tri[0], tri[1], tri[2], false);
     mesh.Paint(0, [](const Vec3& p) {
         float v = 0.48f + 0.14f * Hash3(p, 23);
         Colour stone{v * 1.02f, v * 0.98f, v * 0.92f, 1};
@@ -239,16 +255,16 @@ float MoaiRelief(float z, float a)
     float front = std::cos(a) > 0.0f ? std::cos(a) : 0.0f;
     float centre = Gauss(a, 0.0f, 0.32f);
     float relief = 0.0f;
-    relief += 0.09f * Gauss(z, -0.42f, 0.07f) * front * front;                                     // chin
-    relief += 0.035f * Gauss(z, -0.25f, 0.04f) * Gauss(a, 0.0f, 0.5f);                             // lips
-    relief += (0.17f * Gauss(z, -0.08f, 0.1f) + 0.07f * Gauss(z, 0.15f, 0.12f)) * centre;          // nose
-    relief += 0.08f * Gauss(z, 0.42f, 0.06f) * Gauss(a, 0.0f, 0.9f);                               // brow
-    relief -= 0.07f * Gauss(z, 0.3f, 0.07f) * (Gauss(a, 0.5f, 0.2f) + Gauss(a, -0.5f, 0.2f));      // eyes
-    relief += 0.06f * Gauss(z, 0.15f, 0.22f) * (Gauss(a, kPi / 2, 0.15f) + Gauss(a, -kPi / 2, 0.15f));  // ears
+    relief += 0.09f * Gauss(z, -0.42f, 0.07f) * front * front;                                         // chin
+    relief += 0.035f * Gauss(z, -0.25f, 0.04f) * Gauss(a, 0.0f, 0.5f);                                 // lips
+    relief += (0.17f * Gauss(z, -0.08f, 0.1f) + 0.07f * Gauss(z, 0.15f, 0.12f)) * centre;              // nose
+    relief += 0.08f * Gauss(z, 0.42f, 0.06f) * Gauss(a, 0.0f, 0.9f);                                   // brow
+    relief -= 0.07f * Gauss(z, 0.3f, 0.07f) * (Gauss(a, 0.5f, 0.2f) + Gauss(a, -0.5f, 0.2f));          // eyes
+    relief += 0.06f * Gauss(z, 0.15f, 0.22f) * (Gauss(a, kPi / 2, 0.15f) + Gauss(a, -kPi / 2, 0.15f)); // ears
     return relief;
 }
 
-}  // namespace
+} // namespace
 
 GenMesh MakeMoaiMesh()
 {
@@ -260,25 +276,32 @@ GenMesh MakeMoaiMesh()
     // Ring heights; the first entry stands for the closed bottom, which the
     // loft below replaces by the centre point, as it does the top.
     std::vector<float> heights = {-1.2f};
-    for (int i = 0; i < 40; ++i) heights.push_back(-1.2f + 0.05f * i);
+    for (int i = 0; i < 40; ++i)
+        heights.push_back(-1.2f + 0.05f * i);
     heights.push_back(0.78f);
     heights.push_back(0.8f);
 
     const int segments = 36;
     const int rings = static_cast<int>(heights.size()) + 1;
-    mesh.Loft(rings, segments, [&](int i, int j) {
-        if (i == 0) return Vec3{0, 0, -1.2f};
-        if (i == rings - 1) return Vec3{0, 0, 0.8f};
-        float z = heights[i];
-        float a = 2.0f * kPi * j / segments;
-        if (a > kPi) a -= 2.0f * kPi;
-        // A rounded box section: |x/d|^4 + |y/w|^4 = 1.
-        float c = std::cos(a), s = std::sin(a);
-        float e = std::pow(std::pow(std::fabs(c), 4.0f) + std::pow(std::fabs(s), 4.0f), -0.25f);
-        float d = Curve(halfDepth, z), w = Curve(halfWidth, z);
-        float relief = i == 1 ? 0.0f : MoaiRelief(z, a);
-        return Vec3{(d * e + relief) * c, (w * e + relief) * s, z};
-    }, true);
+    mesh.Loft(
+        rings, segments,
+        [&](int i, int j) {
+            if (i == 0)
+                return Vec3{0, 0, -1.2f};
+            if (i == rings - 1)
+                return Vec3{0, 0, 0.8f};
+            float z = heights[i];
+            float a = 2.0f * kPi * j / segments;
+            if (a > kPi)
+                a -= 2.0f * kPi;
+            // A rounded box section: |x/d|^4 + |y/w|^4 = 1.
+            float c = std::cos(a), s = std::sin(a);
+            float e = std::pow(std::pow(std::fabs(c), 4.0f) + std::pow(std::fabs(s), 4.0f), -0.25f);
+            float d = Curve(halfDepth, z), w = Curve(halfWidth, z);
+            float relief = i == 1 ? 0.0f : MoaiRelief(z, a);
+            return Vec3{(d * e + relief) * c, (w * e + relief) * s, z};
+        },
+        true);
     mesh.Paint(0, [](const Vec3& p) {
         float a = std::atan2(p.y, p.x);
         float relief = MoaiRelief(p.z, a);
@@ -288,7 +311,8 @@ GenMesh MakeMoaiMesh()
 
     // The red stone hat.
     size_t first = mesh.Faces().size();
-    mesh.Lathe({{0.0f, 0.78f}, {0.24f, 0.78f}, {0.25f, 0.9f}, {0.22f, 0.98f}, {0.0f, 0.98f}}, 20, {-0.03f, 0, 0}, false);
+    mesh.Lathe({{0.0f, 0.78f}, {0.24f, 0.78f}, {0.25f, 0.9f}, {0.22f, 0.98f}, {0.0f, 0.98f}}, 20, {-0.03f, 0, 0},
+               false);
     mesh.Paint(first, [](const Vec3& p) {
         float v = 0.9f + 0.1f * Hash3(p, 91);
         return Rgb(0.62f * v, 0.3f * v, 0.22f * v);
@@ -297,4 +321,4 @@ GenMesh MakeMoaiMesh()
     return mesh;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

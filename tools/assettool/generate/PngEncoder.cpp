@@ -21,7 +21,8 @@ void NoFlush(png_structp) {}
 __attribute__((noinline)) bool WriteRows(png_structp png, png_infop info, std::vector<uint8_t>* out, png_uint_32 width,
                                          png_uint_32 height, int colourType, png_bytepp rows)
 {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_set_write_fn(png, out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -30,12 +31,13 @@ __attribute__((noinline)) bool WriteRows(png_structp png, png_infop info, std::v
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodePng(const Raster& picture, bool withAlpha)
 {
     std::vector<uint8_t> out;
-    if (picture.Width() <= 0 || picture.Height() <= 0) return out;
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        return out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -54,10 +56,12 @@ std::vector<uint8_t> EncodePng(const Raster& picture, bool withAlpha)
             row[x * channels + 0] = static_cast<uint8_t>(px >> 16);
             row[x * channels + 1] = static_cast<uint8_t>(px >> 8);
             row[x * channels + 2] = static_cast<uint8_t>(px);
-            if (withAlpha) row[x * channels + 3] = static_cast<uint8_t>(px >> 24);
+            if (withAlpha)
+                row[x * channels + 3] = static_cast<uint8_t>(px >> 24);
         }
     }
-    bool written = WriteRows(png, info, &out, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()),
+    bool written = WriteRows(png, info, &out, static_cast<png_uint_32>(picture.Width()),
+                             static_cast<png_uint_32>(picture.Height()),
                              withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rowPointers.data());
     png_destroy_write_struct(&png, &info);
     if (!written) {
@@ -67,4 +71,4 @@ std::vector<uint8_t> EncodePng(const Raster& picture, bool withAlpha)
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

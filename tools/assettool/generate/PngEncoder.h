@@ -13,4 +13,4 @@ namespace assetgen {
 // give equal bytes. Empty on failure.
 std::vector<uint8_t> EncodePng(const Raster& picture, bool withAlpha);
 
-}  // namespace assetgen
+} // namespace assetgen

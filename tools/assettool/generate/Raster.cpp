@@ -5,7 +5,10 @@
 
 namespace assetgen {
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float Clamp01(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 float SmoothStep(float edge0, float edge1, float x)
 {
@@ -19,7 +22,10 @@ Colour ColourFromArgb(uint32_t argb)
                   ((argb >> 24) & 0xFF) / 255.0f};
 }
 
-static uint32_t ToByte(float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0f)); }
+static uint32_t ToByte(float v)
+{
+    return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 uint32_t ArgbFromColour(const Colour& c)
 {
@@ -34,16 +40,20 @@ Colour Mix(const Colour& a, const Colour& b, float t)
 Raster::Raster(int width, int height, uint32_t fill)
     : m_width(width > 0 ? width : 0), m_height(height > 0 ? height : 0),
       m_pixels(static_cast<size_t>(m_width) * m_height, fill)
-{
-}
+{}
 
-void Raster::Fill(uint32_t argb) { std::fill(m_pixels.begin(), m_pixels.end(), argb); }
+void Raster::Fill(uint32_t argb)
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), argb);
+}
 
 void Raster::BlendOver(int x, int y, const Colour& c, float coverage)
 {
-    if (!Inside(x, y)) return;
+    if (!Inside(x, y))
+        return;
     float sa = Clamp01(c.a * coverage);
-    if (sa <= 0.0f) return;
+    if (sa <= 0.0f)
+        return;
     Colour d = ColourFromArgb(m_pixels[Index(x, y)]);
     float outA = sa + d.a * (1.0f - sa);
     Colour o;
@@ -60,25 +70,29 @@ Raster Raster::Crop(int sx, int sy, int w, int h) const
 {
     Raster out(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.Set(x, y, Get(sx + x, sy + y));
+        for (int x = 0; x < w; ++x)
+            out.Set(x, y, Get(sx + x, sy + y));
     return out;
 }
 
 float Mask::Get(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0.0f;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0.0f;
     return m_values[static_cast<size_t>(y) * m_width + x];
 }
 
 void Mask::Set(int x, int y, float v)
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
     m_values[static_cast<size_t>(y) * m_width + x] = v;
 }
 
 void Mask::Max(int x, int y, float v)
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
     float& cell = m_values[static_cast<size_t>(y) * m_width + x];
     cell = std::max(cell, v);
 }
@@ -96,12 +110,14 @@ Mask Mask::Dilated(float radius) const
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {
             float weight = Clamp01(radius + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)));
-            if (weight > 0.0f) taps.push_back({dx, dy, weight});
+            if (weight > 0.0f)
+                taps.push_back({dx, dy, weight});
         }
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x) {
             float best = 0.0f;
-            for (const Tap& t : taps) best = std::max(best, Get(x + t.dx, y + t.dy) * t.weight);
+            for (const Tap& t : taps)
+                best = std::max(best, Get(x + t.dx, y + t.dy) * t.weight);
             out.Set(x, y, best);
         }
     return out;
@@ -111,7 +127,8 @@ Mask Mask::Shifted(int dx, int dy) const
 {
     Mask out(m_width, m_height);
     for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x) out.Set(x, y, Get(x - dx, y - dy));
+        for (int x = 0; x < m_width; ++x)
+            out.Set(x, y, Get(x - dx, y - dy));
     return out;
 }
 
@@ -126,7 +143,10 @@ uint32_t NoiseSource::NextU32()
     return x;
 }
 
-float NoiseSource::NextFloat() { return (NextU32() >> 8) * (1.0f / 16777216.0f); }
+float NoiseSource::NextFloat()
+{
+    return (NextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 static float LatticeValue(int x, int y, uint32_t seed)
 {
@@ -141,7 +161,8 @@ static float LatticeValue(int x, int y, uint32_t seed)
 
 float PeriodicValueNoise(float x, float y, int period, uint32_t seed)
 {
-    if (period < 1) period = 1;
+    if (period < 1)
+        period = 1;
     float fx = std::floor(x), fy = std::floor(y);
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     float tx = x - fx, ty = y - fy;
@@ -157,4 +178,4 @@ float PeriodicValueNoise(float x, float y, int period, uint32_t seed)
     return a + (b - a) * sy;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -9,7 +9,7 @@
 namespace assetgen {
 
 struct Colour {
-    float r = 0, g = 0, b = 0, a = 0;  // 0..1, straight (not premultiplied)
+    float r = 0, g = 0, b = 0, a = 0; // 0..1, straight (not premultiplied)
 };
 
 Colour ColourFromArgb(uint32_t argb);
@@ -29,7 +29,11 @@ public:
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
     uint32_t Get(int x, int y) const { return Inside(x, y) ? m_pixels[Index(x, y)] : 0; }
-    void Set(int x, int y, uint32_t argb) { if (Inside(x, y)) m_pixels[Index(x, y)] = argb; }
+    void Set(int x, int y, uint32_t argb)
+    {
+        if (Inside(x, y))
+            m_pixels[Index(x, y)] = argb;
+    }
     void Fill(uint32_t argb);
 
     // Source-over compositing of a straight-alpha colour, scaled by coverage.
@@ -53,7 +57,8 @@ private:
 class Mask {
 public:
     Mask() = default;
-    Mask(int width, int height) : m_width(width), m_height(height), m_values(static_cast<size_t>(width) * height, 0.0f) {}
+    Mask(int width, int height) : m_width(width), m_height(height), m_values(static_cast<size_t>(width) * height, 0.0f)
+    {}
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -77,7 +82,7 @@ class NoiseSource {
 public:
     explicit NoiseSource(uint32_t seed) : m_state(seed ? seed : 0x9E3779B9u) {}
     uint32_t NextU32();
-    float NextFloat();               // 0 <= v < 1
+    float NextFloat(); // 0 <= v < 1
     float NextRange(float lo, float hi) { return lo + (hi - lo) * NextFloat(); }
 
 private:
@@ -88,4 +93,4 @@ private:
 // pictures built from it tile seamlessly.
 float PeriodicValueNoise(float x, float y, int period, uint32_t seed);
 
-}  // namespace assetgen
+} // namespace assetgen
