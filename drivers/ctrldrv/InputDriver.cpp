@@ -27,17 +27,23 @@ InputDriver::~InputDriver()
     Shutdown();
 }
 
-bool InputDriver::Init(IEnvironment*, HWND window)
+// Forgets every held and pressed key and button.
+void InputDriver::ClearKeys()
 {
-    if (m_started)
-        Shutdown();
-    m_window = window;
     m_down.reset();
     m_pressedSinceUpdate.reset();
     m_pressedBeforeUpdate.reset();
     m_pressedSinceStep.reset();
     m_inFixedStep = false;
     m_buttons = 0;
+}
+
+bool InputDriver::Init(IEnvironment*, HWND window)
+{
+    if (m_started)
+        Shutdown();
+    m_window = window;
+    ClearKeys();
     SDL_AddEventWatch(&InputDriver::Watch, this);
     m_started = true;
     return true;
@@ -48,12 +54,7 @@ void InputDriver::Shutdown()
     if (m_started)
         SDL_DelEventWatch(&InputDriver::Watch, this);
     m_started = false;
-    m_down.reset();
-    m_pressedSinceUpdate.reset();
-    m_pressedBeforeUpdate.reset();
-    m_pressedSinceStep.reset();
-    m_inFixedStep = false;
-    m_buttons = 0;
+    ClearKeys();
 }
 
 void InputDriver::Update(float)

@@ -27,6 +27,7 @@ public:
     bool IsStarted() const { return m_started; }
 
 private:
+    void ClearKeys();
     static int Watch(void* self, SDL_Event* event);
     void Handle(const SDL_Event& event);
     bool FromOurWindow(uint32_t windowId) const;
