@@ -1,5 +1,5 @@
-#include "platform/Diagnostics.h"
 #include "platform/UserFolders.h"
+#include "platform/Diagnostics.h"
 
 #include "tests/support/ScratchDir.h"
 
@@ -66,7 +66,8 @@ TEST(UserFolders, FollowTheVariablesAndFallBackToHome)
     ScopedVariable home("HOME", "/home/u");
     for (const Case& c : cases) {
         ScopedVariable variable(c.variable, c.value);
-        EXPECT_EQ(UserFolderPath(c.kind, "quorrel"), c.expected) << c.variable << "=" << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(UserFolderPath(c.kind, "quorrel"), c.expected)
+            << c.variable << "=" << (c.value ? c.value : "(unset)");
     }
     ScopedVariable noData("XDG_DATA_HOME", nullptr);
     ScopedVariable noHome("HOME", nullptr);
