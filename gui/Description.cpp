@@ -4,7 +4,7 @@
 
 std::string Description::Get(const std::string& key) const
 {
-    for (const auto& pair : pairs)
+    for (const auto& pair : m_pairs)
         if (pair.first == key)
             return pair.second;
     return std::string();
@@ -12,13 +12,13 @@ std::string Description::Get(const std::string& key) const
 
 void Description::Set(const std::string& key, const std::string& value)
 {
-    for (auto& pair : pairs) {
+    for (auto& pair : m_pairs) {
         if (pair.first == key) {
             pair.second = value;
             return;
         }
     }
-    pairs.emplace_back(key, value);
+    m_pairs.emplace_back(key, value);
 }
 
 int ParsePropertyNumber(const std::string& text)

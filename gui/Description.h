@@ -14,14 +14,14 @@ public:
     // Replaces the first pair with this key, or appends a new pair.
     void Set(const std::string& key, const std::string& value);
 
-    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs; }
+    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return m_pairs; }
 
     std::string name;
     std::string text;
     std::vector<std::unique_ptr<Description>> children;
 
 private:
-    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::pair<std::string, std::string>> m_pairs;
 };
 
 // Decimal number as properties are read: leading white space, an optional

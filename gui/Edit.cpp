@@ -42,11 +42,11 @@ void Edit::Paint(IRenderer* r, int x, int y)
     if (selection)
         OrderedSelection(s, e);
     const int spacing = Spacing();
-    const int fvc = std::max(firstVisibleColumn, 0);
+    const int fvc = std::max(m_firstVisibleColumn, 0);
 
     // Splits the visible part of a line into text before, in and after the selection.
     auto segments = [&](int index, std::string& before, std::string& selected, std::string& after) {
-        const std::string& line = lines[index];
+        const std::string& line = m_lines[index];
         const int length = static_cast<int>(line.size());
         int from = length, to = length;
         if (selection && index >= s.line && index <= e.line) {
@@ -63,8 +63,8 @@ void Edit::Paint(IRenderer* r, int x, int y)
 
     if (selection) {
         for (int i = 0; i < count; ++i) {
-            const int index = firstVisibleLine + i;
-            if (index < 0 || index >= static_cast<int>(lines.size()))
+            const int index = m_firstVisibleLine + i;
+            if (index < 0 || index >= static_cast<int>(m_lines.size()))
                 break;
             std::string before, selected, after;
             segments(index, before, selected, after);
@@ -79,10 +79,10 @@ void Edit::Paint(IRenderer* r, int x, int y)
     const RECT lineArea = {0, 0, client.right, h};
     int lineTop = top;
     for (int i = 0; i < count; ++i) {
-        const int index = firstVisibleLine + i;
-        if (index < 0 || index >= static_cast<int>(lines.size()))
+        const int index = m_firstVisibleLine + i;
+        if (index < 0 || index >= static_cast<int>(m_lines.size()))
             break;
-        if (static_cast<int>(lines[index].size()) <= fvc) {
+        if (static_cast<int>(m_lines[index].size()) <= fvc) {
             lineTop += m_font ? lineHeight : kPaintLineWithoutFont;
             continue;
         }

@@ -42,19 +42,19 @@ EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editS
     m_style = editStyle;
     m_flags |= CF_TabStop;
     m_textAlignment = 13;
-    lines.assign(1, std::string());
+    m_lines.assign(1, std::string());
     UpdateClientRect();
     if (m_style & ES_MultiLine) {
         RECT c;
         GetClientRect(c);
-        verticalBar =
+        m_verticalBar =
             new Scrollbar(c.right - kBarThickness, 0, kBarThickness, c.bottom - kBarThickness, 0, kEditVerticalBarID);
-        horizontalBar =
+        m_horizontalBar =
             new Scrollbar(0, c.bottom - kBarThickness, c.right, kBarThickness, SBS_Horizontal, kEditHorizontalBarID);
-        AddChild(horizontalBar);
-        AddChild(verticalBar);
-        horizontalBar->AddListener(this);
-        verticalBar->AddListener(this);
+        AddChild(m_horizontalBar);
+        AddChild(m_verticalBar);
+        m_horizontalBar->AddListener(this);
+        m_verticalBar->AddListener(this);
     }
     SetStyle(0, 0);
     UpdateClientRect();
@@ -62,10 +62,11 @@ EditBehaviour::EditBehaviour(int x, int y, int width, int height, uint32_t editS
 
 // A copy has no scroll bars of its own.
 EditBehaviour::EditBehaviour(const EditBehaviour& other)
-    : Widget(other), allowedChars(other.allowedChars), caretX(other.caretX), anchorColumn(other.anchorColumn),
-      anchorLine(other.anchorLine), maxLength(other.maxLength), firstVisibleColumn(other.firstVisibleColumn),
-      firstVisibleLine(other.firstVisibleLine), caretColumn(other.caretColumn), caretLine(other.caretLine),
-      visibleLines(other.visibleLines), blinkPhase(other.blinkPhase), lines(other.lines)
+    : Widget(other), m_allowedChars(other.m_allowedChars), m_caretX(other.m_caretX),
+      m_anchorColumn(other.m_anchorColumn), m_anchorLine(other.m_anchorLine), m_maxLength(other.m_maxLength),
+      m_firstVisibleColumn(other.m_firstVisibleColumn), m_firstVisibleLine(other.m_firstVisibleLine),
+      m_caretColumn(other.m_caretColumn), m_caretLine(other.m_caretLine), m_visibleLines(other.m_visibleLines),
+      m_blinkPhase(other.m_blinkPhase), m_lines(other.m_lines)
 {}
 
 // ---- text and selection ----
@@ -73,32 +74,32 @@ EditBehaviour::EditBehaviour(const EditBehaviour& other)
 std::string EditBehaviour::GetCaption() const
 {
     std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < m_lines.size(); ++i) {
         if (i)
             text += "\r\n";
-        text += lines[i];
+        text += m_lines[i];
     }
     return text;
 }
 
 TextPos EditBehaviour::Clamp(TextPos p) const
 {
-    const int last = static_cast<int>(lines.size()) - 1;
+    const int last = static_cast<int>(m_lines.size()) - 1;
     p.line = std::clamp(p.line, 0, std::max(last, 0));
-    const int length = lines.empty() ? 0 : static_cast<int>(lines[p.line].size());
+    const int length = m_lines.empty() ? 0 : static_cast<int>(m_lines[p.line].size());
     p.column = std::clamp(p.column, 0, length);
     return p;
 }
 
 bool EditBehaviour::HasSelection() const
 {
-    return HasAnchor() && (anchorColumn != caretColumn || anchorLine != caretLine);
+    return HasAnchor() && (m_anchorColumn != m_caretColumn || m_anchorLine != m_caretLine);
 }
 
 void EditBehaviour::OrderedSelection(TextPos& start, TextPos& end) const
 {
-    TextPos a = Clamp({anchorColumn, anchorLine});
-    TextPos c = Clamp({caretColumn, caretLine});
+    TextPos a = Clamp({m_anchorColumn, m_anchorLine});
+    TextPos c = Clamp({m_caretColumn, m_caretLine});
     if (Before(c, a))
         std::swap(a, c);
     start = a;
@@ -112,32 +113,32 @@ std::string EditBehaviour::GetSelectedText() const
     TextPos s, e;
     OrderedSelection(s, e);
     if (s.line == e.line)
-        return lines[s.line].substr(s.column, e.column - s.column);
-    std::string text = lines[s.line].substr(s.column);
+        return m_lines[s.line].substr(s.column, e.column - s.column);
+    std::string text = m_lines[s.line].substr(s.column);
     for (int i = s.line + 1; i < e.line; ++i)
-        text += "\n" + lines[i];
-    text += "\n" + lines[e.line].substr(0, e.column);
+        text += "\n" + m_lines[i];
+    text += "\n" + m_lines[e.line].substr(0, e.column);
     return text;
 }
 
 void EditBehaviour::SetSelection(TextPos start, TextPos end)
 {
     if (start.column == -1 && start.line == -1 && end.column == -1 && end.line == -1) {
-        anchorColumn = 0;
-        anchorLine = 0;
-        caretLine = static_cast<int>(lines.size()) - 1;
-        caretColumn = static_cast<int>(lines[caretLine].size());
+        m_anchorColumn = 0;
+        m_anchorLine = 0;
+        m_caretLine = static_cast<int>(m_lines.size()) - 1;
+        m_caretColumn = static_cast<int>(m_lines[m_caretLine].size());
     } else {
         auto valid = [this](TextPos p) {
-            return p.line >= 0 && p.line < static_cast<int>(lines.size()) && p.column >= 0 &&
-                   p.column < static_cast<int>(lines[p.line].size());
+            return p.line >= 0 && p.line < static_cast<int>(m_lines.size()) && p.column >= 0 &&
+                   p.column < static_cast<int>(m_lines[p.line].size());
         };
         if (!valid(start) || !valid(end))
             return;
-        anchorColumn = start.column;
-        anchorLine = start.line;
-        caretColumn = end.column;
-        caretLine = end.line;
+        m_anchorColumn = start.column;
+        m_anchorLine = start.line;
+        m_caretColumn = end.column;
+        m_caretLine = end.line;
     }
     UpdateCaret(false);
 }
@@ -146,38 +147,38 @@ void EditBehaviour::InsertText(TextPos position, const std::string& text)
 {
     position = Clamp(position);
     size_t index = static_cast<size_t>(position.line);
-    std::string tail = lines[index].substr(position.column);
-    lines[index].erase(position.column);
+    std::string tail = m_lines[index].substr(position.column);
+    m_lines[index].erase(position.column);
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (maxLength != -1 && static_cast<int>(lines[index].size()) >= maxLength)
+        if (m_maxLength != -1 && static_cast<int>(m_lines[index].size()) >= m_maxLength)
             break;
         if ((m_style & ES_WordWrap) && m_font) {
             RECT client;
             GetClientRect(client);
-            int available = client.right - (verticalBar ? verticalBar->GetSize().x : 0) - m_font->TextWidth("W");
-            if (m_font->TextWidth(lines[index]) >= available) {
-                std::string& line = lines[index];
+            int available = client.right - (m_verticalBar ? m_verticalBar->GetSize().x : 0) - m_font->TextWidth("W");
+            if (m_font->TextWidth(m_lines[index]) >= available) {
+                std::string& line = m_lines[index];
                 const size_t space = line.rfind(' ');
                 std::string moved;
                 if (space != std::string::npos) {
                     moved = line.substr(space + 1);
                     line.erase(space);
                 }
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, moved);
+                m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, moved);
                 ++index;
             }
         }
         if (c >= 0x20) {
-            lines[index].push_back(ch);
+            m_lines[index].push_back(ch);
         } else if (c == 0x0A) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::string());
+            m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::string());
             ++index;
         }
     }
-    caretColumn = static_cast<int>(lines[index].size());
-    lines[index] += tail;
-    caretLine = static_cast<int>(index);
+    m_caretColumn = static_cast<int>(m_lines[index].size());
+    m_lines[index] += tail;
+    m_caretLine = static_cast<int>(index);
     UpdateCaret(false);
     UpdateScrollbars();
     if (m_style & ES_KeepCaretVisible)
@@ -191,18 +192,18 @@ void EditBehaviour::ReplaceSelection(const std::string& text)
     TextPos s, e;
     OrderedSelection(s, e);
     if (s.line == e.line) {
-        std::string& line = lines[s.line];
+        std::string& line = m_lines[s.line];
         line.erase(s.column, e.column - s.column);
     } else {
-        lines[s.line].erase(s.column);
-        lines[e.line].erase(0, e.column);
-        lines.erase(lines.begin() + s.line + 1, lines.begin() + e.line);
+        m_lines[s.line].erase(s.column);
+        m_lines[e.line].erase(0, e.column);
+        m_lines.erase(m_lines.begin() + s.line + 1, m_lines.begin() + e.line);
     }
     ClearAnchor();
-    caretColumn = s.column;
-    caretLine = s.line;
+    m_caretColumn = s.column;
+    m_caretLine = s.line;
     InsertText(s, text);
-    caretColumn = std::min(caretColumn, static_cast<int>(lines[caretLine].size()));
+    m_caretColumn = std::min(m_caretColumn, static_cast<int>(m_lines[m_caretLine].size()));
     UpdateCaret(false);
     UpdateScrollbars();
 }
@@ -210,11 +211,11 @@ void EditBehaviour::ReplaceSelection(const std::string& text)
 void EditBehaviour::SetCaption(const std::string& text)
 {
     m_caption = text;
-    lines.assign(1, std::string());
-    caretColumn = caretLine = 0;
+    m_lines.assign(1, std::string());
+    m_caretColumn = m_caretLine = 0;
     ClearAnchor();
-    firstVisibleColumn = firstVisibleLine = 0;
-    caretX = 0;
+    m_firstVisibleColumn = m_firstVisibleLine = 0;
+    m_caretX = 0;
     InsertText({0, 0}, text);
     UpdateScrollbars();
 }
@@ -223,9 +224,9 @@ void EditBehaviour::SetCaption(const char* text)
 {
     SetCaption(std::string(text ? text : ""));
     if (!(m_style & ES_KeepCaretVisible)) {
-        caretColumn = 0;
-        caretX = 0;
-        firstVisibleColumn = 0;
+        m_caretColumn = 0;
+        m_caretX = 0;
+        m_firstVisibleColumn = 0;
     }
 }
 
@@ -249,18 +250,18 @@ int EditBehaviour::FontLineHeight() const
 bool EditBehaviour::GetCaretRect(RECT& r)
 {
     r = {0, 0, 0, 0};
-    if (!IsEnabled() || !IsActive() || blinkPhase > 0.5f)
+    if (!IsEnabled() || !IsActive() || m_blinkPhase > 0.5f)
         return false;
     const int h = m_font ? FontLineHeight() : m_height;
     int top;
     if (m_style & ES_MultiLine) {
-        top = h * (caretLine - firstVisibleLine);
+        top = h * (m_caretLine - m_firstVisibleLine);
     } else {
         RECT c;
         GetClientRect(c);
         top = (c.bottom - h) / 2;
     }
-    r = {caretX, top, caretX + 2, top + h};
+    r = {m_caretX, top, m_caretX + 2, top + h};
     return true;
 }
 
@@ -268,101 +269,101 @@ void EditBehaviour::UpdateCaret(bool keepScroll)
 {
     if (!m_font)
         return;
-    const TextPos caret = Clamp({caretColumn, caretLine});
-    caretColumn = caret.column;
-    caretLine = caret.line;
+    const TextPos caret = Clamp({m_caretColumn, m_caretLine});
+    m_caretColumn = caret.column;
+    m_caretLine = caret.line;
     const bool scroll = (m_style & ES_KeepCaretVisible) && !keepScroll;
     if (scroll) {
-        while (caretColumn < firstVisibleColumn)
-            firstVisibleColumn = std::max(0, firstVisibleColumn - kScrollStep);
+        while (m_caretColumn < m_firstVisibleColumn)
+            m_firstVisibleColumn = std::max(0, m_firstVisibleColumn - kScrollStep);
     }
-    const std::string& line = lines[caretLine];
-    caretX = 0;
-    if (firstVisibleColumn < static_cast<int>(line.size())) {
+    const std::string& line = m_lines[m_caretLine];
+    m_caretX = 0;
+    if (m_firstVisibleColumn < static_cast<int>(line.size())) {
         const int available = m_width - 2 * m_font->TextWidth("W");
         const int spacing = Spacing();
         auto measure = [&]() {
             int sum = 0;
-            for (int i = std::max(firstVisibleColumn, 0); i < caretColumn; ++i)
+            for (int i = std::max(m_firstVisibleColumn, 0); i < m_caretColumn; ++i)
                 sum += CharWidth(line[i]) + spacing;
             return sum;
         };
-        caretX = measure();
+        m_caretX = measure();
         // Scrolling stops at the caret, so a field narrower than two
         // characters cannot scroll forever.
-        while (scroll && caretX >= available && firstVisibleColumn < caretColumn) {
-            firstVisibleColumn += kScrollStep;
-            caretX = measure();
+        while (scroll && m_caretX >= available && m_firstVisibleColumn < m_caretColumn) {
+            m_firstVisibleColumn += kScrollStep;
+            m_caretX = measure();
         }
     }
-    caretX += AlignText(line, m_textAlignment, nullptr).x;
+    m_caretX += AlignText(line, m_textAlignment, nullptr).x;
 }
 
 void EditBehaviour::KeepCaretInView()
 {
-    if (caretLine < firstVisibleLine)
-        firstVisibleLine = caretLine;
-    if (caretLine >= firstVisibleLine + visibleLines)
-        firstVisibleLine = caretLine + 1 - visibleLines;
-    if (firstVisibleLine < 0)
-        firstVisibleLine = 0;
+    if (m_caretLine < m_firstVisibleLine)
+        m_firstVisibleLine = m_caretLine;
+    if (m_caretLine >= m_firstVisibleLine + m_visibleLines)
+        m_firstVisibleLine = m_caretLine + 1 - m_visibleLines;
+    if (m_firstVisibleLine < 0)
+        m_firstVisibleLine = 0;
 }
 
 void EditBehaviour::UpdateScrollbars()
 {
-    if (horizontalBar)
-        horizontalBar->SetRange(0, 2000, 0);
-    if (verticalBar) {
+    if (m_horizontalBar)
+        m_horizontalBar->SetRange(0, 2000, 0);
+    if (m_verticalBar) {
         RECT c;
         GetClientRect(c);
         const int lineHeight = m_font ? FontLineHeight() : kLineHeightWithoutFont;
-        const int barHeight = horizontalBar ? horizontalBar->GetSize().y : 0;
-        visibleLines = lineHeight > 0 ? (c.bottom - barHeight) / lineHeight : 0;
-        const int count = static_cast<int>(lines.size());
-        verticalBar->SetRange(0, count > visibleLines ? count - visibleLines : 0, 0);
+        const int barHeight = m_horizontalBar ? m_horizontalBar->GetSize().y : 0;
+        m_visibleLines = lineHeight > 0 ? (c.bottom - barHeight) / lineHeight : 0;
+        const int count = static_cast<int>(m_lines.size());
+        m_verticalBar->SetRange(0, count > m_visibleLines ? count - m_visibleLines : 0, 0);
     }
 }
 
 void EditBehaviour::LayoutScrollbars()
 {
-    if (!horizontalBar || !verticalBar)
+    if (!m_horizontalBar || !m_verticalBar)
         return;
     RECT c;
     GetClientRect(c);
-    const POINT v = verticalBar->GetSize();
-    const POINT h = horizontalBar->GetSize();
-    verticalBar->SetPosition(c.right - v.x, 0);
-    verticalBar->SetSize(v.x, c.bottom - h.y);
-    horizontalBar->SetPosition(0, c.bottom - h.y);
-    horizontalBar->SetSize(c.right - v.x, h.y);
+    const POINT v = m_verticalBar->GetSize();
+    const POINT h = m_horizontalBar->GetSize();
+    m_verticalBar->SetPosition(c.right - v.x, 0);
+    m_verticalBar->SetSize(v.x, c.bottom - h.y);
+    m_horizontalBar->SetPosition(0, c.bottom - h.y);
+    m_horizontalBar->SetSize(c.right - v.x, h.y);
     UpdateScrollbars();
 }
 
 uint32_t EditBehaviour::SetStyle(uint32_t bits, uint32_t mask)
 {
     const uint32_t result = Widget::SetStyle(bits, mask);
-    if (horizontalBar)
-        horizontalBar->SetSize(horizontalBar->GetSize().x, (m_style & ES_WordWrap) ? 0 : kBarThickness);
+    if (m_horizontalBar)
+        m_horizontalBar->SetSize(m_horizontalBar->GetSize().x, (m_style & ES_WordWrap) ? 0 : kBarThickness);
     return result;
 }
 
 void EditBehaviour::Tick(float seconds)
 {
-    blinkPhase += seconds;
-    if (blinkPhase >= 1.0f)
-        blinkPhase -= 1.0f;
-    if (blinkPhase >= 1.0f || blinkPhase < 0.0f)
-        blinkPhase = 0.0f;
+    m_blinkPhase += seconds;
+    if (m_blinkPhase >= 1.0f)
+        m_blinkPhase -= 1.0f;
+    if (m_blinkPhase >= 1.0f || m_blinkPhase < 0.0f)
+        m_blinkPhase = 0.0f;
 }
 
 bool EditBehaviour::OnEvent(const GuiNotification* n)
 {
     if (!n || n->code != SBN_PositionChanged)
         return false;
-    if (n->sender && n->sender == verticalBar) {
-        firstVisibleLine = static_cast<int>(n->p1);
-    } else if (n->sender && n->sender == horizontalBar) {
-        firstVisibleColumn = static_cast<int>(n->p1);
+    if (n->sender && n->sender == m_verticalBar) {
+        m_firstVisibleLine = static_cast<int>(n->p1);
+    } else if (n->sender && n->sender == m_horizontalBar) {
+        m_firstVisibleColumn = static_cast<int>(n->p1);
         UpdateCaret(true);
     }
     return false;
@@ -378,37 +379,37 @@ void EditBehaviour::PlaceCaret(POINT p)
     int row = lineHeight > 0 ? (p.y - o.y) / lineHeight : 0;
     if (row < 0)
         row = 0;
-    const int line = firstVisibleLine + row;
+    const int line = m_firstVisibleLine + row;
     if (dx <= 0) {
-        caretColumn = 0;
-    } else if (line < static_cast<int>(lines.size())) {
-        caretLine = line;
-        const std::string& text = lines[line];
+        m_caretColumn = 0;
+    } else if (line < static_cast<int>(m_lines.size())) {
+        m_caretLine = line;
+        const std::string& text = m_lines[line];
         int x0 = AlignText(text, m_textAlignment, nullptr).x;
         const int spacing = Spacing();
         bool placed = false;
-        for (int column = std::max(firstVisibleColumn, 0); column < static_cast<int>(text.size()); ++column) {
+        for (int column = std::max(m_firstVisibleColumn, 0); column < static_cast<int>(text.size()); ++column) {
             const int w = CharWidth(text[column]);
             if (x0 <= dx && dx < x0 + w) {
-                caretColumn = column + (dx - x0 > w / 2 ? 1 : 0);
+                m_caretColumn = column + (dx - x0 > w / 2 ? 1 : 0);
                 placed = true;
                 break;
             }
             x0 += w + spacing;
         }
         if (!placed && x0 < dx)
-            caretColumn = static_cast<int>(text.size());
+            m_caretColumn = static_cast<int>(text.size());
     }
     // The caret may come from a longer line.
-    caretColumn = Clamp({caretColumn, caretLine}).column;
+    m_caretColumn = Clamp({m_caretColumn, m_caretLine}).column;
 }
 
 bool EditBehaviour::BeginCaretMove(bool shift)
 {
     if (shift) {
-        if (!HasSelection() && !lines[caretLine].empty()) {
-            anchorColumn = caretColumn;
-            anchorLine = caretLine;
+        if (!HasSelection() && !m_lines[m_caretLine].empty()) {
+            m_anchorColumn = m_caretColumn;
+            m_anchorLine = m_caretLine;
         }
         return true;
     }
@@ -478,50 +479,50 @@ bool EditBehaviour::ReadClipboard(std::string& text)
 
 bool EditBehaviour::HandleKey(const GuiEvent& e)
 {
-    const TextPos caret = Clamp({caretColumn, caretLine});
-    caretColumn = caret.column;
-    caretLine = caret.line;
+    const TextPos caret = Clamp({m_caretColumn, m_caretLine});
+    m_caretColumn = caret.column;
+    m_caretLine = caret.line;
     const bool ctrl = (e.value & kModCtrl) != 0;
     const bool shift = (e.value & kModShift) != 0;
-    const int length = static_cast<int>(lines[caretLine].size());
-    const int lastLine = static_cast<int>(lines.size()) - 1;
+    const int length = static_cast<int>(m_lines[m_caretLine].size());
+    const int lastLine = static_cast<int>(m_lines.size()) - 1;
     switch (e.key) {
     case kKeyRight:
     case kKeyPadRight:
-        if (caretColumn < length && BeginCaretMove(shift))
-            ++caretColumn;
+        if (m_caretColumn < length && BeginCaretMove(shift))
+            ++m_caretColumn;
         AfterCaretMove();
         return true;
     case kKeyLeft:
     case kKeyPadLeft:
-        if (caretColumn > 0 && BeginCaretMove(shift))
-            --caretColumn;
+        if (m_caretColumn > 0 && BeginCaretMove(shift))
+            --m_caretColumn;
         AfterCaretMove();
         return true;
     case kKeyHome:
     case kKeyPadHome:
         if (ctrl) {
-            if (caretLine > 0 && BeginCaretMove(shift)) {
-                caretLine = caretColumn = 0;
-                firstVisibleColumn = firstVisibleLine = 0;
-                caretX = 0;
+            if (m_caretLine > 0 && BeginCaretMove(shift)) {
+                m_caretLine = m_caretColumn = 0;
+                m_firstVisibleColumn = m_firstVisibleLine = 0;
+                m_caretX = 0;
             }
-        } else if (caretColumn > 0 && BeginCaretMove(shift)) {
-            caretColumn = 0;
-            firstVisibleColumn = 0;
+        } else if (m_caretColumn > 0 && BeginCaretMove(shift)) {
+            m_caretColumn = 0;
+            m_firstVisibleColumn = 0;
         }
         AfterCaretMove();
         return true;
     case kKeyEnd:
     case kKeyPadEnd:
         if (ctrl) {
-            if (caretLine != lastLine && BeginCaretMove(shift)) {
-                caretLine = lastLine;
-                caretColumn = static_cast<int>(lines[caretLine].size());
+            if (m_caretLine != lastLine && BeginCaretMove(shift)) {
+                m_caretLine = lastLine;
+                m_caretColumn = static_cast<int>(m_lines[m_caretLine].size());
                 KeepCaretInView();
             }
-        } else if (caretColumn < length && BeginCaretMove(shift)) {
-            caretColumn = length;
+        } else if (m_caretColumn < length && BeginCaretMove(shift)) {
+            m_caretColumn = length;
         }
         AfterCaretMove();
         return true;
@@ -530,11 +531,11 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
     case kKeyDown:
     case kKeyPadDown: {
         const bool up = e.key == kKeyUp || e.key == kKeyPadUp;
-        const bool possible = (m_style & ES_MultiLine) && (up ? caretLine > 0 : caretLine < lastLine);
+        const bool possible = (m_style & ES_MultiLine) && (up ? m_caretLine > 0 : m_caretLine < lastLine);
         if (possible) {
             if (BeginCaretMove(shift)) {
-                caretLine += up ? -1 : 1;
-                caretColumn = std::min(caretColumn, static_cast<int>(lines[caretLine].size()));
+                m_caretLine += up ? -1 : 1;
+                m_caretColumn = std::min(m_caretColumn, static_cast<int>(m_lines[m_caretLine].size()));
                 KeepCaretInView();
             }
             AfterCaretMove();
@@ -552,7 +553,7 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
                 if (HasSelection())
                     ReplaceSelection(text);
                 else
-                    InsertText({caretColumn, caretLine}, text);
+                    InsertText({m_caretColumn, m_caretLine}, text);
                 AfterTextChange();
             }
             return true;
@@ -574,9 +575,9 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
             ReplaceSelection(std::string());
             ClearAnchor();
             AfterTextChange();
-        } else if (caretColumn > 0) {
-            lines[caretLine].erase(caretColumn - 1, 1);
-            --caretColumn;
+        } else if (m_caretColumn > 0) {
+            m_lines[m_caretLine].erase(m_caretColumn - 1, 1);
+            --m_caretColumn;
             AfterTextChange();
         }
         return true;
@@ -586,12 +587,12 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
             ReplaceSelection(std::string());
             ClearAnchor();
             AfterTextChange();
-        } else if (caretColumn < length) {
-            lines[caretLine].erase(caretColumn, 1);
+        } else if (m_caretColumn < length) {
+            m_lines[m_caretLine].erase(m_caretColumn, 1);
             AfterTextChange();
-        } else if (caretLine < lastLine) {
-            lines[caretLine] += lines[caretLine + 1];
-            lines.erase(lines.begin() + caretLine + 1);
+        } else if (m_caretLine < lastLine) {
+            m_lines[m_caretLine] += m_lines[m_caretLine + 1];
+            m_lines.erase(m_lines.begin() + m_caretLine + 1);
             AfterTextChange();
         }
         return true;
@@ -607,11 +608,11 @@ bool EditBehaviour::HandleKey(const GuiEvent& e)
             if (removed)
                 AfterTextChange();
         } else if (m_style & ES_MultiLine) {
-            std::string tail = lines[caretLine].substr(caretColumn);
-            lines[caretLine].erase(caretColumn);
-            lines.insert(lines.begin() + caretLine + 1, tail);
-            ++caretLine;
-            caretColumn = 0;
+            std::string tail = m_lines[m_caretLine].substr(m_caretColumn);
+            m_lines[m_caretLine].erase(m_caretColumn);
+            m_lines.insert(m_lines.begin() + m_caretLine + 1, tail);
+            ++m_caretLine;
+            m_caretColumn = 0;
             UpdateScrollbars();
             KeepCaretInView();
             AfterTextChange();
@@ -645,12 +646,12 @@ bool EditBehaviour::PasteAllowed(const std::string& text) const
     // the field stays as it was.
     if (!(m_style & (ES_Integer | ES_Decimal)))
         return true;
-    TextPos start = Clamp({caretColumn, caretLine});
+    TextPos start = Clamp({m_caretColumn, m_caretLine});
     TextPos end = start;
     if (HasSelection())
         OrderedSelection(start, end);
-    const std::string kept = lines[start.line].substr(0, start.column) + lines[end.line].substr(end.column);
-    if (maxLength != -1 && kept.size() + text.size() > static_cast<size_t>(maxLength))
+    const std::string kept = m_lines[start.line].substr(0, start.column) + m_lines[end.line].substr(end.column);
+    if (m_maxLength != -1 && kept.size() + text.size() > static_cast<size_t>(m_maxLength))
         return false;
     bool point = kept.find('.') != std::string::npos;
     int column = start.column;
@@ -666,17 +667,17 @@ bool EditBehaviour::PasteAllowed(const std::string& text) const
 
 bool EditBehaviour::HandleChar(const GuiEvent& e)
 {
-    const TextPos caret = Clamp({caretColumn, caretLine});
-    caretColumn = caret.column;
-    caretLine = caret.line;
+    const TextPos caret = Clamp({m_caretColumn, m_caretLine});
+    m_caretColumn = caret.column;
+    m_caretLine = caret.line;
     const char ch = static_cast<char>(e.key & 0xFF);
-    if (!allowedChars.empty() && allowedChars.find(static_cast<char>(e.key)) == std::string::npos)
+    if (!m_allowedChars.empty() && m_allowedChars.find(static_cast<char>(e.key)) == std::string::npos)
         return Widget::HandleEvent(e);
     if (e.key < 0x20)
         return Widget::HandleEvent(e);
-    const std::string& line = lines[caretLine];
-    const bool accepted = PassesNumberFilter(e.key, caretColumn, line.find('.') != std::string::npos);
-    if (maxLength != -1 && static_cast<int>(line.size()) >= maxLength && !HasSelection())
+    const std::string& line = m_lines[m_caretLine];
+    const bool accepted = PassesNumberFilter(e.key, m_caretColumn, line.find('.') != std::string::npos);
+    if (m_maxLength != -1 && static_cast<int>(line.size()) >= m_maxLength && !HasSelection())
         return true;
     if (!accepted)
         return true;
@@ -688,8 +689,8 @@ bool EditBehaviour::HandleChar(const GuiEvent& e)
     if (HasSelection()) {
         ReplaceSelection(std::string(1, c));
     } else {
-        lines[caretLine].insert(lines[caretLine].begin() + caretColumn, c);
-        ++caretColumn;
+        m_lines[m_caretLine].insert(m_lines[m_caretLine].begin() + m_caretColumn, c);
+        ++m_caretColumn;
     }
     AfterTextChange();
     return true;
@@ -706,13 +707,13 @@ bool EditBehaviour::HandleEvent(const GuiEvent& e)
         if (IsEnabled()) {
             ClearAnchor();
             GetRoot()->SetCapture(this);
-            mouseSelecting = true;
+            m_mouseSelecting = true;
         }
         break;
     case GE_LeftUp:
         if (IsEnabled()) {
             ReleaseCapture();
-            mouseSelecting = false;
+            m_mouseSelecting = false;
             if (!HasSelection())
                 ClearAnchor();
         }
@@ -732,17 +733,17 @@ bool EditBehaviour::HandleEvent(const GuiEvent& e)
                 FontLineHeight() > 0
                     ? std::max(0, p.y - AlignText(std::string(), m_textAlignment, nullptr).y) / FontLineHeight()
                     : 0;
-            const int line = firstVisibleLine + row;
-            if (mouseSelecting && line < static_cast<int>(lines.size()) && !lines[line].empty() && !HasAnchor()) {
-                anchorColumn = caretColumn;
-                anchorLine = caretLine;
+            const int line = m_firstVisibleLine + row;
+            if (m_mouseSelecting && line < static_cast<int>(m_lines.size()) && !m_lines[line].empty() && !HasAnchor()) {
+                m_anchorColumn = m_caretColumn;
+                m_anchorLine = m_caretLine;
             }
             UpdateCaret(false);
         }
         break;
     case GE_Wheel:
-        if (verticalBar)
-            return verticalBar->HandleEvent(e);
+        if (m_verticalBar)
+            return m_verticalBar->HandleEvent(e);
         break;
     case GE_Resize:
         Widget::HandleEvent(e);

@@ -51,7 +51,7 @@ public:
     void SetCaption(const char* text) override;
     bool OnEvent(const GuiNotification* n) override;
 
-    virtual void SetMaxLength(int n) { maxLength = n; }
+    virtual void SetMaxLength(int n) { m_maxLength = n; }
     virtual bool GetCaretRect(RECT& r);
     virtual void UpdateCaret(bool keepScroll);
     virtual std::string GetSelectedText() const;
@@ -64,19 +64,19 @@ public:
     // Replaces the selected text with text; nothing without a selection.
     void ReplaceSelection(const std::string& text);
     // Characters a typed character must be one of (empty: any).
-    void SetAllowedChars(const std::string& chars) { allowedChars = chars; }
+    void SetAllowedChars(const std::string& chars) { m_allowedChars = chars; }
 
-    const std::vector<std::string>& GetLines() const { return lines; }
-    TextPos GetCaret() const { return {caretColumn, caretLine}; }
-    TextPos GetAnchor() const { return {anchorColumn, anchorLine}; }
-    int GetMaxLength() const { return maxLength; }
-    int GetCaretX() const { return caretX; }
-    int GetFirstVisibleColumn() const { return firstVisibleColumn; }
-    int GetFirstVisibleLine() const { return firstVisibleLine; }
-    int GetVisibleLines() const { return visibleLines; }
-    float GetBlinkPhase() const { return blinkPhase; }
-    Scrollbar* GetHorizontalBar() const { return horizontalBar; }
-    Scrollbar* GetVerticalBar() const { return verticalBar; }
+    const std::vector<std::string>& GetLines() const { return m_lines; }
+    TextPos GetCaret() const { return {m_caretColumn, m_caretLine}; }
+    TextPos GetAnchor() const { return {m_anchorColumn, m_anchorLine}; }
+    int GetMaxLength() const { return m_maxLength; }
+    int GetCaretX() const { return m_caretX; }
+    int GetFirstVisibleColumn() const { return m_firstVisibleColumn; }
+    int GetFirstVisibleLine() const { return m_firstVisibleLine; }
+    int GetVisibleLines() const { return m_visibleLines; }
+    float GetBlinkPhase() const { return m_blinkPhase; }
+    Scrollbar* GetHorizontalBar() const { return m_horizontalBar; }
+    Scrollbar* GetVerticalBar() const { return m_verticalBar; }
 
 protected:
     EditBehaviour(const EditBehaviour& other);
@@ -95,8 +95,8 @@ protected:
     void KeepCaretInView();
     void UpdateScrollbars();
     void LayoutScrollbars();
-    void ClearAnchor() { anchorColumn = anchorLine = -1; }
-    bool HasAnchor() const { return anchorColumn != -1 && anchorLine != -1; }
+    void ClearAnchor() { m_anchorColumn = m_anchorLine = -1; }
+    bool HasAnchor() const { return m_anchorColumn != -1 && m_anchorLine != -1; }
     // The selection's ends in text order, clamped to the text.
     void OrderedSelection(TextPos& start, TextPos& end) const;
     TextPos Clamp(TextPos p) const;
@@ -106,19 +106,19 @@ protected:
     bool CopyToClipboard(const std::string& text);
     bool ReadClipboard(std::string& text);
 
-    bool mouseSelecting = false;
-    std::string allowedChars;
-    int32_t caretX = 0;
-    int32_t anchorColumn = -1;
-    int32_t anchorLine = -1;
-    int32_t maxLength = -1;
-    int32_t firstVisibleColumn = 0;
-    int32_t firstVisibleLine = 0;
-    int32_t caretColumn = 0;
-    int32_t caretLine = 0;
-    int32_t visibleLines = 1;
-    float blinkPhase = 0.0f;
-    Scrollbar* horizontalBar = nullptr;
-    Scrollbar* verticalBar = nullptr;
-    std::vector<std::string> lines;
+    bool m_mouseSelecting = false;
+    std::string m_allowedChars;
+    int32_t m_caretX = 0;
+    int32_t m_anchorColumn = -1;
+    int32_t m_anchorLine = -1;
+    int32_t m_maxLength = -1;
+    int32_t m_firstVisibleColumn = 0;
+    int32_t m_firstVisibleLine = 0;
+    int32_t m_caretColumn = 0;
+    int32_t m_caretLine = 0;
+    int32_t m_visibleLines = 1;
+    float m_blinkPhase = 0.0f;
+    Scrollbar* m_horizontalBar = nullptr;
+    Scrollbar* m_verticalBar = nullptr;
+    std::vector<std::string> m_lines;
 };

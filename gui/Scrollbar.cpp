@@ -19,85 +19,85 @@ ScrollbarBehaviour::ScrollbarBehaviour(int x, int y, int width, int height, uint
     UpdateClientRect();
     const int b = std::min({20, width, height});
     if (IsHorizontal()) {
-        firstButton = new Button(0, 0, b, height, kScrollFirstButtonID, 0);
-        secondButton = new Button(width - b, 0, b, height, kScrollSecondButtonID, 0);
-        slider = new Slider(b, 0, width - 2 * b, height, SS_Horizontal, kScrollSliderID);
+        m_firstButton = new Button(0, 0, b, height, kScrollFirstButtonID, 0);
+        m_secondButton = new Button(width - b, 0, b, height, kScrollSecondButtonID, 0);
+        m_slider = new Slider(b, 0, width - 2 * b, height, SS_Horizontal, kScrollSliderID);
     } else {
-        firstButton = new Button(0, 0, width, b, kScrollFirstButtonID, 0);
-        secondButton = new Button(0, height - b, width, b, kScrollSecondButtonID, 0);
-        slider = new Slider(0, b, width, height - 2 * b, 0, kScrollSliderID);
+        m_firstButton = new Button(0, 0, width, b, kScrollFirstButtonID, 0);
+        m_secondButton = new Button(0, height - b, width, b, kScrollSecondButtonID, 0);
+        m_slider = new Slider(0, b, width, height - 2 * b, 0, kScrollSliderID);
     }
-    firstButton->SetFlags(0, CF_TabStop);
-    secondButton->SetFlags(0, CF_TabStop);
-    slider->SetFlags(0, CF_TabStop);
-    slider->SetEdge(WE_NoBackground, 0);
-    AddChild(firstButton);
-    AddChild(secondButton);
-    AddChild(slider);
-    firstButton->AddListener(this);
-    secondButton->AddListener(this);
-    slider->AddListener(this);
-    slider->SetRange(maximum - minimum, 0);
+    m_firstButton->SetFlags(0, CF_TabStop);
+    m_secondButton->SetFlags(0, CF_TabStop);
+    m_slider->SetFlags(0, CF_TabStop);
+    m_slider->SetEdge(WE_NoBackground, 0);
+    AddChild(m_firstButton);
+    AddChild(m_secondButton);
+    AddChild(m_slider);
+    m_firstButton->AddListener(this);
+    m_secondButton->AddListener(this);
+    m_slider->AddListener(this);
+    m_slider->SetRange(m_maximum - m_minimum, 0);
 }
 
 // A copy gets no children of its own; it is a plain bar without parts.
 ScrollbarBehaviour::ScrollbarBehaviour(const ScrollbarBehaviour& other)
-    : Widget(other), minimum(other.minimum), maximum(other.maximum)
+    : Widget(other), m_minimum(other.m_minimum), m_maximum(other.m_maximum)
 {}
 
 bool ScrollbarBehaviour::OnEvent(const GuiNotification* n)
 {
     if (!n)
         return false;
-    if (n->code == BN_Clicked && slider) {
-        if (n->sender == firstButton)
-            slider->StepBy(-1);
-        else if (n->sender == secondButton)
-            slider->StepBy(1);
-    } else if (n->code == SN_ValueChanged && slider && n->sender == slider) {
-        NotifyUp(SBN_PositionChanged, slider->GetValue(), 0, 0, 0);
+    if (n->code == BN_Clicked && m_slider) {
+        if (n->sender == m_firstButton)
+            m_slider->StepBy(-1);
+        else if (n->sender == m_secondButton)
+            m_slider->StepBy(1);
+    } else if (n->code == SN_ValueChanged && m_slider && n->sender == m_slider) {
+        NotifyUp(SBN_PositionChanged, m_slider->GetValue(), 0, 0, 0);
     }
     return false;
 }
 
 void ScrollbarBehaviour::SetRange(int min, int max, int page)
 {
-    minimum = min;
-    maximum = max;
-    if (slider)
-        slider->SetRange(maximum - minimum - page, 0);
+    m_minimum = min;
+    m_maximum = max;
+    if (m_slider)
+        m_slider->SetRange(m_maximum - m_minimum - page, 0);
 }
 
 void ScrollbarBehaviour::SetScrollPos(int v)
 {
-    v = std::clamp(v, std::min(minimum, maximum), std::max(minimum, maximum));
-    if (slider)
-        slider->SetValue(v - minimum);
+    v = std::clamp(v, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
+    if (m_slider)
+        m_slider->SetValue(v - m_minimum);
 }
 
 int ScrollbarBehaviour::GetScrollPos()
 {
-    return (slider ? slider->GetValue() : 0) + minimum;
+    return (m_slider ? m_slider->GetValue() : 0) + m_minimum;
 }
 
 void ScrollbarBehaviour::SetSize(int w, int h)
 {
     Component::SetSize(w, h);
-    if (!firstButton || !secondButton || !slider)
+    if (!m_firstButton || !m_secondButton || !m_slider)
         return;
     const int b = std::min({20, w, h});
     if (IsHorizontal()) {
-        firstButton->Component::SetSize(b, h);
-        secondButton->SetPosition(w - b, 0);
-        secondButton->Component::SetSize(b, h);
-        slider->SetPosition(b, 0);
-        slider->SetSize(w - 2 * b, h);
+        m_firstButton->Component::SetSize(b, h);
+        m_secondButton->SetPosition(w - b, 0);
+        m_secondButton->Component::SetSize(b, h);
+        m_slider->SetPosition(b, 0);
+        m_slider->SetSize(w - 2 * b, h);
     } else {
-        firstButton->Component::SetSize(w, b);
-        secondButton->SetPosition(0, h - b);
-        secondButton->Component::SetSize(w, b);
-        slider->SetPosition(0, b);
-        slider->SetSize(w, h - 2 * b);
+        m_firstButton->Component::SetSize(w, b);
+        m_secondButton->SetPosition(0, h - b);
+        m_secondButton->Component::SetSize(w, b);
+        m_slider->SetPosition(0, b);
+        m_slider->SetSize(w, h - 2 * b);
     }
 }
 
@@ -106,35 +106,35 @@ bool ScrollbarBehaviour::HandleEvent(const GuiEvent& e)
     if (!IsVisible() && !IsEnabled())
         return true;
     if (e.type == GE_Wheel) {
-        if (slider)
-            slider->StepBy(e.value * 3);
+        if (m_slider)
+            m_slider->StepBy(e.value * 3);
         return true;
     }
-    if (e.type == GE_KeyDown && slider) {
+    if (e.type == GE_KeyDown && m_slider) {
         switch (e.key) {
         case kKeyHome:
         case kKeyPadHome:
-            SetScrollPos(minimum);
+            SetScrollPos(m_minimum);
             return true;
         case kKeyEnd:
         case kKeyPadEnd:
-            SetScrollPos(maximum);
+            SetScrollPos(m_maximum);
             return true;
         case kKeyUp:
         case kKeyPadUp:
-            slider->StepBy(-1);
+            m_slider->StepBy(-1);
             return true;
         case kKeyPageUp:
         case kKeyPadPageUp:
-            slider->StepBy(-10);
+            m_slider->StepBy(-10);
             return true;
         case kKeyDown:
         case kKeyPadDown:
-            slider->StepBy(1);
+            m_slider->StepBy(1);
             return true;
         case kKeyPageDown:
         case kKeyPadPageDown:
-            slider->StepBy(10);
+            m_slider->StepBy(10);
             return true;
         default:
             break;

@@ -33,19 +33,19 @@ public:
     virtual int GetScrollPos();
     virtual void SetSize(int width, int height);
 
-    int GetMinimum() const { return minimum; }
-    int GetMaximum() const { return maximum; }
-    Button* GetFirstButton() const { return firstButton; }
-    Button* GetSecondButton() const { return secondButton; }
-    Slider* GetSlider() const { return slider; }
+    int GetMinimum() const { return m_minimum; }
+    int GetMaximum() const { return m_maximum; }
+    Button* GetFirstButton() const { return m_firstButton; }
+    Button* GetSecondButton() const { return m_secondButton; }
+    Slider* GetSlider() const { return m_slider; }
     bool IsHorizontal() const { return (m_style & SBS_Horizontal) != 0; }
 
 protected:
     ScrollbarBehaviour(const ScrollbarBehaviour& other);
 
-    Button* firstButton = nullptr;
-    Button* secondButton = nullptr;
-    Slider* slider = nullptr;
-    int32_t minimum = 0;
-    int32_t maximum = 100;
+    Button* m_firstButton = nullptr;
+    Button* m_secondButton = nullptr;
+    Slider* m_slider = nullptr;
+    int32_t m_minimum = 0;
+    int32_t m_maximum = 100;
 };

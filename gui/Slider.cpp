@@ -21,35 +21,35 @@ SliderBehaviour::SliderBehaviour(int x, int y, int width, int height, uint32_t s
     this->m_width = width;
     this->m_height = height;
     m_style = sliderStyle;
-    thumbLength = height;
-    range = height;
-    step = (IsHorizontal() ? width : height) / 10;
-    if (step == 0)
-        step = 1;
+    m_thumbLength = height;
+    m_range = height;
+    m_step = (IsHorizontal() ? width : height) / 10;
+    if (m_step == 0)
+        m_step = 1;
     UpdateClientRect();
 }
 
 void SliderBehaviour::GetThumbRect(RECT& r)
 {
-    if (range == 0)
+    if (m_range == 0)
         r = {0, 0, m_width, m_height};
     else if (IsHorizontal())
-        r = {thumbPos, 0, thumbPos + thumbLength, m_height};
+        r = {m_thumbPos, 0, m_thumbPos + m_thumbLength, m_height};
     else
-        r = {0, thumbPos, m_width, thumbPos + thumbLength};
+        r = {0, m_thumbPos, m_width, m_thumbPos + m_thumbLength};
 }
 
 void SliderBehaviour::SetValue(int v)
 {
     if (v < 0)
         v = 0;
-    if (v > range)
-        v = range;
-    const int old = value;
-    value = v;
-    thumbPos = range == 0 ? 0 : MulDiv(FreeTravel(), value, range);
-    if (value != old)
-        NotifyUp(SN_ValueChanged, value, 0, 0, 0);
+    if (v > m_range)
+        v = m_range;
+    const int old = m_value;
+    m_value = v;
+    m_thumbPos = m_range == 0 ? 0 : MulDiv(FreeTravel(), m_value, m_range);
+    if (m_value != old)
+        NotifyUp(SN_ValueChanged, m_value, 0, 0, 0);
 }
 
 void SliderBehaviour::SetThumbPos(int p)
@@ -59,26 +59,26 @@ void SliderBehaviour::SetThumbPos(int p)
         p = 0;
     if (p > free)
         p = free;
-    thumbPos = p;
-    const int old = value;
-    value = free == 0 ? 0 : MulDiv(thumbPos, range, free);
-    if (value != old)
-        NotifyUp(SN_ValueChanged, value, 0, 0, 0);
+    m_thumbPos = p;
+    const int old = m_value;
+    m_value = free == 0 ? 0 : MulDiv(m_thumbPos, m_range, free);
+    if (m_value != old)
+        NotifyUp(SN_ValueChanged, m_value, 0, 0, 0);
 }
 
 void SliderBehaviour::StepBy(int d)
 {
-    SetValue(value + d);
+    SetValue(m_value + d);
 }
 
 void SliderBehaviour::SetRange(int newRange, int newThumbLength)
 {
-    range = newRange;
+    m_range = newRange;
     if (newThumbLength != 0)
-        thumbLength = newThumbLength;
+        m_thumbLength = newThumbLength;
     else
-        thumbLength = range == 0 ? 0 : 20;
-    SetThumbPos(thumbPos);
+        m_thumbLength = m_range == 0 ? 0 : 20;
+    SetThumbPos(m_thumbPos);
 }
 
 void SliderBehaviour::SetSize(int w, int h)
@@ -102,17 +102,17 @@ bool SliderBehaviour::HandleEvent(const GuiEvent& e)
             if (e.x >= r.left && e.x < r.right && e.y >= r.top && e.y < r.bottom) {
                 GetRoot()->SetCapture(this);
                 SetStyle(SS_Dragging, 0);
-                grabOffset = range == 0 ? 0 : along - thumbPos;
+                m_grabOffset = m_range == 0 ? 0 : along - m_thumbPos;
             } else if (IsHorizontal()) {
-                SetThumbPos(e.x >= r.left ? thumbPos + step : thumbPos - step);
+                SetThumbPos(e.x >= r.left ? m_thumbPos + m_step : m_thumbPos - m_step);
             } else {
-                SetThumbPos(e.y < r.top ? thumbPos - step : thumbPos + step);
+                SetThumbPos(e.y < r.top ? m_thumbPos - m_step : m_thumbPos + m_step);
             }
         }
         break;
     case GE_MouseMove:
         if ((e.buttons & 1) && dragging)
-            SetThumbPos(along - grabOffset);
+            SetThumbPos(along - m_grabOffset);
         break;
     case GE_LeftUp:
         if (dragging) {

@@ -24,24 +24,24 @@ public:
     virtual void SetValue(int v);
     virtual void SetThumbPos(int p);
     virtual void StepBy(int d);
-    virtual int GetValue() const { return value; }
+    virtual int GetValue() const { return m_value; }
     virtual void SetRange(int range, int thumbLength);
     virtual void SetSize(int width, int height);
 
-    int GetRange() const { return range; }
-    int GetThumbPos() const { return thumbPos; }
-    int GetThumbLength() const { return thumbLength; }
-    int GetStep() const { return step; }
+    int GetRange() const { return m_range; }
+    int GetThumbPos() const { return m_thumbPos; }
+    int GetThumbLength() const { return m_thumbLength; }
+    int GetStep() const { return m_step; }
     bool IsHorizontal() const { return (m_style & SS_Horizontal) != 0; }
 
 protected:
     int TrackLength() const { return IsHorizontal() ? m_width : m_height; }
-    int FreeTravel() const { return TrackLength() - thumbLength; }
+    int FreeTravel() const { return TrackLength() - m_thumbLength; }
 
-    int32_t thumbLength = 0;
-    int32_t range = 0;
-    int32_t thumbPos = 0;
-    int32_t value = 0;
-    int32_t grabOffset = 0;
-    int32_t step = 1;
+    int32_t m_thumbLength = 0;
+    int32_t m_range = 0;
+    int32_t m_thumbPos = 0;
+    int32_t m_value = 0;
+    int32_t m_grabOffset = 0;
+    int32_t m_step = 1;
 };
