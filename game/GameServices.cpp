@@ -1,5 +1,6 @@
 #include "game/GameServices.h"
 
+#include "framework/VarnekApp.h"
 #include "framework/plugins/IInput.h"
 
 GameServices& GetGameServices()
@@ -18,4 +19,10 @@ bool GameKeyDown(int key)
 {
     IInput* input = GetGameServices().input;
     return input != nullptr && input->IsKeyDown(key);
+}
+
+VariableRegistry* GameVariables()
+{
+    VarnekApp* app = GetGameServices().app;
+    return app != nullptr ? &app->Variables() : nullptr;
 }

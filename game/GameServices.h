@@ -7,11 +7,15 @@
 class IInput;
 class IRenderer;
 class ISound;
+class VarnekApp;
+class VariableRegistry;
 
 struct GameServices {
     IRenderer* renderer = nullptr;
     ISound* sound = nullptr;
     IInput* input = nullptr;
+    // The application, for its console variables and plug-in switches.
+    VarnekApp* app = nullptr;
 };
 
 GameServices& GetGameServices();
@@ -19,3 +23,6 @@ GameServices& GetGameServices();
 // Input queries that answer false without an input plug-in.
 bool GameKeyPressed(int key);
 bool GameKeyDown(int key);
+
+// The console variables, or null without an application.
+VariableRegistry* GameVariables();

@@ -1,0 +1,231 @@
+#include "game/BestResults.h"
+
+#include "imaging/CMemoryStream.h"
+#include "imaging/DataPath.h"
+#include "platform/UserFolders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+void PutDword(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t GetDword(const std::vector<uint8_t>& blob, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4 && at + i < blob.size(); ++i)
+        value |= static_cast<uint32_t>(blob[at + i]) << (8 * i);
+    return value;
+}
+
+// The whole file, or false when it cannot be read. A missing file gives
+// false with missing set.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, bool& missing)
+{
+    missing = false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        missing = errno == ENOENT;
+        return false;
+    }
+    bytes.clear();
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        // No table of ten entries comes near this; a larger file is not one.
+        if (bytes.size() > (1u << 20))
+            break;
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+bool Ranks(const BestResult& a, const BestResult& b)
+{
+    if (a.coins != b.coins)
+        return a.coins > b.coins;
+    return a.milliseconds < b.milliseconds;
+}
+
+} // namespace
+
+std::string BestResults::UserPath(int road)
+{
+    std::string folder = UserFolderPath(UserFolder::Data, "quorrel");
+    if (folder.empty())
+        return {};
+    return folder + "/score_" + std::to_string(road) + ".dat";
+}
+
+bool BestResults::Load(int road)
+{
+    m_road = road;
+    m_entries.clear();
+    std::string user = UserPath(road);
+    if (!user.empty()) {
+        std::vector<uint8_t> bytes;
+        bool missing = false;
+        if (ReadWholeFile(user, bytes, missing) || !missing) {
+            bool loaded = LoadFile(user, true);
+            m_road = road;
+            return loaded;
+        }
+    }
+    const char* shipped = DataPath("score_%d.dat", road);
+    if (shipped != nullptr)
+        LoadFile(shipped, false);
+    m_road = road;
+    return true;
+}
+
+bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
+{
+    m_entries.clear();
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    if (!ReadWholeFile(path, bytes, missing)) {
+        if (missing)
+            return true;
+        std::fprintf(stderr, "quorrel: cannot read the best results %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // Read through the score-table loader, then held to the layout this
+    // program writes: at most ten entries, every byte of the file accounted
+    // for. Anything else is a broken or foreign table.
+    ScoreTable table;
+    table.Create(0, kBlobSize, 0);
+    CMemoryStream stream(bytes.data(), bytes.size());
+    bool wellFormed = table.Load(stream) && table.Entries().size() <= kKept;
+    if (wellFormed) {
+        FromTable(table);
+        wellFormed = Serialize() == bytes;
+    }
+    if (wellFormed)
+        return true;
+    m_entries.clear();
+    if (!setAsideBroken) {
+        std::fprintf(stderr, "quorrel: the best results %s are damaged; they are not shown\n", path.c_str());
+        return false;
+    }
+    const std::string aside = path + ".broken";
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        std::fprintf(stderr, "quorrel: the best results %s are damaged; kept as %s, a new table starts\n",
+                     path.c_str(), aside.c_str());
+    else
+        std::fprintf(stderr, "quorrel: the best results %s are damaged and cannot be set aside: %s\n", path.c_str(),
+                     std::strerror(errno));
+    return false;
+}
+
+void BestResults::FromTable(const ScoreTable& table)
+{
+    m_entries.clear();
+    for (const ScoreEntry& entry : table.Entries()) {
+        BestResult result;
+        result.name = entry.name;
+        result.coins = entry.score;
+        result.milliseconds = GetDword(entry.blob, 0);
+        result.date = GetDword(entry.blob, 4);
+        m_entries.push_back(result);
+    }
+}
+
+int BestResults::PlaceOf(uint32_t coins, uint32_t milliseconds) const
+{
+    if (coins == 0)
+        return -1;
+    BestResult probe;
+    probe.coins = coins;
+    probe.milliseconds = milliseconds;
+    // A new result ranks after an equal one already there.
+    size_t place = 0;
+    while (place < m_entries.size() && !Ranks(probe, m_entries[place]))
+        ++place;
+    return place < kKept ? static_cast<int>(place) : -1;
+}
+
+int BestResults::Insert(const BestResult& result)
+{
+    int place = PlaceOf(result.coins, result.milliseconds);
+    if (place < 0)
+        return -1;
+    m_entries.insert(m_entries.begin() + place, result);
+    if (m_entries.size() > kKept)
+        m_entries.resize(kKept);
+    return place;
+}
+
+bool BestResults::Rename(int place, const std::string& name)
+{
+    if (place < 0 || static_cast<size_t>(place) >= m_entries.size())
+        return false;
+    m_entries[static_cast<size_t>(place)].name = name;
+    return true;
+}
+
+std::vector<uint8_t> BestResults::Serialize() const
+{
+    std::vector<uint8_t> out;
+    PutDword(out, ScoreTable::kMagic);
+    PutDword(out, static_cast<uint32_t>(m_entries.size()));
+    for (const BestResult& result : m_entries) {
+        PutDword(out, result.coins);
+        PutDword(out, static_cast<uint32_t>(result.name.size()));
+        out.insert(out.end(), result.name.begin(), result.name.end());
+        PutDword(out, result.milliseconds);
+        PutDword(out, result.date);
+    }
+    return out;
+}
+
+bool BestResults::Save() const
+{
+    const std::string path = UserPath(m_road);
+    if (path.empty()) {
+        std::fprintf(stderr, "quorrel: no folder for the best results (HOME is not set)\n");
+        return false;
+    }
+    return SaveTo(path);
+}
+
+bool BestResults::SaveTo(const std::string& path) const
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeUserFolder(path.substr(0, slash)))
+        return false;
+    const std::vector<uint8_t> bytes = Serialize();
+    return WriteFileReplacing(path, bytes.data(), bytes.size());
+}
+
+uint32_t TodayAsNumber()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    if (localtime_r(&now, &local) == nullptr)
+        return 0;
+    return static_cast<uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
+}
+
+std::string FormatRunTime(uint32_t milliseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%03u s", milliseconds / 1000, milliseconds % 1000);
+    return text;
+}
+
+std::string FormatRunDate(uint32_t date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
+    return text;
+}
