@@ -67,21 +67,22 @@ std::string BestResults::UserPath(int road)
     return folder + "/score_" + std::to_string(road) + ".dat";
 }
 
-bool BestResults::Load(int road)
+bool BestResults::Load(int road, const char* shippedPath)
 {
     m_road = road;
     m_entries.clear();
     std::string user = UserPath(road);
     if (!user.empty()) {
-        std::vector<uint8_t> bytes;
-        bool missing = false;
-        if (ReadWholeFile(user, bytes, missing) || !missing) {
+        FILE* file = std::fopen(user.c_str(), "rb");
+        if (file != nullptr || errno != ENOENT) {
+            if (file != nullptr)
+                std::fclose(file);
             bool loaded = LoadFile(user, true);
             m_road = road;
             return loaded;
         }
     }
-    const char* shipped = DataPath("score_%d.dat", road);
+    const char* shipped = shippedPath != nullptr ? shippedPath : DataPath("score_%d.dat", road);
     if (shipped != nullptr)
         LoadFile(shipped, false);
     m_road = road;

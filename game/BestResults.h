@@ -33,8 +33,9 @@ public:
     // data folder, else none (an empty table). A user's file that does not
     // hold a well-formed table is reported and renamed to <name>.broken, so
     // that the next write starts a fresh table beside it. False only for
-    // such a broken file.
-    bool Load(int road);
+    // such a broken file. shippedPath names the program's copy (by default
+    // score_<road>.dat in the data folder beside the program).
+    bool Load(int road, const char* shippedPath = nullptr);
     // Reads the table at path. Missing: empty table, true. Unreadable or
     // malformed: empty table, report; set aside when asked; false.
     bool LoadFile(const std::string& path, bool setAsideBroken);

@@ -310,6 +310,8 @@ void GSGame::Update(float seconds)
     if (GameKeyPressed(kKeyEscape))
         GetGlobalQueue()->Post("App.ChangeState", "GSMenu");
 
+    if ((m_play.failed || m_play.wellDone) && !m_resultRecorded)
+        RecordResult();
     // While a name is typed the pause waits, and Space is a letter.
     const bool naming = m_nameField != nullptr;
     const bool space = !naming && GameActionPressed(GameAction::Space);

@@ -6,6 +6,7 @@
 #include "imaging/TextToInt64.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -88,16 +89,14 @@ std::string KeyName(int key)
         if (entry.key == key)
             return entry.name;
     // Letters and digits, row by row as they lie on the keyboard.
-    static const char kRows[] = "\x02" "1234567890" "\x10" "QWERTYUIOP" "\x1E" "ASDFGHJKL" "\x2C" "ZXCVBNM";
-    int code = 0;
-    for (const char* c = kRows; *c; ++c) {
-        if (static_cast<unsigned char>(*c) < 0x20) {
-            code = static_cast<unsigned char>(*c);
-            continue;
-        }
-        if (code == key)
-            return std::string(1, *c);
-        ++code;
+    static const struct {
+        int first;
+        const char* keys;
+    } kRows[] = {{kKey1, "1234567890"}, {kKeyQ, "QWERTYUIOP"}, {kKeyA, "ASDFGHJKL"}, {kKeyZ, "ZXCVBNM"}};
+    for (const auto& row : kRows) {
+        const int offset = key - row.first;
+        if (offset >= 0 && offset < static_cast<int>(std::strlen(row.keys)))
+            return std::string(1, row.keys[offset]);
     }
     char text[16];
     std::snprintf(text, sizeof text, "KEY %d", key);

@@ -80,6 +80,10 @@ public:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             // No diagnostic viewer of another run is found from here.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            // Best results and settings stay in the run's folder.
+            setenv("HOME", m_dir.c_str(), 1);
+            setenv("XDG_DATA_HOME", (m_dir / "home-data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (m_dir / "home-config").c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(120);
             int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
