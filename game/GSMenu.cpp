@@ -74,10 +74,10 @@ void GSMenu::Render(IRenderer* renderer)
     auto text = [renderer](IFont* font, int x, int y, const std::string& line) {
         renderer->DrawText(font, x, y, &line, 0xFFFFFFFF, 0);
     };
-    text(assets.bigFont, 290, 186, "P PLAY");
-    text(assets.bigFont, 290, 212, "N CHOOSE ROAD");
-    text(assets.bigFont, 290, 238, "O SETTINGS");
-    text(assets.bigFont, 290, 264, "ESC QUIT");
+    text(assets.bigFont, 290, 180, "P PLAY");
+    text(assets.bigFont, 290, 210, "N CHOOSE ROAD");
+    text(assets.bigFont, 290, 240, "O SETTINGS");
+    text(assets.bigFont, 290, 270, "ESC QUIT");
     text(assets.smallFont, 300, 320, "Control the egg with the cursor keys, press SPACE");
     text(assets.smallFont, 300, 340, "to skip the delaying scenes.");
     text(assets.smallFont, 300, 360, "Survive as long as possible while collecting coins.");

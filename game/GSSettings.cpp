@@ -25,6 +25,22 @@ constexpr int kDefaultVolume = 100;
 
 const char* const kActionNames[kGameActionCount] = {"LEFT", "RIGHT", "SPACE"};
 
+// A control of this screen: the arrow keys are the screen's (Up and Down
+// walk the list in order, Left and Right set the volume), so the GUI's own
+// arrow navigation does not see them.
+template <class Base>
+class ListControl : public Base {
+public:
+    using Base::Base;
+    Component* Clone() const override { return new ListControl(*this); }
+    bool HandleEvent(const GuiEvent& e) override
+    {
+        if (e.type == GE_KeyChar && (e.key == kKeyUp || e.key == kKeyDown || e.key == kKeyLeft || e.key == kKeyRight))
+            return true;
+        return Base::HandleEvent(e);
+    }
+};
+
 std::string Variable(const char* name, const char* otherwise)
 {
     if (VariableRegistry* variables = GameVariables())
@@ -64,23 +80,23 @@ void GSSettings::Enter()
         control->SetFlags(CF_TabStop, CF_TabStop);
         m_controls.push_back(control);
     };
-    m_volume = new Slider(260, 112, 240, 20, SS_Horizontal, 1);
+    m_volume = new ListControl<Slider>(260, 112, 240, 20, SS_Horizontal, 1);
     add(m_volume);
     m_volume->SetRange(100, 20);
     m_volume->SetValue(Volume());
     int y = 150;
-    m_fullScreen = new Button(60, y, 440, 30, 2, 0);
+    m_fullScreen = new ListControl<Button>(60, y, 440, 30, 2, 0);
     add(m_fullScreen);
     for (int i = 0; i < kGameActionCount; ++i) {
         y += 40;
-        m_keyButtons[i] = new Button(60, y, 440, 30, 3 + i, 0);
+        m_keyButtons[i] = new ListControl<Button>(60, y, 440, 30, 3 + i, 0);
         add(m_keyButtons[i]);
     }
     y += 40;
-    m_renderer = new Button(60, y, 440, 30, 6, 0);
+    m_renderer = new ListControl<Button>(60, y, 440, 30, 6, 0);
     add(m_renderer);
     y += 50;
-    m_back = new Button(60, y, 440, 30, 7, 0);
+    m_back = new ListControl<Button>(60, y, 440, 30, 7, 0);
     add(m_back);
     m_volume->Activate();
     UpdateCaptions();
@@ -137,7 +153,8 @@ void GSSettings::Update(float)
             return;
         }
         for (int key = 1; key < 256; ++key) {
-            if (!GameKeyPressed(key))
+            // The framework's own keys (screenshot, console) stay theirs.
+            if (key == kKeyF3 || key == kKeyF11 || !GameKeyPressed(key))
                 continue;
             BindKey(m_waitingFor, key);
             if (VariableRegistry* variables = GameVariables())
@@ -216,7 +233,8 @@ bool GSSettings::OnNotify(const GuiNotification* notification)
         return false;
     if (notification->code == BN_Clicked)
         Press(notification->sender);
-    else if (notification->code == SN_ValueChanged && notification->sender == m_volume)
+    else if (notification->code == SN_ValueChanged && notification->sender == m_volume &&
+             m_volume->GetValue() != Volume())
         SetVariable("volume", std::to_string(m_volume->GetValue()));
     return false;
 }
@@ -231,6 +249,13 @@ void GSSettings::Render(IRenderer* renderer)
         renderer->DrawText(font, x, y, &line, 0xFFFFFFFF, 0);
     };
     text(assets.bigFont, 60, 40, "SETTINGS");
+    // The control the keys act on, marked at its left.
+    Component* active = GuiRoot::Instance().GetActive();
+    for (Component* control : m_controls)
+        if (control == active) {
+            const POINT at = control->GetPosition();
+            renderer->FillRect(at.x - 22, at.y + (control == m_volume ? 2 : 7), 12, 16, 0xFFFFD040, 0, 0, 0, 0);
+        }
     text(assets.smallFont, 60, 114, "SOUND VOLUME");
     if (m_volume != nullptr)
         text(assets.smallFont, 510, 114, std::to_string(m_volume->GetValue()));
