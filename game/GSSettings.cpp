@@ -5,6 +5,7 @@
 #include "framework/VarnekApp.h"
 #include "framework/VariableRegistry.h"
 #include "framework/plugins/IRenderer.h"
+#include "framework/plugins/ISound.h"
 #include "framework/plugins/KeyCodes.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
@@ -59,6 +60,14 @@ int Volume()
 {
     int64_t volume = TextToInt64(Variable("volume", "100").c_str(), 10);
     return volume < 0 ? 0 : (volume > 100 ? 100 : static_cast<int>(volume));
+}
+
+// Keeps the new volume and lets it be heard at once.
+void ChangeVolume(int volume)
+{
+    SetVariable("volume", std::to_string(volume));
+    if (ISound* sound = GetGameServices().sound)
+        sound->Play(GetGameAssets().coinSound, 0);
 }
 
 } // namespace
@@ -180,7 +189,7 @@ void GSSettings::Update(float)
             m_volume->SetValue(m_volume->GetValue() + kVolumeStep);
     }
     if (m_volume != nullptr && m_volume->GetValue() != Volume())
-        SetVariable("volume", std::to_string(m_volume->GetValue()));
+        ChangeVolume(m_volume->GetValue());
     // The console may have changed a setting meanwhile.
     UpdateCaptions();
 }
@@ -235,7 +244,7 @@ bool GSSettings::OnNotify(const GuiNotification* notification)
         Press(notification->sender);
     else if (notification->code == SN_ValueChanged && notification->sender == m_volume &&
              m_volume->GetValue() != Volume())
-        SetVariable("volume", std::to_string(m_volume->GetValue()));
+        ChangeVolume(m_volume->GetValue());
     return false;
 }
 

@@ -3,6 +3,10 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/IListener.h"
+#include "game/Egg.h"
+#include "game/GSGame.h"
+#include "game/GameServices.h"
+#include "support/ScratchHome.h"
 #include "platform/InputInjection.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Window.h"
@@ -396,4 +400,40 @@ TEST_F(InputTest, GameControllerPluggedInBeforeTheStart)
     EXPECT_EQ(input.ControllerCount(), 1u);
     pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
     EXPECT_TRUE(input.IsKeyDown(kKeyRight));
+}
+
+// The play state reads a controller through the same plug-in calls as the
+// keyboard: A skips GET READY, the D-pad steers left, the stick right.
+TEST_F(InputTest, GameControllerSteersTheEgg)
+{
+    ScratchHome home;
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ready()) << SDL_GetError();
+    SDL_PumpEvents();
+    input.Update(0);
+    GetGameServices().input = &input;
+    GSGame game;
+    game.StartAttempt();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    input.Update(0);
+    game.Update(0.05f);
+    EXPECT_FALSE(game.GetReady());
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, false);
+
+    const float start = game.GetEgg()->Position().x;
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    for (int i = 0; i < 5; ++i) {
+        input.Update(0);
+        game.Update(0.05f);
+    }
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    const float left = game.GetEgg()->Position().x;
+    EXPECT_LT(left, start);
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    for (int i = 0; i < 10; ++i) {
+        input.Update(0);
+        game.Update(0.05f);
+    }
+    EXPECT_GT(game.GetEgg()->Position().x, left);
+    GetGameServices() = GameServices();
 }
