@@ -156,14 +156,14 @@ void GSSettings::Update(float)
             m_armed = true;
             return;
         }
-        if (GameKeyPressed(kKeyEscape)) {
+        if (GameKeyPressed(kKeyBackspace)) {
             m_waiting = false;
             UpdateCaptions();
             return;
         }
         for (int key = 1; key < 256; ++key) {
             // The framework's own keys (screenshot, console) stay theirs.
-            if (key == kKeyF3 || key == kKeyF11 || !GameKeyPressed(key))
+            if (key == kKeyF3 || key == kKeyF11 || key == kKeyEscape || !GameKeyPressed(key))
                 continue;
             BindKey(m_waitingFor, key);
             if (VariableRegistry* variables = GameVariables())
@@ -269,8 +269,8 @@ void GSSettings::Render(IRenderer* renderer)
     if (m_volume != nullptr)
         text(assets.smallFont, 510, 114, std::to_string(m_volume->GetValue()));
     if (m_waiting)
-        text(assets.smallFont, 60, 420, "Press the new key (ESC keeps the old one).");
+        text(assets.smallFont, 60, 420, "Press the new key (BACKSPACE keeps the old one).");
     else
-        text(assets.smallFont, 60, 420, "UP/DOWN choose, ENTER presses, LEFT/RIGHT set the volume, ESC back.");
-    text(assets.smallFont, 60, 440, "A gamepad works like the arrow keys, A like SPACE, BACK like ESC.");
+        text(assets.smallFont, 60, 420, "UP/DOWN choose, ENTER presses, LEFT/RIGHT set the volume.");
+    text(assets.smallFont, 60, 440, "A gamepad: D-pad and stick like the arrow keys, A like SPACE.");
 }

@@ -2,7 +2,10 @@
 // volume, buttons for full screen, for the keys of Left, Right and Space
 // (press the button, then the new key) and for the renderer. Mouse and keys
 // both work: Up and Down (or Tab) walk the controls, Enter or Space presses
-// a button, Left and Right move the slider; Escape returns to the menu.
+// a button, Left and Right move the slider; BACK returns to the menu
+// (Escape too, which also ends the program, as on the road chooser). While
+// a new key is awaited Backspace keeps the old one; F3, F11 and Escape stay
+// the framework's.
 // Every change lands in the console variables, which the application
 // writes to the settings file.
 #pragma once
