@@ -377,3 +377,19 @@ TEST(QuorrelRun, BestResultIsAskedForKeptAndShown)
     ASSERT_EQ(run.Run(50, "45:tap:F3"), 0);
     EXPECT_TRUE(run.ShotMatches(1, "menu_best"));
 }
+
+// Left twice on the volume slider keeps volume 90. The renderer button asks
+// for the second renderer; where its library cannot be had the game says so,
+// goes back to the software renderer and keeps drawing.
+TEST(QuorrelRun, SettingsScreenVolumeAndRenderer)
+{
+    GameRun run;
+    run.RemoveFile("glgfxdrv.so");
+    ASSERT_EQ(run.Run(80, "45:tap:O;50:tap:Left;52:tap:Left;55:tap:Up;57:tap:Up;59:tap:Return;70:tap:F3"), 0);
+    const std::string settings = run.ReadText(run.UserConfig() / "settings");
+    EXPECT_NE(settings.find("\nvolume=90\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\nrenderer=gfxdrv.dll\n"), std::string::npos) << settings;
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll cannot be used; back to gfxdrv.dll"), std::string::npos)
+        << run.Errors();
+    EXPECT_TRUE(run.HasShot(1));
+}
