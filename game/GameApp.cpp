@@ -237,11 +237,13 @@ void GameApp::TrackWindowSettings()
     // The window's size is kept while it is a window; full screen has the
     // screen's.
     const std::string* fullscreen = Variables().Get("fullscreen");
-    RECT client = {};
-    if ((fullscreen == nullptr || *fullscreen != "1") && GetWindow() != nullptr && GetClientRect(GetWindow(), &client) &&
-        client.right > 0 && client.bottom > 0) {
-        const std::string w = std::to_string(client.right);
-        const std::string h = std::to_string(client.bottom);
+    // The drawing surface keeps its size; the window around it is what the
+    // player sizes.
+    RECT frame = {};
+    if ((fullscreen == nullptr || *fullscreen != "1") && GetWindow() != nullptr && GetWindowRect(GetWindow(), &frame) &&
+        frame.right > frame.left && frame.bottom > frame.top) {
+        const std::string w = std::to_string(frame.right - frame.left);
+        const std::string h = std::to_string(frame.bottom - frame.top);
         const std::string* oldW = Variables().Get("window_width");
         const std::string* oldH = Variables().Get("window_height");
         if ((oldW != nullptr || w != "640") && (oldW == nullptr || *oldW != w))

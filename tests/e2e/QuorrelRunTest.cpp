@@ -393,3 +393,21 @@ TEST(QuorrelRun, SettingsScreenVolumeAndRenderer)
         << run.Errors();
     EXPECT_TRUE(run.HasShot(1));
 }
+
+// The settings file is read at start: a bad line is named with its number,
+// and the window takes the remembered size, so the size kept stays 800 x 600
+// rather than being replaced by the window's default one.
+TEST(QuorrelRun, SettingsFileIsReadAtStart)
+{
+    GameRun run;
+    fs::create_directories(run.UserConfig());
+    {
+        std::ofstream out(run.UserConfig() / "settings");
+        out << "window_width=800\nwindow_height=600\nbogus line\nkey_right=30\n";
+    }
+    ASSERT_EQ(run.Run(10, "1:tap:F3"), 0);
+    EXPECT_NE(run.Errors().find("settings line 3: not a name=value line; skipped"), std::string::npos)
+        << run.Errors();
+    const std::string settings = run.ReadText(run.UserConfig() / "settings");
+    EXPECT_NE(settings.find("window_width=800\nwindow_height=600\n"), std::string::npos) << settings;
+}
