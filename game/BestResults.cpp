@@ -120,8 +120,8 @@ bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
     }
     const std::string aside = path + ".broken";
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        std::fprintf(stderr, "quorrel: the best results %s are damaged; kept as %s, a new table starts\n",
-                     path.c_str(), aside.c_str());
+        std::fprintf(stderr, "quorrel: the best results %s are damaged; kept as %s, a new table starts\n", path.c_str(),
+                     aside.c_str());
     else
         std::fprintf(stderr, "quorrel: the best results %s are damaged and cannot be set aside: %s\n", path.c_str(),
                      std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
@@ -19,7 +20,6 @@
 #include "game/Splat.h"
 #include "game/TextFormat.h"
 #include "game/XmasTree.h"
-#include "framework/VariableRegistry.h"
 #include "gui/Edit.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"

@@ -2,8 +2,8 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/Events.h"
-#include "framework/VarnekApp.h"
 #include "framework/VariableRegistry.h"
+#include "framework/VarnekApp.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/KeyCodes.h"

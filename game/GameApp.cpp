@@ -16,8 +16,8 @@
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
-#include "imaging/TextToInt64.h"
 #include "imaging/ShortFile.h"
+#include "imaging/TextToInt64.h"
 #include "platform/InputInjection.h"
 #include "platform/SteppedClock.h"
 

@@ -79,10 +79,10 @@ std::string KeyName(int key)
         int key;
         const char* name;
     } kNames[] = {
-        {kKeyLeft, "LEFT"},   {kKeyRight, "RIGHT"},        {kKeyUp, "UP"},           {kKeyDown, "DOWN"},
-        {kKeySpace, "SPACE"}, {kKeyEnter, "ENTER"},        {kKeyTab, "TAB"},         {kKeyBackspace, "BACKSPACE"},
-        {kKeyComma, ","},     {kKeyPeriod, "."},           {kKeySlash, "/"},         {kKeySemicolon, ";"},
-        {kKeyMinus, "-"},     {kKeyEquals, "="},           {kKeyLeftShift, "SHIFT"}, {kKeyRightShift, "RIGHT SHIFT"},
+        {kKeyLeft, "LEFT"},        {kKeyRight, "RIGHT"}, {kKeyUp, "UP"},           {kKeyDown, "DOWN"},
+        {kKeySpace, "SPACE"},      {kKeyEnter, "ENTER"}, {kKeyTab, "TAB"},         {kKeyBackspace, "BACKSPACE"},
+        {kKeyComma, ","},          {kKeyPeriod, "."},    {kKeySlash, "/"},         {kKeySemicolon, ";"},
+        {kKeyMinus, "-"},          {kKeyEquals, "="},    {kKeyLeftShift, "SHIFT"}, {kKeyRightShift, "RIGHT SHIFT"},
         {kKeyLeftControl, "CTRL"}, {kKeyLeftAlt, "ALT"},
     };
     for (const auto& entry : kNames)

@@ -13,8 +13,7 @@ const char* const kSettingNames[] = {
     "window_width", // the window's client size
     "window_height",
     "key_left", // scan codes of the play keys
-    "key_right",
-    "key_space",
+    "key_right",     "key_space",
     "renderer",    // the renderer library
     "player_name", // the name last entered for a best result
     "last_road",   // the road last played, whose best the menu shows

@@ -54,8 +54,7 @@ void SoundDriver::Unlock()
 void SoundDriver::ApplyVolume()
 {
     IService* service = m_environment != nullptr ? m_environment->GetService("GlobalRegistry") : nullptr;
-    const std::string* value =
-        service != nullptr ? static_cast<VariableRegistry*>(service)->Get("volume") : nullptr;
+    const std::string* value = service != nullptr ? static_cast<VariableRegistry*>(service)->Get("volume") : nullptr;
     if (value == nullptr || value->empty())
         return;
     char* end = nullptr;

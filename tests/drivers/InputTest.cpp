@@ -6,10 +6,10 @@
 #include "game/Egg.h"
 #include "game/GSGame.h"
 #include "game/GameServices.h"
-#include "support/ScratchHome.h"
 #include "platform/InputInjection.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Window.h"
+#include "support/ScratchHome.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -370,8 +370,8 @@ TEST_F(InputTest, GameControllerPressesKeysLikeTheKeyboard)
     EXPECT_EQ(recorder.records, expected);
 
     const std::pair<SDL_GameControllerButton, int> buttons[] = {{SDL_CONTROLLER_BUTTON_A, kKeySpace},
-                                                               {SDL_CONTROLLER_BUTTON_START, kKeyP},
-                                                               {SDL_CONTROLLER_BUTTON_BACK, kKeyEscape}};
+                                                                {SDL_CONTROLLER_BUTTON_START, kKeyP},
+                                                                {SDL_CONTROLLER_BUTTON_BACK, kKeyEscape}};
     for (const auto& [button, key] : buttons) {
         input.Update(0);
         pad.SetButton(button, true);

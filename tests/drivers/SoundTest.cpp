@@ -1,8 +1,8 @@
 #include "drivers/audiodrv/AudioMixer.h"
 #include "drivers/audiodrv/SoundDriver.h"
+#include "drivers/audiodrv/WavData.h"
 #include "framework/IEnvironment.h"
 #include "framework/VariableRegistry.h"
-#include "drivers/audiodrv/WavData.h"
 
 #include "framework/LogCapture.h"
 #include "support/ScratchDir.h"

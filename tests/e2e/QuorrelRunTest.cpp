@@ -4,11 +4,11 @@
 // reference pictures under tests/data/e2e (exact: the renderer is
 // deterministic and the runs are seeded with a fixed clock step; see
 // support/ReferenceImage.h for redrawing them).
+#include "game/BestResults.h"
+#include "game/ScoreTable.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
-#include "game/BestResults.h"
-#include "game/ScoreTable.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -389,8 +389,7 @@ TEST(QuorrelRun, SettingsScreenVolumeAndRenderer)
     const std::string settings = run.ReadText(run.UserConfig() / "settings");
     EXPECT_NE(settings.find("\nvolume=90\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\nrenderer=gfxdrv.dll\n"), std::string::npos) << settings;
-    EXPECT_NE(run.Errors().find("glgfxdrv.dll cannot be used; back to gfxdrv.dll"), std::string::npos)
-        << run.Errors();
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll cannot be used; back to gfxdrv.dll"), std::string::npos) << run.Errors();
     EXPECT_TRUE(run.HasShot(1));
 }
 
@@ -406,8 +405,7 @@ TEST(QuorrelRun, SettingsFileIsReadAtStart)
         out << "window_width=800\nwindow_height=600\nbogus line\nkey_right=30\n";
     }
     ASSERT_EQ(run.Run(10, "1:tap:F3"), 0);
-    EXPECT_NE(run.Errors().find("settings line 3: not a name=value line; skipped"), std::string::npos)
-        << run.Errors();
+    EXPECT_NE(run.Errors().find("settings line 3: not a name=value line; skipped"), std::string::npos) << run.Errors();
     const std::string settings = run.ReadText(run.UserConfig() / "settings");
     EXPECT_NE(settings.find("window_width=800\nwindow_height=600\n"), std::string::npos) << settings;
 }

@@ -110,7 +110,8 @@ TEST_F(BestResultsTest, BrokenTableIsSetAsideWithAMessage)
         {"other magic", {1, 2, 3, 4, 0, 0, 0, 0}},
         {"empty file", {}},
         {"eleven rows", eleven},
-        {"bytes left over", [&] {
+        {"bytes left over",
+         [&] {
              auto v = valid;
              v.push_back(0);
              return v;

@@ -14,8 +14,8 @@
 #include "game/MoaiShot.h"
 #include "game/Road.h"
 #include "game/Rock.h"
-#include "game/Splat.h"
 #include "game/ScoreTable.h"
+#include "game/Splat.h"
 #include "gui/Edit.h"
 #include "gui/EditBehaviour.h"
 
@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
