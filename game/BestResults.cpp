@@ -1,5 +1,6 @@
 #include "game/BestResults.h"
 
+#include "game/UserFile.h"
 #include "imaging/CMemoryStream.h"
 #include "imaging/DataPath.h"
 #include "platform/UserFolders.h"
@@ -26,29 +27,8 @@ uint32_t GetDword(const std::vector<uint8_t>& blob, size_t at)
     return value;
 }
 
-// The whole file, or false when it cannot be read. A missing file gives
-// false with missing set.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, bool& missing)
-{
-    missing = false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        missing = errno == ENOENT;
-        return false;
-    }
-    bytes.clear();
-    uint8_t buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        // No table of ten entries comes near this; a larger file is not one.
-        if (bytes.size() > (1u << 20))
-            break;
-    }
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
+// No table of ten entries comes near this size; a larger file is no table.
+constexpr size_t kLargestTable = 1u << 20;
 
 bool Ranks(const BestResult& a, const BestResult& b)
 {
@@ -73,10 +53,8 @@ bool BestResults::Load(int road, const char* shippedPath)
     m_entries.clear();
     std::string user = UserPath(road);
     if (!user.empty()) {
-        FILE* file = std::fopen(user.c_str(), "rb");
-        if (file != nullptr || errno != ENOENT) {
-            if (file != nullptr)
-                std::fclose(file);
+        std::vector<uint8_t> bytes;
+        if (ReadUserFile(user, 0, bytes) != UserFileRead::Missing) {
             bool loaded = LoadFile(user, true);
             m_road = road;
             return loaded;
@@ -93,11 +71,11 @@ bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
 {
     m_entries.clear();
     std::vector<uint8_t> bytes;
-    bool missing = false;
-    if (!ReadWholeFile(path, bytes, missing)) {
-        if (missing)
-            return true;
-        std::fprintf(stderr, "quorrel: cannot read the best results %s: %s\n", path.c_str(), std::strerror(errno));
+    const UserFileRead read = ReadUserFile(path, kLargestTable + 1, bytes);
+    if (read == UserFileRead::Missing)
+        return true;
+    if (read == UserFileRead::Failed) {
+        std::fprintf(stderr, "quorrel: cannot read the best results %s\n", path.c_str());
         return false;
     }
     // Read through the score-table loader, then held to the layout this
@@ -211,10 +189,10 @@ bool BestResults::SaveTo(const std::string& path) const
 uint32_t TodayAsNumber()
 {
     std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    if (localtime_r(&now, &local) == nullptr)
+    const std::tm* local = std::localtime(&now);
+    if (local == nullptr)
         return 0;
-    return static_cast<uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
+    return static_cast<uint32_t>((local->tm_year + 1900) * 10000 + (local->tm_mon + 1) * 100 + local->tm_mday);
 }
 
 std::string FormatRunTime(uint32_t milliseconds)

@@ -26,7 +26,6 @@
 #include "imaging/TextToInt64.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -76,7 +75,7 @@ std::string OfferedName()
             return name->substr(0, kNameLength);
     const char* login = std::getenv("USER");
     if (login == nullptr || *login == 0)
-        login = getlogin();
+        login = std::getenv("LOGNAME");
     if (login != nullptr && *login != 0)
         return std::string(login).substr(0, kNameLength);
     return "PLAYER";

@@ -1,11 +1,11 @@
 #include "game/Settings.h"
 
 #include "framework/VariableRegistry.h"
+#include "game/UserFile.h"
 #include "platform/UserFolders.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 const char* const kSettingNames[] = {
     "volume",       // sound volume, 0..100
@@ -84,22 +84,17 @@ std::string FormatSettings(const VariableRegistry& variables)
 
 bool LoadSettingsFile(const std::string& path, VariableRegistry& variables)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (errno == ENOENT)
-            return true;
-        std::fprintf(stderr, "quorrel: cannot read the settings %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    std::string text;
-    char buffer[4096];
-    size_t got = 0;
     // A settings file is a few hundred bytes; what lies past 64 KiB is no
     // setting of ours.
-    while (text.size() < 65536 && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    ParseSettings(text, path, variables);
+    std::vector<uint8_t> bytes;
+    const UserFileRead read = ReadUserFile(path, 65536, bytes);
+    if (read == UserFileRead::Missing)
+        return true;
+    if (read == UserFileRead::Failed) {
+        std::fprintf(stderr, "quorrel: cannot read the settings %s\n", path.c_str());
+        return false;
+    }
+    ParseSettings(std::string(bytes.begin(), bytes.end()), path, variables);
     return true;
 }
 

@@ -148,6 +148,24 @@ TEST_F(BestResultsTest, BrokenTableIsSetAsideWithAMessage)
     }
 }
 
+// A user's table that exists but cannot be read is reported and left where
+// it is; the program's copy does not stand in for it.
+TEST_F(BestResultsTest, UnreadableTableIsReportedAndLeftAlone)
+{
+    ScratchDir program;
+    BestResults shipped;
+    shipped.Insert({"SHIP", 40, 60000, 20200101});
+    ASSERT_TRUE(shipped.SaveTo(program.File("score_6.dat")));
+    std::filesystem::create_directories(BestResults::UserPath(6));
+    BestResults best;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(best.Load(6, program.File("score_6.dat").c_str()));
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("cannot read the best results " + BestResults::UserPath(6)), std::string::npos) << message;
+    EXPECT_TRUE(best.Entries().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(BestResults::UserPath(6)));
+}
+
 // Without a file of the user's, the program's copy is read; it is never
 // written, and the first save goes to the user's folder.
 TEST_F(BestResultsTest, ProgramCopyIsReadWhenTheUserHasNone)
