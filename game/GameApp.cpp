@@ -214,6 +214,7 @@ void GameApp::RefreshServices()
     services.sound = GetSound();
     services.input = GetInput();
     services.app = this;
+    services.variables = &Variables();
 }
 
 void GameApp::ApplyWindowSettings()

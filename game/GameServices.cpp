@@ -1,6 +1,5 @@
 #include "game/GameServices.h"
 
-#include "framework/VarnekApp.h"
 #include "framework/plugins/IInput.h"
 
 GameServices& GetGameServices()
@@ -23,6 +22,5 @@ bool GameKeyDown(int key)
 
 VariableRegistry* GameVariables()
 {
-    VarnekApp* app = GetGameServices().app;
-    return app != nullptr ? &app->Variables() : nullptr;
+    return GetGameServices().variables;
 }

@@ -14,8 +14,10 @@ struct GameServices {
     IRenderer* renderer = nullptr;
     ISound* sound = nullptr;
     IInput* input = nullptr;
-    // The application, for its console variables and plug-in switches.
+    // The application, for its console and plug-in switches.
     VarnekApp* app = nullptr;
+    // The console variables (the application's, or a test's).
+    VariableRegistry* variables = nullptr;
 };
 
 GameServices& GetGameServices();
@@ -24,5 +26,5 @@ GameServices& GetGameServices();
 bool GameKeyPressed(int key);
 bool GameKeyDown(int key);
 
-// The console variables, or null without an application.
+// The console variables, or null without them.
 VariableRegistry* GameVariables();
