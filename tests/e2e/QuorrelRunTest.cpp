@@ -395,17 +395,24 @@ TEST(QuorrelRun, SettingsScreenVolumeAndRenderer)
 
 // The settings file is read at start: a bad line is named with its number,
 // and the window takes the remembered size, so the size kept stays 800 x 600
-// rather than being replaced by the window's default one.
+// rather than being replaced by the window's default one. A renderer that
+// cannot be had is named, the software one takes its place and is kept.
 TEST(QuorrelRun, SettingsFileIsReadAtStart)
 {
     GameRun run;
     fs::create_directories(run.UserConfig());
     {
         std::ofstream out(run.UserConfig() / "settings");
-        out << "window_width=800\nwindow_height=600\nbogus line\nkey_right=30\n";
+        out << "window_width=800\nwindow_height=600\nbogus line\nrenderer=glgfxdrv.dll\n";
     }
+    run.RemoveFile("glgfxdrv.so");
     ASSERT_EQ(run.Run(10, "1:tap:F3"), 0);
+    EXPECT_TRUE(run.HasShot(1));
+    EXPECT_NE(run.Errors().find("cannot load the renderer plug-in glgfxdrv.dll (glgfxdrv.so); using gfxdrv.dll"),
+              std::string::npos)
+        << run.Errors();
     EXPECT_NE(run.Errors().find("settings line 3: not a name=value line; skipped"), std::string::npos) << run.Errors();
     const std::string settings = run.ReadText(run.UserConfig() / "settings");
     EXPECT_NE(settings.find("window_width=800\nwindow_height=600\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("renderer=gfxdrv.dll\n"), std::string::npos) << settings;
 }
