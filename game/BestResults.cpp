@@ -51,6 +51,7 @@ bool BestResults::Load(int road, const char* shippedPath)
 {
     m_road = road;
     m_entries.clear();
+    m_keepOff.clear();
     std::string user = UserPath(road);
     if (!user.empty()) {
         std::vector<uint8_t> bytes;
@@ -70,6 +71,7 @@ bool BestResults::Load(int road, const char* shippedPath)
 bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
 {
     m_entries.clear();
+    m_keepOff.clear();
     std::vector<uint8_t> bytes;
     const UserFileRead read = ReadUserFile(path, kLargestTable + 1, bytes);
     if (read == UserFileRead::Missing)
@@ -100,9 +102,12 @@ bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
     if (std::rename(path.c_str(), aside.c_str()) == 0)
         std::fprintf(stderr, "quorrel: the best results %s are damaged; kept as %s, a new table starts\n", path.c_str(),
                      aside.c_str());
-    else
+    else {
         std::fprintf(stderr, "quorrel: the best results %s are damaged and cannot be set aside: %s\n", path.c_str(),
                      std::strerror(errno));
+        // Left where it is, it is not written over either.
+        m_keepOff = path;
+    }
     return false;
 }
 
@@ -179,6 +184,11 @@ bool BestResults::Save() const
 
 bool BestResults::SaveTo(const std::string& path) const
 {
+    if (path == m_keepOff) {
+        std::fprintf(stderr, "quorrel: the damaged best results %s are kept; this result is not written\n",
+                     path.c_str());
+        return false;
+    }
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeUserFolder(path.substr(0, slash)))
         return false;

@@ -66,6 +66,8 @@ private:
 
     int m_road = 0;
     std::vector<BestResult> m_entries;
+    // A damaged file that could not be set aside: never written over.
+    std::string m_keepOff;
 };
 
 // Today's date as YYYYMMDD, local time.

@@ -146,6 +146,24 @@ TEST_F(BestResultsTest, BrokenTableIsSetAsideWithAMessage)
         EXPECT_TRUE(std::filesystem::exists(path + ".broken"));
         std::filesystem::remove(path);
     }
+
+    // When it cannot be set aside (a folder is in the way), it is not
+    // written over either.
+    std::filesystem::remove(path + ".broken");
+    std::filesystem::create_directories(path + ".broken/in-the-way");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a table";
+    }
+    BestResults best;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(best.Load(1));
+    best.Insert({"ZED", 1, 100, 20261216});
+    EXPECT_FALSE(best.Save());
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("cannot be set aside"), std::string::npos) << message;
+    const auto kept = ScratchDir::Bytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "not a table");
 }
 
 // A user's table that exists but cannot be read is reported and left where
