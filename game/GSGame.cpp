@@ -2,6 +2,7 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
@@ -13,11 +14,14 @@
 #include "game/Fence.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/KeyBindings.h"
 #include "game/Moai.h"
 #include "game/Rock.h"
 #include "game/Splat.h"
 #include "game/TextFormat.h"
 #include "game/XmasTree.h"
+#include "gui/Edit.h"
+#include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
 #include "imaging/TextToInt64.h"
 
@@ -60,6 +64,23 @@ GameObject* NewRoadObject(const Road::GeneratedObject& generated)
     return object;
 }
 
+constexpr int kNameLength = 16;
+
+// The name a new best result is offered under: the one entered last, else
+// the login name, else "PLAYER".
+std::string OfferedName()
+{
+    if (VariableRegistry* variables = GameVariables())
+        if (const std::string* name = variables->Get("player_name"); name && !name->empty())
+            return name->substr(0, kNameLength);
+    const char* login = std::getenv("USER");
+    if (login == nullptr || *login == 0)
+        login = std::getenv("LOGNAME");
+    if (login != nullptr && *login != 0)
+        return std::string(login).substr(0, kNameLength);
+    return "PLAYER";
+}
+
 } // namespace
 
 GSGame::GSGame() = default;
@@ -76,6 +97,10 @@ GameState* GSGame::Clone()
     copy->name = name;
     copy->parameters = parameters;
     copy->m_play = m_play;
+    copy->m_best = m_best;
+    copy->m_playSeconds = m_playSeconds;
+    copy->m_resultRecorded = m_resultRecorded;
+    copy->m_newPlace = m_newPlace;
     return copy;
 }
 
@@ -107,6 +132,7 @@ void GSGame::Exit()
     if (ISound* sound = Sound())
         sound->StopAll();
     ClearObjects();
+    CloseNameField();
 }
 
 void GSGame::ClearObjects()
@@ -137,6 +163,7 @@ void GSGame::StartAttempt()
     if (ISound* sound = Sound())
         sound->StopAll();
     ClearObjects();
+    CloseNameField();
     m_play.coins = 0;
     m_play.speedUpTime = 0;
     m_play.eggY = 0;
@@ -155,6 +182,13 @@ void GSGame::StartAttempt()
     // Score files are optional: without one the table is 10 empty entries.
     if (!m_play.scores.Load(DataPath("score_%d.dat", m_play.roadNumber)))
         m_play.scores.Create(10, 0, 1);
+
+    m_best.Load(m_play.roadNumber);
+    m_playSeconds = 0;
+    m_resultRecorded = false;
+    m_newPlace = -1;
+    if (VariableRegistry* variables = GameVariables())
+        variables->Set("last_road", std::to_string(m_play.roadNumber));
 
     m_play.getReady = true;
     m_play.phaseTime = 5;
@@ -275,11 +309,16 @@ void GSGame::Update(float seconds)
     if (GameKeyPressed(kKeyEscape))
         GetGlobalQueue()->Post("App.ChangeState", "GSMenu");
 
-    const bool space = GameKeyPressed(kKeySpace);
+    if ((m_play.failed || m_play.wellDone) && !m_resultRecorded)
+        RecordResult();
+    // While a name is typed the pause waits, and Space is a letter.
+    const bool naming = m_nameField != nullptr;
+    const bool space = !naming && GameActionPressed(GameAction::Space);
     if (m_play.wellDone) {
         if (space)
             m_play.phaseTime = 0;
-        m_play.phaseTime -= seconds;
+        if (!naming)
+            m_play.phaseTime -= seconds;
         if (m_play.phaseTime <= 0) {
             ++m_play.roadNumber;
             StartAttempt();
@@ -292,7 +331,8 @@ void GSGame::Update(float seconds)
                 m_objects[i]->Update(seconds, *this);
         if (space)
             m_play.phaseTime = 0;
-        m_play.phaseTime -= seconds;
+        if (!naming)
+            m_play.phaseTime -= seconds;
         if (m_play.phaseTime <= 0)
             StartAttempt();
         return;
@@ -311,9 +351,10 @@ void GSGame::Update(float seconds)
         return;
     }
 
-    if (GameKeyDown(kKeyLeft))
+    m_playSeconds += seconds;
+    if (GameActionDown(GameAction::Left))
         m_egg->SteerLeft(seconds);
-    if (GameKeyDown(kKeyRight))
+    if (GameActionDown(GameAction::Right))
         m_egg->SteerRight(seconds);
     ObjectPass(seconds);
     CollisionPass();
@@ -344,6 +385,59 @@ void GSGame::Update(float seconds)
             sound->Play(GetGameAssets().roosterSound, 0);
         }
     }
+    if ((m_play.failed || m_play.wellDone) && !m_resultRecorded)
+        RecordResult();
+}
+
+void GSGame::RecordResult()
+{
+    m_resultRecorded = true;
+    BestResult result;
+    result.name = OfferedName();
+    result.coins = m_play.coins;
+    result.milliseconds = RunMilliseconds();
+    result.date = TodayAsNumber();
+    m_newPlace = m_best.Insert(result);
+    if (m_newPlace < 0)
+        return;
+    // Written at once under the offered name, so that leaving now loses
+    // nothing; the name typed later replaces it.
+    m_best.Save();
+    m_nameField = new Edit(220, 340, 200, 30, ES_SubmitOnEnter, 0);
+    GuiRoot::Instance().AddChild(m_nameField);
+    m_nameField->SetCaption(result.name);
+    m_nameField->SetMaxLength(kNameLength);
+    m_nameField->SetFont(GetGameAssets().smallFont);
+    m_nameField->Activate();
+    m_nameField->SetSelection({-1, -1}, {-1, -1});
+}
+
+void GSGame::CloseNameField()
+{
+    if (m_nameField == nullptr)
+        return;
+    GuiRoot::Instance().DeleteChild(m_nameField);
+    m_nameField = nullptr;
+}
+
+bool GSGame::OnNotify(const GuiNotification* notification)
+{
+    if (notification == nullptr || m_nameField == nullptr || notification->sender != m_nameField ||
+        notification->code != EN_Submitted)
+        return false;
+    std::string name = m_nameField->GetCaption();
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    while (!name.empty() && name.front() == ' ')
+        name.erase(name.begin());
+    if (!name.empty()) {
+        m_best.Rename(m_newPlace, name);
+        m_best.Save();
+        if (VariableRegistry* variables = GameVariables())
+            variables->Set("player_name", name);
+    }
+    CloseNameField();
+    return false;
 }
 
 void GSGame::DrawRoad(IRenderer* renderer) const
@@ -410,6 +504,8 @@ void GSGame::DrawText(IRenderer* renderer) const
         centred("WELL DONE");
     if (m_play.speedUpTime > 0 && !m_play.failed && !m_play.getReady)
         centred("SPEED UP!");
+    if (m_play.failed || m_play.wellDone)
+        DrawResult(renderer);
     if (assets.smallFont) {
         std::string road = TextFormat("Road No. %1%", m_play.roadNumber).Str();
         int w = assets.smallFont->TextWidth(road);
@@ -417,6 +513,25 @@ void GSGame::DrawText(IRenderer* renderer) const
         renderer->DrawText(assets.smallFont, static_cast<int>(width) - 5 - w, static_cast<int>(height) - 5 - h, &road,
                            0xFFFFFFFF, 0);
     }
+}
+
+void GSGame::DrawResult(IRenderer* renderer) const
+{
+    const GameAssets& assets = GetGameAssets();
+    const int width = renderer->GetWidth();
+    auto centredAt = [&](IFont* font, int y, const std::string& text) {
+        if (font != nullptr)
+            renderer->DrawText(font, (width - font->TextWidth(text)) / 2, y, &text, 0xFFFFFFFF, 0);
+    };
+    if (m_newPlace == 0)
+        centredAt(assets.bigFont, 150, "NEW BEST!");
+    if (const BestResult* best = m_best.Best())
+        centredAt(assets.smallFont, 290,
+                  TextFormat("BEST OF ROAD %1%: %2%  %3% COINS  %4%", m_play.roadNumber, best->name, best->coins,
+                             FormatRunTime(best->milliseconds))
+                      .Str());
+    if (m_nameField != nullptr)
+        centredAt(assets.smallFont, 318, TextFormat("Place %1% - type your name, ENTER", m_newPlace + 1).Str());
 }
 
 void GSGame::Render(IRenderer* renderer)

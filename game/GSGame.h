@@ -6,6 +6,7 @@
 #include "framework/Events.h"
 #include "framework/GameState.h"
 #include "framework/IListener.h"
+#include "game/BestResults.h"
 #include "game/Camera.h"
 #include "game/RendererUser.h"
 #include "game/Road.h"
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class Edit;
 class Egg;
 class GameObject;
 
@@ -30,6 +32,8 @@ public:
     void Render(IRenderer* renderer) override;
     void Update(float seconds) override;
     bool OnEvent(const Event*) override { return false; }
+    // The name field's Enter names the new best result.
+    bool OnNotify(const GuiNotification* notification) override;
     // The play light.
     void SetUpRenderer(IRenderer* renderer) override;
 
@@ -65,6 +69,15 @@ public:
     const Camera& GetCamera() const { return m_play.camera; }
     const ScoreTable& Scores() const { return m_play.scores; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
+    // The road's best results as read at the attempt's start, with this
+    // attempt's result once it ended.
+    const BestResults& Best() const { return m_best; }
+    // Play time of the attempt so far, in milliseconds.
+    uint32_t RunMilliseconds() const { return static_cast<uint32_t>(m_playSeconds * 1000 + 0.5); }
+    // The place this attempt's result took in the table, or -1.
+    int NewPlace() const { return m_newPlace; }
+    // The field asking for the new result's name; null when none is asked.
+    Edit* NameField() const { return m_nameField; }
     // Coins needed to finish the current road.
     uint32_t Target() const { return static_cast<uint32_t>(m_play.roadNumber + 49); }
 
@@ -74,6 +87,11 @@ private:
     void ObjectPass(float seconds);
     void DrawRoad(IRenderer* renderer) const;
     void DrawText(IRenderer* renderer) const;
+    void DrawResult(IRenderer* renderer) const;
+    // At the end of an attempt: enters its result in the road's table and
+    // asks for a name when it got in.
+    void RecordResult();
+    void CloseNameField();
 
     // The attempt's values: everything a copy of the state takes. The
     // objects stay outside, since each has one owner.
@@ -95,4 +113,11 @@ private:
     Play m_play;
     std::vector<std::unique_ptr<GameObject>> m_objects;
     Egg* m_egg = nullptr;
+
+    BestResults m_best;
+    double m_playSeconds = 0;
+    bool m_resultRecorded = false;
+    int m_newPlace = -1;
+    // Owned by the GUI root.
+    Edit* m_nameField = nullptr;
 };

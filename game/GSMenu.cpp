@@ -1,11 +1,15 @@
 #include "game/GSMenu.h"
 
 #include "framework/CEventQueue.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/TextureRegion.h"
+#include "game/BestResults.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/TextFormat.h"
+#include "imaging/TextToInt64.h"
 
 #include <string>
 
@@ -15,6 +19,7 @@ GameState* GSMenu::Clone()
     copy->parameters = parameters;
     copy->m_titleSlide = m_titleSlide;
     copy->m_scores.Copy(m_scores);
+    copy->m_bestLine = m_bestLine;
     return copy;
 }
 
@@ -24,6 +29,19 @@ void GSMenu::Enter()
     m_titleSlide.end = 60;
     m_titleSlide.duration = 2;
     m_titleSlide.Reset();
+    // The best of the road played last, read once per visit.
+    m_bestLine.clear();
+    const VariableRegistry* variables = GameVariables();
+    const std::string* road = variables ? variables->Get("last_road") : nullptr;
+    if (road != nullptr && !road->empty()) {
+        BestResults best;
+        const int number = static_cast<int>(TextToInt64(road->c_str(), 10));
+        best.Load(number);
+        if (const BestResult* top = best.Best())
+            m_bestLine = TextFormat("Best of road %1%: %2%, %3% coins in %4%", number, top->name, top->coins,
+                                    FormatRunTime(top->milliseconds))
+                             .Str();
+    }
 }
 
 void GSMenu::Update(float seconds)
@@ -32,6 +50,8 @@ void GSMenu::Update(float seconds)
         GetGlobalQueue()->Post("App.ChangeState", "GSGame");
     if (GameKeyPressed(kKeyN))
         GetGlobalQueue()->Post("App.ChangeState", "GSChooseNumber");
+    if (GameKeyPressed(kKeyO))
+        GetGlobalQueue()->Post("App.ChangeState", "GSSettings");
     if (GameKeyPressed(kKeyEscape))
         GetGlobalQueue()->Post("App.ShutDown");
     m_titleSlide.Advance(seconds);
@@ -54,14 +74,17 @@ void GSMenu::Render(IRenderer* renderer)
     auto text = [renderer](IFont* font, int x, int y, const std::string& line) {
         renderer->DrawText(font, x, y, &line, 0xFFFFFFFF, 0);
     };
-    text(assets.bigFont, 290, 210, "P PLAY");
-    text(assets.bigFont, 290, 240, "N CHOOSE ROAD");
+    text(assets.bigFont, 290, 180, "P PLAY");
+    text(assets.bigFont, 290, 210, "N CHOOSE ROAD");
+    text(assets.bigFont, 290, 240, "O SETTINGS");
     text(assets.bigFont, 290, 270, "ESC QUIT");
     text(assets.smallFont, 300, 320, "Control the egg with the cursor keys, press SPACE");
     text(assets.smallFont, 300, 340, "to skip the delaying scenes.");
     text(assets.smallFont, 300, 360, "Survive as long as possible while collecting coins.");
     text(assets.smallFont, 300, 380, "Picking 50 coins will advance you to the next road.");
     text(assets.smallFont, 300, 400, "Every road needs you to get one coin more.");
+    if (!m_bestLine.empty())
+        text(assets.smallFont, 300, 430, m_bestLine);
 
     renderer->SetBlendMode(kBlendAlphaSprite);
     const int y = static_cast<int>(m_titleSlide.Value());

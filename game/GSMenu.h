@@ -1,6 +1,6 @@
 // The title screen: the title slides in from below, a picture of eggs, the
-// three key choices and the instructions. P plays road 1, N opens the road
-// chooser, Escape ends the program.
+// four key choices and the instructions. P plays road 1, N opens the road
+// chooser, O the settings, Escape ends the program.
 #pragma once
 
 #include "framework/Events.h"
@@ -8,6 +8,8 @@
 #include "framework/IListener.h"
 #include "game/EaseTween.h"
 #include "game/ScoreTable.h"
+
+#include <string>
 
 class GSMenu : public GameState, public IListener<Event> {
 public:
@@ -27,4 +29,6 @@ private:
     EaseTween m_titleSlide;
     // Stays empty: the menu shows no scores.
     ScoreTable m_scores;
+    // The best result of the road last played, as shown; empty for none.
+    std::string m_bestLine;
 };

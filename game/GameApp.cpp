@@ -10,12 +10,14 @@
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/KeyBindings.h"
 #include "game/MeshFile.h"
 #include "game/RendererUser.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
 #include "imaging/ShortFile.h"
+#include "imaging/TextToInt64.h"
 #include "platform/InputInjection.h"
 #include "platform/SteppedClock.h"
 
@@ -61,8 +63,18 @@ bool GameApp::InitInstance()
         return false;
     m_iconId = 106;
     m_appEvents.AddListener(&m_rendererSwitchListener);
+    m_settings.Load(Variables());
+    LoadKeyBindings(Variables());
+    // The renderer chosen in the settings, else (or when it cannot be had)
+    // the software one.
+    const std::string* chosen = Variables().Get("renderer");
+    if (chosen != nullptr && !chosen->empty() && *chosen != "gfxdrv.dll" && !SwitchRenderer(chosen->c_str())) {
+        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s; using %s\n",
+                     MessageLibraryName(chosen->c_str()).c_str(), MessageLibraryName("gfxdrv.dll").c_str());
+        Variables().Set("renderer", "gfxdrv.dll");
+    }
     // Without a renderer there is no game: say why and end with a failure code.
-    if (!SwitchRenderer("gfxdrv.dll")) {
+    if (GetRenderer() == nullptr && !SwitchRenderer("gfxdrv.dll")) {
         std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n",
                      MessageLibraryName("gfxdrv.dll").c_str());
         m_exitCode = 1;
@@ -76,6 +88,7 @@ bool GameApp::InitInstance()
         return false;
     }
     SetUpRenderer(renderer);
+    ApplyWindowSettings();
     // Data files that end early are named on standard error, as missing ones are.
     SetShortFileListener(&EchoShortFile, nullptr);
     LoadAssets();
@@ -200,6 +213,56 @@ void GameApp::RefreshServices()
     services.renderer = GetRenderer();
     services.sound = GetSound();
     services.input = GetInput();
+    services.app = this;
+    services.variables = &Variables();
+}
+
+void GameApp::ApplyWindowSettings()
+{
+    const std::string* width = Variables().Get("window_width");
+    const std::string* height = Variables().Get("window_height");
+    if (width != nullptr && height != nullptr) {
+        const int64_t w = TextToInt64(width->c_str(), 10);
+        const int64_t h = TextToInt64(height->c_str(), 10);
+        if (w >= 320 && h >= 240 && w <= 16384 && h <= 16384 && (w != 640 || h != 480))
+            SetWindowPos(GetWindow(), nullptr, 0, 0, static_cast<int>(w), static_cast<int>(h),
+                         SWP_NOMOVE | SWP_NOZORDER);
+    }
+    const std::string* fullscreen = Variables().Get("fullscreen");
+    if (fullscreen != nullptr && *fullscreen == "1" && GetRenderer() != nullptr)
+        GetRenderer()->ToggleFullscreen();
+}
+
+void GameApp::TrackWindowSettings()
+{
+    // The window's size is kept while it is a window; full screen has the
+    // screen's.
+    const std::string* fullscreen = Variables().Get("fullscreen");
+    // The drawing surface keeps its size; the window around it is what the
+    // player sizes.
+    RECT frame = {};
+    if ((fullscreen == nullptr || *fullscreen != "1") && GetWindow() != nullptr && GetWindowRect(GetWindow(), &frame) &&
+        frame.right > frame.left && frame.bottom > frame.top) {
+        const std::string w = std::to_string(frame.right - frame.left);
+        const std::string h = std::to_string(frame.bottom - frame.top);
+        const std::string* oldW = Variables().Get("window_width");
+        const std::string* oldH = Variables().Get("window_height");
+        if ((oldW != nullptr || w != "640") && (oldW == nullptr || *oldW != w))
+            Variables().Set("window_width", w);
+        if ((oldH != nullptr || h != "480") && (oldH == nullptr || *oldH != h))
+            Variables().Set("window_height", h);
+    }
+    LoadKeyBindings(Variables());
+    m_settings.SaveIfChanged(Variables());
+}
+
+LRESULT GameApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && GetRenderer() != nullptr) {
+        const std::string* fullscreen = Variables().Get("fullscreen");
+        Variables().Set("fullscreen", fullscreen != nullptr && *fullscreen == "1" ? "0" : "1");
+    }
+    return VarnekApp::WindowProc(message, wParam, lParam);
 }
 
 void GameApp::Draw(IRenderer* renderer)
@@ -225,6 +288,7 @@ void GameApp::Update(float seconds)
     GetGameAssets().UpdateBackground(seconds, GetRenderer());
     GuiRoot::Instance().Update(seconds);
 
+    TrackWindowSettings();
     ++m_passes;
     RunInputScript();
     if (m_options.fixedDelta > 0)

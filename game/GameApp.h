@@ -8,6 +8,7 @@
 #include "framework/VarnekApp.h"
 #include "game/GameAssets.h"
 #include "game/GameOptions.h"
+#include "game/Settings.h"
 
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     void Draw(IRenderer* renderer) override;
     void Update(float seconds) override;
     void Tick() override;
+    // Alt+Enter also flips the remembered full-screen setting.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Command-line behaviour for scripted runs (frames, fixed delta, seed,
     // scripted input). Set before Run.
@@ -46,12 +49,16 @@ private:
     void OnRendererSwitched();
     void ReloadRendererObjects();
     void RunInputScript();
+    // The settings that act on the window: full screen and its size.
+    void ApplyWindowSettings();
+    void TrackWindowSettings();
 
     RendererSwitchListener m_rendererSwitchListener{*this};
     // The assets as the last renderer made them, while a reload is due.
     GameAssets m_droppedAssets;
     bool m_reloadDue = false;
 
+    SettingsKeeper m_settings;
     GameOptions m_options;
     std::vector<std::string> m_keysToRelease;
     int64_t m_passes = 0;

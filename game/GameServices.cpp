@@ -19,3 +19,8 @@ bool GameKeyDown(int key)
     IInput* input = GetGameServices().input;
     return input != nullptr && input->IsKeyDown(key);
 }
+
+VariableRegistry* GameVariables()
+{
+    return GetGameServices().variables;
+}

@@ -7,11 +7,17 @@
 class IInput;
 class IRenderer;
 class ISound;
+class VarnekApp;
+class VariableRegistry;
 
 struct GameServices {
     IRenderer* renderer = nullptr;
     ISound* sound = nullptr;
     IInput* input = nullptr;
+    // The application, for its console and plug-in switches.
+    VarnekApp* app = nullptr;
+    // The console variables (the application's, or a test's).
+    VariableRegistry* variables = nullptr;
 };
 
 GameServices& GetGameServices();
@@ -19,3 +25,6 @@ GameServices& GetGameServices();
 // Input queries that answer false without an input plug-in.
 bool GameKeyPressed(int key);
 bool GameKeyDown(int key);
+
+// The console variables, or null without them.
+VariableRegistry* GameVariables();

@@ -4,11 +4,13 @@
 #include "game/GSChooseNumber.h"
 #include "game/GSGame.h"
 #include "game/GSMenu.h"
+#include "game/GSSettings.h"
 
 namespace {
 
 ClassRegistration<GSChooseNumber> s_chooser("GSChooseNumber");
 ClassRegistration<GSGame> s_game("GSGame");
 ClassRegistration<GSMenu> s_menu("GSMenu");
+ClassRegistration<GSSettings> s_settings("GSSettings");
 
 } // namespace

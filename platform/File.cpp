@@ -1,5 +1,7 @@
 #include "platform/Win32File.h"
 
+#include "platform/Win32Error.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -88,12 +90,19 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 
     std::string path = HostPath(fileName);
     int fd = open(path.c_str(), flags, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        // Callers tell a missing file from one they may not read.
+        SetLastError(errno == ENOENT                     ? ERROR_FILE_NOT_FOUND
+                     : errno == ENOTDIR                  ? ERROR_PATH_NOT_FOUND
+                     : errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED
+                                                         : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
+    }
 
     struct stat info;
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
 

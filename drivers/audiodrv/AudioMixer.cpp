@@ -112,5 +112,5 @@ void AudioMixer::Mix(int16_t* out, size_t frames)
                                   }),
                    m_voices.end());
     for (size_t i = 0; i < frames * 2; ++i)
-        out[i] = static_cast<int16_t>(std::clamp(m_accumulator[i], -32768, 32767));
+        out[i] = static_cast<int16_t>(std::clamp(m_accumulator[i] * m_volume / 100, -32768, 32767));
 }

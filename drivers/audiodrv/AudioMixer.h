@@ -29,6 +29,11 @@ public:
     size_t ActiveVoices() const { return m_voices.size(); }
     bool IsLooping(int32_t handle) const;
 
+    // The loudness of the whole mix in percent, 0 (silent) to 100 (as the
+    // sounds are); values outside are taken as the nearer end.
+    void SetVolume(int percent) { m_volume = percent < 0 ? 0 : (percent > 100 ? 100 : percent); }
+    int Volume() const { return m_volume; }
+
     // Mixes frames stereo frames into out (overwriting it).
     void Mix(int16_t* out, size_t frames);
 
@@ -44,6 +49,7 @@ private:
         bool looped = false;
     };
 
+    int m_volume = 100;
     int m_outputRate;
     std::vector<Sound> m_sounds;
     std::vector<Voice> m_voices;

@@ -1,11 +1,14 @@
 #include "drivers/audiodrv/SoundDriver.h"
 
 #include "drivers/PluginPath.h"
+#include "framework/IEnvironment.h"
 #include "framework/Log.h"
+#include "framework/VariableRegistry.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,21 @@ void SoundDriver::Unlock()
         SDL_UnlockAudioDevice(m_device);
 }
 
-bool SoundDriver::Init(IEnvironment*, HWND, int)
+void SoundDriver::ApplyVolume()
 {
+    IService* service = m_environment != nullptr ? m_environment->GetService("GlobalRegistry") : nullptr;
+    const std::string* value = service != nullptr ? static_cast<VariableRegistry*>(service)->Get("volume") : nullptr;
+    if (value == nullptr || value->empty())
+        return;
+    char* end = nullptr;
+    const long percent = std::strtol(value->c_str(), &end, 10);
+    if (end != nullptr && *end == 0)
+        m_mixer.SetVolume(percent < 0 ? 0 : (percent > 100 ? 100 : static_cast<int>(percent)));
+}
+
+bool SoundDriver::Init(IEnvironment* environment, HWND, int)
+{
+    m_environment = environment;
     if (m_device)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -125,6 +141,7 @@ int32_t SoundDriver::LoadSound(const char* path, int, int)
 bool SoundDriver::Play(int32_t sound, int)
 {
     Lock();
+    ApplyVolume();
     bool ok = m_mixer.Play(sound, false);
     Unlock();
     return ok;
@@ -133,6 +150,7 @@ bool SoundDriver::Play(int32_t sound, int)
 bool SoundDriver::PlayLooped(int32_t sound)
 {
     Lock();
+    ApplyVolume();
     bool ok = m_mixer.Play(sound, true);
     Unlock();
     return ok;
@@ -157,6 +175,7 @@ bool SoundDriver::StopAll()
 bool SoundDriver::SetFrequency(int32_t sound, int hertz)
 {
     Lock();
+    ApplyVolume();
     bool ok = m_mixer.SetFrequency(sound, hertz);
     Unlock();
     return ok;

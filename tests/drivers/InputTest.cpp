@@ -3,9 +3,13 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/IListener.h"
+#include "game/Egg.h"
+#include "game/GSGame.h"
+#include "game/GameServices.h"
 #include "platform/InputInjection.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Window.h"
+#include "support/ScratchHome.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -282,3 +286,154 @@ TEST_F(InputTest, NothingAfterShutdown)
 }
 
 } // namespace
+
+namespace {
+
+// A game controller made by SDL itself, attached and detached at will.
+class VirtualPad {
+public:
+    VirtualPad()
+    {
+        // The test's window never has the keyboard focus, without which SDL
+        // drops controller input.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Test pad";
+        m_index = SDL_JoystickAttachVirtualEx(&desc);
+        if (m_index >= 0)
+            m_joystick = SDL_JoystickOpen(m_index);
+    }
+    ~VirtualPad() { Detach(); }
+    bool Ready() const { return m_joystick != nullptr; }
+    void Detach()
+    {
+        if (m_joystick != nullptr)
+            SDL_JoystickClose(m_joystick);
+        m_joystick = nullptr;
+        if (m_index >= 0)
+            SDL_JoystickDetachVirtual(m_index);
+        m_index = -1;
+        SDL_PumpEvents();
+    }
+    void SetButton(SDL_GameControllerButton button, bool down)
+    {
+        SDL_JoystickSetVirtualButton(m_joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickUpdate();
+        SDL_PumpEvents();
+    }
+    void SetAxis(SDL_GameControllerAxis axis, int16_t value)
+    {
+        SDL_JoystickSetVirtualAxis(m_joystick, axis, value);
+        SDL_JoystickUpdate();
+        SDL_PumpEvents();
+    }
+
+private:
+    int m_index = -1;
+    SDL_Joystick* m_joystick = nullptr;
+};
+
+} // namespace
+
+// A controller plugged in while the game runs presses the keys a keyboard
+// would, with the same records: D-pad and stick steer (the stick only past
+// its dead zone, and a key stays down while either holds it), A is Space,
+// Start P, Back Escape. Pulling it out lets go of what it held.
+TEST_F(InputTest, GameControllerPressesKeysLikeTheKeyboard)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ready()) << SDL_GetError();
+    SDL_PumpEvents();
+    input.Update(0);
+    ASSERT_EQ(input.ControllerCount(), 1u);
+    recorder.records.clear();
+
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_TRUE(input.IsKeyDown(kKeyLeft));
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    EXPECT_TRUE(input.IsKeyDown(kKeyLeft)) << "the stick still holds Left";
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -InputDriver::kStickDeadZone + 100);
+    EXPECT_FALSE(input.IsKeyDown(kKeyLeft)) << "inside the dead zone";
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    EXPECT_TRUE(input.IsKeyDown(kKeyRight));
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    EXPECT_FALSE(input.IsKeyDown(kKeyRight));
+    std::vector<Record> expected = {
+        {kInputKeyDown, kKeyLeft, 0, 0},  {kInputCharacter, 0, 0, kKeyLeft},  {kInputKeyUp, kKeyLeft, 0, 0},
+        {kInputKeyDown, kKeyRight, 0, 0}, {kInputCharacter, 0, 0, kKeyRight}, {kInputKeyUp, kKeyRight, 0, 0},
+    };
+    EXPECT_EQ(recorder.records, expected);
+
+    const std::pair<SDL_GameControllerButton, int> buttons[] = {{SDL_CONTROLLER_BUTTON_A, kKeySpace},
+                                                                {SDL_CONTROLLER_BUTTON_START, kKeyP},
+                                                                {SDL_CONTROLLER_BUTTON_BACK, kKeyEscape}};
+    for (const auto& [button, key] : buttons) {
+        input.Update(0);
+        pad.SetButton(button, true);
+        pad.SetButton(button, false);
+        input.Update(0);
+        EXPECT_TRUE(input.WasKeyPressed(key)) << key;
+        EXPECT_FALSE(input.IsKeyDown(key)) << key;
+    }
+
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    ASSERT_TRUE(input.IsKeyDown(kKeyRight));
+    pad.Detach();
+    EXPECT_EQ(input.ControllerCount(), 0u);
+    EXPECT_FALSE(input.IsKeyDown(kKeyRight));
+}
+
+// A controller already plugged in when the input starts is used at once.
+TEST_F(InputTest, GameControllerPluggedInBeforeTheStart)
+{
+    input.Shutdown();
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ready()) << SDL_GetError();
+    ASSERT_TRUE(input.Init(GetEnvironment(), window));
+    SDL_PumpEvents();
+    input.Update(0);
+    EXPECT_EQ(input.ControllerCount(), 1u);
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_TRUE(input.IsKeyDown(kKeyRight));
+}
+
+// The play state reads a controller through the same plug-in calls as the
+// keyboard: A skips GET READY, the D-pad steers left, the stick right.
+TEST_F(InputTest, GameControllerSteersTheEgg)
+{
+    ScratchHome home;
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ready()) << SDL_GetError();
+    SDL_PumpEvents();
+    input.Update(0);
+    GetGameServices().input = &input;
+    GSGame game;
+    game.StartAttempt();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    input.Update(0);
+    game.Update(0.05f);
+    EXPECT_FALSE(game.GetReady());
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, false);
+
+    const float start = game.GetEgg()->Position().x;
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    for (int i = 0; i < 5; ++i) {
+        input.Update(0);
+        game.Update(0.05f);
+    }
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    const float left = game.GetEgg()->Position().x;
+    EXPECT_LT(left, start);
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    for (int i = 0; i < 10; ++i) {
+        input.Update(0);
+        game.Update(0.05f);
+    }
+    EXPECT_GT(game.GetEgg()->Position().x, left);
+    GetGameServices() = GameServices();
+}

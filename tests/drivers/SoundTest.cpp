@@ -1,6 +1,8 @@
 #include "drivers/audiodrv/AudioMixer.h"
 #include "drivers/audiodrv/SoundDriver.h"
 #include "drivers/audiodrv/WavData.h"
+#include "framework/IEnvironment.h"
+#include "framework/VariableRegistry.h"
 
 #include "framework/LogCapture.h"
 #include "support/ScratchDir.h"
@@ -214,6 +216,51 @@ TEST(AudioMixer, DoubleRateHalvesLengthAndDoublesPitch)
         EXPECT_NEAR(s.hertz, 441.0 * factor, 441.0 * factor * 0.03) << factor;
         EXPECT_EQ(mixer.ActiveVoices(), 0u);
     }
+}
+
+// The volume scales the whole mix; 0 silences it.
+TEST(AudioMixer, VolumeScalesTheMix)
+{
+    auto peak = [](int volume) {
+        AudioMixer mixer(22050);
+        int32_t h = mixer.Add(Sine(22050, 2205, 441.0));
+        mixer.SetVolume(volume);
+        mixer.Play(h, false);
+        std::vector<int16_t> out(2205 * 2);
+        mixer.Mix(out.data(), 2205);
+        int highest = 0;
+        for (int16_t v : out)
+            highest = std::max(highest, std::abs(static_cast<int>(v)));
+        return highest;
+    };
+    const int full = peak(100);
+    ASSERT_GT(full, 1000);
+    EXPECT_NEAR(peak(50), full / 2, 2);
+    EXPECT_EQ(peak(0), 0);
+    EXPECT_EQ(peak(250), full);
+}
+
+// The driver takes the volume from the application's "volume" variable
+// when a sound starts; a value that is no number changes nothing.
+TEST(SoundDriverVolume, FollowsTheVolumeVariable)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    IEnvironment environment;
+    VariableRegistry variables;
+    environment.SetService("GlobalRegistry", &variables);
+    SoundDriver driver;
+    driver.Init(&environment, nullptr, 16);
+    variables.Set("volume", "25");
+    driver.Play(1, 0);
+    EXPECT_EQ(driver.Volume(), 25);
+    variables.Set("volume", "loud");
+    driver.PlayLooped(1);
+    EXPECT_EQ(driver.Volume(), 25);
+    variables.Set("volume", "140");
+    driver.SetFrequency(1, 22050);
+    EXPECT_EQ(driver.Volume(), 100);
+    driver.Shutdown();
+    environment.RemoveService("GlobalRegistry");
 }
 
 TEST(AudioMixer, RateChangeWhilePlayingGlidesWithoutAJump)

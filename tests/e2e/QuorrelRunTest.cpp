@@ -4,6 +4,8 @@
 // reference pictures under tests/data/e2e (exact: the renderer is
 // deterministic and the runs are seeded with a fixed clock step; see
 // support/ReferenceImage.h for redrawing them).
+#include "game/BestResults.h"
+#include "game/ScoreTable.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
@@ -80,6 +82,12 @@ public:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             // No diagnostic viewer of another run is found from here.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            // Best results and settings stay in the run's folder.
+            setenv("HOME", m_dir.c_str(), 1);
+            setenv("XDG_DATA_HOME", (m_dir / "home-data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (m_dir / "home-config").c_str(), 1);
+            // The name a best result is offered under.
+            setenv("USER", "tester", 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(120);
             int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -95,6 +103,20 @@ public:
     }
 
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
+    // Screenshots take the next free number: clear them before a later run.
+    void RemoveShots() const
+    {
+        for (int number = 1; HasShot(number); ++number)
+            fs::remove(ShotPath(number));
+    }
+    // The user's folders of the run: best results and settings.
+    fs::path UserData() const { return m_dir / "home-data" / "quorrel"; }
+    fs::path UserConfig() const { return m_dir / "home-config" / "quorrel"; }
+    std::string ReadText(const fs::path& path) const
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     const fs::path& Dir() const { return m_dir; }
     void RemoveFile(const std::string& name) const { fs::remove(m_dir / name); }
     // What the last run wrote on standard error.
@@ -151,6 +173,7 @@ private:
 TEST(QuorrelRun, MenuFrame)
 {
     GameRun run;
+    run.RemoveShots();
     ASSERT_EQ(run.Run(50, "45:tap:F3"), 0);
     EXPECT_TRUE(run.ShotMatches(1, "menu"));
 }
@@ -301,4 +324,95 @@ TEST(QuorrelRun, CutDataFilesAreNamedOnStandardError)
     for (const auto& cut : cuts)
         EXPECT_NE(errors.find(std::string(cut.first) + " ended early"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("fence.t3d"), std::string::npos) << errors;
+}
+
+// On the settings screen (O) Down Down reaches the Left key's button; Enter
+// and then A binds A to Left, which the screen shows, and the settings file
+// keeps. Back in the menu, holding A steers the egg off the road exactly as
+// holding Left does in the same run without the new binding.
+TEST(QuorrelRun, KeyReboundOnTheSettingsScreenSteersTheEgg)
+{
+    const std::string walk = "45:tap:O;50:tap:Down;52:tap:Down;57:tap:F3;60:tap:A;63:tap:F3;65:tap:Up;67:tap:Up;"
+                             "69:tap:Up;71:tap:Return;75:tap:P;80:tap:Space;180:tap:F3;";
+    GameRun rebound;
+    ASSERT_EQ(rebound.Run(185, walk + "54:tap:Return;85:down:A"), 0);
+    EXPECT_TRUE(rebound.ShotMatches(1, "settings_press_key"));
+    EXPECT_TRUE(rebound.ShotMatches(2, "settings_rebound"));
+    EXPECT_NE(rebound.ReadText(rebound.UserConfig() / "settings").find("\nkey_left=30\n"), std::string::npos);
+
+    GameRun plain;
+    ASSERT_EQ(plain.Run(185, walk + "85:down:Left"), 0);
+    const std::vector<uint32_t> steered = rebound.ShotPixels(3);
+    ASSERT_FALSE(steered.empty());
+    EXPECT_TRUE(steered == plain.ShotPixels(3));
+
+    // The next start reads the binding back from the settings file.
+    rebound.RemoveShots();
+    ASSERT_EQ(rebound.Run(160, "45:tap:P;50:tap:Space;55:down:A;150:tap:F3"), 0);
+    EXPECT_TRUE(rebound.ShotMatches(1, "left_the_road"));
+}
+
+// Road 1 played straight collects three coins; then the egg leaves the road.
+// The result is a new best: the name field offers a name, the typed one
+// replaces it, and the table lands in the user's data folder (never beside
+// the program). The next start's menu shows the best of that road.
+TEST(QuorrelRun, BestResultIsAskedForKeptAndShown)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(725, "45:tap:P;50:tap:Space;600:down:Left;700:tap:F3;705:up:Left;710:text:Eggbert;"
+                           "715:tap:Return;720:tap:F3"),
+              0);
+    EXPECT_TRUE(run.ShotMatches(1, "name_entry"));
+    EXPECT_TRUE(run.ShotMatches(2, "new_best"));
+    ScoreTable table;
+    table.Create(0, BestResults::kBlobSize, 0);
+    ASSERT_TRUE(table.Load((run.UserData() / "score_1.dat").c_str()));
+    ASSERT_EQ(table.Entries().size(), 1u);
+    EXPECT_EQ(table.Entries()[0].name, "Eggbert");
+    EXPECT_EQ(table.Entries()[0].score, 3u);
+    EXPECT_FALSE(fs::exists(run.Dir() / "score_1.dat"));
+    EXPECT_FALSE(fs::exists(run.Dir() / "data" / "score_1.dat"));
+
+    run.RemoveShots();
+    ASSERT_EQ(run.Run(50, "45:tap:F3"), 0);
+    EXPECT_TRUE(run.ShotMatches(1, "menu_best"));
+}
+
+// Left twice on the volume slider keeps volume 90. The renderer button asks
+// for the second renderer; where its library cannot be had the game says so,
+// goes back to the software renderer and keeps drawing.
+TEST(QuorrelRun, SettingsScreenVolumeAndRenderer)
+{
+    GameRun run;
+    run.RemoveFile("glgfxdrv.so");
+    ASSERT_EQ(run.Run(80, "45:tap:O;50:tap:Left;52:tap:Left;55:tap:Up;57:tap:Up;59:tap:Return;70:tap:F3"), 0);
+    const std::string settings = run.ReadText(run.UserConfig() / "settings");
+    EXPECT_NE(settings.find("\nvolume=90\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\nrenderer=gfxdrv.dll\n"), std::string::npos) << settings;
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll cannot be used; back to gfxdrv.dll"), std::string::npos) << run.Errors();
+    EXPECT_TRUE(run.HasShot(1));
+}
+
+// The settings file is read at start: a bad line is named with its number,
+// and the window takes the remembered size, so the size kept stays 800 x 600
+// rather than being replaced by the window's default one. A renderer that
+// cannot be had is named, the software one takes its place and is kept.
+TEST(QuorrelRun, SettingsFileIsReadAtStart)
+{
+    GameRun run;
+    fs::create_directories(run.UserConfig());
+    {
+        std::ofstream out(run.UserConfig() / "settings");
+        out << "window_width=800\nwindow_height=600\nbogus line\nrenderer=glgfxdrv.dll\n";
+    }
+    run.RemoveFile("glgfxdrv.so");
+    ASSERT_EQ(run.Run(10, "1:tap:F3"), 0);
+    EXPECT_TRUE(run.HasShot(1));
+    EXPECT_NE(run.Errors().find("cannot load the renderer plug-in glgfxdrv.dll (glgfxdrv.so); using gfxdrv.dll"),
+              std::string::npos)
+        << run.Errors();
+    EXPECT_NE(run.Errors().find("settings line 3: not a name=value line; skipped"), std::string::npos) << run.Errors();
+    const std::string settings = run.ReadText(run.UserConfig() / "settings");
+    EXPECT_NE(settings.find("window_width=800\nwindow_height=600\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("renderer=gfxdrv.dll\n"), std::string::npos) << settings;
 }

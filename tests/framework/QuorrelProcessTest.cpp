@@ -48,6 +48,12 @@ pid_t Start(bool headless, int errorPipe, std::vector<std::string> options = {},
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
+        // What the game keeps for its user stays in the suite's own folder.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            setenv("HOME", runtime, 1);
+            setenv("XDG_DATA_HOME", (std::string(runtime) + "/data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (std::string(runtime) + "/config").c_str(), 1);
+        }
         if (errorPipe >= 0)
             dup2(errorPipe, STDERR_FILENO);
         std::string path = QuorrelPath();

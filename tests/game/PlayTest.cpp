@@ -1,8 +1,10 @@
 #include "GameFakes.h"
+#include "support/ScratchHome.h"
 
 #include "framework/CEventQueue.h"
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/MeshData.h"
+#include "game/BestResults.h"
 #include "game/Coin.h"
 #include "game/Egg.h"
 #include "game/Fence.h"
@@ -12,7 +14,10 @@
 #include "game/MoaiShot.h"
 #include "game/Road.h"
 #include "game/Rock.h"
+#include "game/ScoreTable.h"
 #include "game/Splat.h"
+#include "gui/Edit.h"
+#include "gui/EditBehaviour.h"
 
 #include <memory>
 
@@ -20,6 +25,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +64,17 @@ protected:
         ASSERT_FALSE(game.GetReady());
     }
 
+    // The road's table holds ten results of `coins` coins.
+    static void FillBestResults(int road, uint32_t coins)
+    {
+        BestResults best;
+        best.Load(road);
+        for (int i = 0; i < 10; ++i)
+            best.Insert({"FULL", coins, 1000, 20260101});
+        ASSERT_TRUE(best.Save());
+    }
+
+    ScratchHome home;
     FakeServices fakes;
     GSGame game;
 };
@@ -230,6 +247,8 @@ TEST_F(PlayTest, FailureRestartsTheSameRoadAfterSpace)
 
 TEST_F(PlayTest, WellDoneWinsOverFailureInTheSameFrame)
 {
+    // A table full of better runs: no name is asked, Space ends the pause.
+    FillBestResults(1, 100);
     StartPlaying(1);
     // 49 coins collected; the 50th lies on the egg together with a rock.
     for (int i = 0; i < 49; ++i) {
@@ -456,6 +475,85 @@ TEST_F(PlayTest, WithoutScoreFileEveryAttemptHasTenEmptyEntries)
     EXPECT_EQ(game.Scores().Entries().size(), 10u);
     game.StartAttempt();
     EXPECT_EQ(game.Scores().Entries().size(), 10u);
+}
+
+// A run that breaks the egg with coins enters the road's best results under
+// the offered name at once; the pause then waits for the name, Space being a
+// letter of it, and Enter writes the typed name. A later, poorer run enters
+// lower and is no new best.
+TEST_F(PlayTest, ResultEntersTheBestResultsAndAsksForAName)
+{
+    setenv("USER", "tester", 1);
+    StartPlaying(3);
+    for (int i = 0; i < 4; ++i) {
+        Coin* coin = new Coin;
+        coin->transform.SetPosition(game.GetEgg()->Position());
+        game.AddObject(coin);
+        game.CollisionPass();
+    }
+    game.Update(0.25f);
+    game.Update(0.25f);
+    Fence* fence = new Fence;
+    fence->transform.SetPosition(game.GetEgg()->Position() + vector3(0, -0.01f, 0));
+    game.AddObject(fence);
+    game.Update(0.01f);
+    ASSERT_TRUE(game.Failed());
+    EXPECT_EQ(game.NewPlace(), 0);
+    ASSERT_NE(game.NameField(), nullptr);
+    EXPECT_EQ(game.NameField()->GetCaption(), "tester");
+
+    ScoreTable table;
+    table.Create(0, BestResults::kBlobSize, 0);
+    const std::string path = BestResults::UserPath(3);
+    ASSERT_TRUE(table.Load(path.c_str()));
+    ASSERT_EQ(table.Entries().size(), 1u);
+    EXPECT_EQ(table.Entries()[0].name, "tester");
+    EXPECT_EQ(table.Entries()[0].score, 4u);
+    EXPECT_EQ(table.Entries()[0].blob[0] | table.Entries()[0].blob[1] << 8, 510);
+
+    fakes.input.pressed = {kKeySpace};
+    game.Update(10);
+    EXPECT_TRUE(game.Failed()) << "the pause waits for the name";
+
+    game.NameField()->SetCaption(" Egg Master ");
+    GuiNotification submitted;
+    submitted.code = EN_Submitted;
+    submitted.sender = game.NameField();
+    game.OnNotify(&submitted);
+    EXPECT_EQ(game.NameField(), nullptr);
+    ASSERT_TRUE(table.Load(path.c_str()));
+    EXPECT_EQ(table.Entries()[0].name, "Egg Master");
+
+    game.Update(0.01f);
+    EXPECT_FALSE(game.Failed());
+    EXPECT_EQ(game.Best().Best()->name, "Egg Master");
+
+    // Two coins this time: second place, no new best.
+    fakes.input.pressed = {kKeySpace};
+    game.Update(0.01f);
+    fakes.input.pressed.clear();
+    for (int i = 0; i < 2; ++i) {
+        Coin* coin = new Coin;
+        coin->transform.SetPosition(game.GetEgg()->Position());
+        game.AddObject(coin);
+        game.CollisionPass();
+    }
+    game.Fail("YOU LEFT THE SAFE ROAD!");
+    game.Update(0.01f);
+    EXPECT_EQ(game.NewPlace(), 1);
+    ASSERT_TRUE(table.Load(path.c_str()));
+    EXPECT_EQ(table.Entries().size(), 2u);
+}
+
+// A run without a coin enters nothing and asks nothing.
+TEST_F(PlayTest, RunWithoutCoinsAsksNoName)
+{
+    StartPlaying(5);
+    game.Fail("YOU BROKE THE EGG!");
+    game.Update(0.01f);
+    EXPECT_EQ(game.NewPlace(), -1);
+    EXPECT_EQ(game.NameField(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(BestResults::UserPath(5)));
 }
 
 TEST_F(PlayTest, LeavingThePlayStateSilencesAndClears)

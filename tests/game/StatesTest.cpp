@@ -2,12 +2,17 @@
 
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/KeyCodes.h"
 #include "game/GSChooseNumber.h"
 #include "game/GSGame.h"
 #include "game/GSMenu.h"
+#include "game/GSSettings.h"
+#include "game/KeyBindings.h"
+#include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/GuiRoot.h"
+#include "gui/Slider.h"
 #include "platform/Win32Clipboard.h"
 #include "platform/Win32Memory.h"
 
@@ -210,4 +215,84 @@ TEST(GameStates, PlayStateReadsTheRoadParameter)
     GSGame plain;
     plain.Enter();
     EXPECT_EQ(plain.RoadNumber(), 1);
+}
+
+namespace {
+
+// Hands the GUI's notifications to a state, as the application does.
+class NotifyForwarder : public IListener<GuiNotification> {
+public:
+    explicit NotifyForwarder(GameState& state) : m_state(state) { GuiRoot::Instance().AddListener(this); }
+    ~NotifyForwarder() override { GuiRoot::Instance().RemoveListener(this); }
+    bool OnEvent(const GuiNotification* notification) override { return m_state.OnNotify(notification); }
+
+private:
+    GameState& m_state;
+};
+
+} // namespace
+
+// The settings screen answers the mouse (a click on the full-screen button)
+// and the keys (Down walks the list, Left and Right move the volume, which
+// is heard at once); a key button waits one update, then binds the next key
+// pressed, F3 excepted. Everything lands in the console variables.
+TEST(GameStates, SettingsScreenByMouseAndKeys)
+{
+    FakeServices fakes;
+    VariableRegistry variables;
+    GetGameServices().variables = &variables;
+    ResetKeyBindings();
+    RequestLog log;
+    GuiRoot& root = GuiRoot::Instance();
+    GSSettings settings;
+    NotifyForwarder forwarder(settings);
+    settings.Enter();
+    ASSERT_EQ(settings.Controls().size(), 7u);
+    EXPECT_EQ(root.GetActive(), settings.VolumeSlider());
+
+    // Mouse: press and release the left button over the full-screen button.
+    const POINT at = settings.FullScreenButton()->GetPosition();
+    for (int32_t buttons : {0, 1, 0}) {
+        InputEvent record{kInputPointerMoved, static_cast<int16_t>(at.y + 10), static_cast<int16_t>(at.x + 20),
+                          buttons};
+        root.HandleInput(record);
+    }
+    ASSERT_NE(variables.Get("fullscreen"), nullptr);
+    EXPECT_EQ(*variables.Get("fullscreen"), "1");
+    EXPECT_EQ(settings.FullScreenButton()->GetCaption(), "FULL SCREEN: ON");
+
+    // Keys: the volume slider first.
+    root.SetActive(settings.VolumeSlider());
+    fakes.input.pressed = {kKeyLeft};
+    settings.Update(0.05f);
+    EXPECT_EQ(*variables.Get("volume"), "95");
+    EXPECT_EQ(fakes.sound.Count("Play"), 1);
+    fakes.input.pressed = {kKeyDown};
+    settings.Update(0.05f);
+    fakes.input.pressed = {kKeyDown};
+    settings.Update(0.05f);
+    EXPECT_EQ(root.GetActive(), settings.KeyButton(GameAction::Left));
+    fakes.input.pressed.clear();
+
+    // Enter on the Left key's button; the press that chose it binds nothing.
+    InputEvent enter{kInputKeyDown, kKeyEnter, 0, 0};
+    root.HandleInput(enter);
+    ASSERT_TRUE(settings.IsWaitingForKey());
+    fakes.input.pressed = {kKeyEnter};
+    settings.Update(0.05f);
+    fakes.input.pressed = {kKeyF3};
+    settings.Update(0.05f);
+    EXPECT_TRUE(settings.IsWaitingForKey());
+    fakes.input.pressed = {kKeyA};
+    settings.Update(0.05f);
+    EXPECT_FALSE(settings.IsWaitingForKey());
+    EXPECT_EQ(BoundKey(GameAction::Left), kKeyA);
+    EXPECT_EQ(*variables.Get("key_left"), "30");
+    EXPECT_EQ(settings.KeyButton(GameAction::Left)->GetCaption(), "LEFT KEY: A");
+    EXPECT_TRUE(log.Take().empty());
+
+    settings.Exit();
+    root.FlushDeleted();
+    ResetKeyBindings();
+    GetGameServices().variables = nullptr;
 }
