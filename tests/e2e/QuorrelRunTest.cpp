@@ -7,7 +7,9 @@
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
+#include "support/FrameTolerance.h"
 #include "support/ReferenceImage.h"
+#include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ public:
             return;
         m_dir = made;
         const fs::path bin = BinDir();
-        for (const char* file : {"quorrel", "libvarnek.so", "gfxdrv.so", "audiodrv.so", "ctrldrv.so"})
+        for (const char* file : {"quorrel", "libvarnek.so", "gfxdrv.so", "glgfxdrv.so", "audiodrv.so", "ctrldrv.so"})
             fs::copy_file(bin / file, m_dir / file);
         fs::copy(bin / "data", m_dir / "data", fs::copy_options::recursive);
     }
@@ -76,8 +78,12 @@ public:
         argv.push_back(nullptr);
         pid_t child = fork();
         if (child == 0) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", m_display.empty() ? "dummy" : "x11", 1);
+            if (!m_display.empty())
+                setenv("DISPLAY", m_display.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // Every shut-down of the OpenGL renderer reports its GL objects.
+            setenv("VARNEK_GL_OBJECTS", "1", 1);
             // No diagnostic viewer of another run is found from here.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
@@ -94,6 +100,8 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Runs on this X display (":N") instead of the dummy video driver.
+    void UseDisplay(const std::string& display) { m_display = display; }
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
     const fs::path& Dir() const { return m_dir; }
     void RemoveFile(const std::string& name) const { fs::remove(m_dir / name); }
@@ -143,6 +151,7 @@ private:
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
+    std::string m_display;
 };
 
 } // namespace
@@ -301,4 +310,65 @@ TEST(QuorrelRun, CutDataFilesAreNamedOnStandardError)
     for (const auto& cut : cuts)
         EXPECT_NE(errors.find(std::string(cut.first) + " ended early"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("fence.t3d"), std::string::npos) << errors;
+}
+
+// Without OpenGL (the dummy video driver) the OpenGL renderer asked for on
+// the command line gives way to the software renderer, saying so, and the
+// menu looks as it always does.
+TEST(QuorrelRun, OpenGlRendererFallsBackToSoftware)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(50, "45:tap:F3", {"--renderer", "glgfxdrv.dll"}), 0);
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll (glgfxdrv.so) could not start; drawing with gfxdrv.dll"),
+              std::string::npos)
+        << run.Errors();
+    EXPECT_TRUE(run.ShotMatches(1, "menu"));
+}
+
+// Ten live switches between the software and the OpenGL renderer, five in
+// the menu and five on the road, under an Xvfb of the test's own: the
+// screenshot after each switch agrees, within the renderers' tolerance, with
+// the one a software-only run takes at the same pass, and every OpenGL
+// session deletes every GL object it made.
+TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
+{
+    XvfbDisplay display(1024, 768);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    std::string switched, plain;
+    int pass = 10;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 5) {
+            switched += std::to_string(pass) + ":tap:P;" + std::to_string(pass + 5) + ":tap:Space;";
+            plain += std::to_string(pass) + ":tap:P;" + std::to_string(pass + 5) + ":tap:Space;";
+            pass += 10;
+        }
+        const std::string library = i % 2 == 0 ? "glgfxdrv.dll" : "gfxdrv.dll";
+        const std::string at = std::to_string(pass);
+        switched += at + ":tap:F11;" + std::to_string(pass + 2) + ":text:SwitchRenderer " + library + ";" +
+                    std::to_string(pass + 4) + ":tap:Return;" + std::to_string(pass + 6) + ":tap:F11;" +
+                    std::to_string(pass + 10) + ":tap:F3;";
+        plain += at + ":tap:F11;" + std::to_string(pass + 6) + ":tap:F11;" + std::to_string(pass + 10) + ":tap:F3;";
+        pass += 12;
+    }
+    GameRun withSwitches, softwareOnly;
+    withSwitches.UseDisplay(display.Name());
+    softwareOnly.UseDisplay(display.Name());
+    ASSERT_EQ(withSwitches.Run(pass + 2, switched), 0) << withSwitches.Errors();
+    ASSERT_EQ(softwareOnly.Run(pass + 2, plain), 0) << softwareOnly.Errors();
+    for (int shot = 1; shot <= 10; ++shot) {
+        SCOPED_TRACE("screenshot " + std::to_string(shot));
+        const std::vector<uint32_t> after = withSwitches.ShotPixels(shot);
+        const std::vector<uint32_t> expected = softwareOnly.ShotPixels(shot);
+        ASSERT_EQ(expected.size(), 640u * 480u);
+        EXPECT_TRUE(FramesAgree(after, expected, 640, 480));
+    }
+    // Five OpenGL sessions, each ending with no GL object left.
+    const std::string errors = withSwitches.Errors();
+    const std::string report = "GL objects live after shut-down: ";
+    int sessions = 0;
+    for (size_t at = errors.find(report); at != std::string::npos; at = errors.find(report, at + 1)) {
+        ++sessions;
+        EXPECT_EQ(errors.compare(at + report.size(), 2, "0 "), 0) << errors.substr(at, 80);
+    }
+    EXPECT_EQ(sessions, 5) << errors;
 }
