@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -437,6 +441,98 @@ TEST_F(GlDriverTest, ReferenceScenesAgreeWithTheSoftwareRenderer)
         software.Shutdown();
         ASSERT_TRUE(gl.Init(kW, kH, 16, s_window, 0, GetEnvironment()));
         ASSERT_TRUE(software.Init(kW, kH, 16, nullptr, 0, GetEnvironment()));
+    }
+}
+
+// Every texture, font, mesh and target the renderer made is deleted by
+// Shutdown; handles it never made draw nothing.
+TEST_F(GlDriverTest, ShutdownDeletesEveryGlObject)
+{
+    const GlObjectCount before = GlDriver::ObjectCount();
+    ScratchDir dir;
+    Scenes<GlDriver>{gl, dir.File("")}.Draw(5); // fonts
+    Scenes<GlDriver>{gl, dir.File("")}.Draw(2); // meshes
+    Scenes<GlDriver>{gl, dir.File("")}.Draw(6); // textures
+    gl.Present(0, 0);
+    EXPECT_GT(GlDriver::ObjectCount().created, before.created + 8);
+    gl.Shutdown();
+    EXPECT_EQ(GlDriver::ObjectCount().Live(), 0);
+
+    ASSERT_TRUE(gl.Init(kW, kH, 16, s_window, 0, GetEnvironment()));
+    gl.Clear(1, 1);
+    TextureRegion foreign;
+    Texture fake{};
+    foreign.texture = &fake;
+    foreign.width = foreign.height = 4;
+    gl.DrawSprite(0, 0, &foreign, 0xFFFFFFFF, -1, -1, -1, 0);
+    std::string t = "x";
+    gl.DrawText(reinterpret_cast<IFont*>(&fake), 0, 0, &t, 0xFFFFFFFF, 0);
+    gl.DrawMesh(12345, 0, 0);
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(gl.ReadFrame(frame));
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0xFF000000u), kW * kH);
+}
+
+// The screenshot is the frame last presented, at the surface size, read back
+// as the software renderer writes it.
+TEST_F(GlDriverTest, ScreenshotIsThePresentedFrame)
+{
+    ScratchDir dir;
+    for (auto* d : {static_cast<IRenderer*>(&gl), static_cast<IRenderer*>(&software)}) {
+        d->SetRenderState(kRenderStateBackground, 0xFF102030, 0);
+        d->Clear(1, 1);
+        d->SetBlendMode(kBlendAlpha);
+        d->FillRect(40, 40, 200, 160, 0xC0FF8040, 0, 0, 0, 0);
+        d->Present(0, 0);
+        d->FillRect(0, 0, kW, kH, 0xFFFFFFFF, 0, 0, 0, 0); // after Present: not in the shot
+    }
+    const std::string path = dir.File("shot1.tga");
+    gl.SaveScreenshot(path.c_str());
+    std::unique_ptr<CImageData> shot(GetImageLoader()->GetFormat("TGA Image")->Load(path.c_str()));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(shot->ConvertSelfTo(A8R8G8B8));
+    ASSERT_EQ(shot->GetWidth(), kW);
+    ASSERT_EQ(shot->GetHeight(), kH);
+    std::vector<uint32_t> pixels(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        std::memcpy(&pixels[y * kW], shot->GetRow(y), kW * 4u);
+    std::vector<uint32_t> presented(kW * kH, 0xFF102030u);
+    for (int y = 40; y < 200; ++y)
+        for (int x = 40; x < 240; ++x)
+            presented[y * kW + x] = 0xFFC4683Cu; // 3/4 of 0xFF8040 over the background
+    EXPECT_TRUE(FramesAgree(pixels, presented, kW, kH, 2, 0.0));
+}
+
+// In a larger window the frame is drawn at the window's own 4:3 letterbox and
+// reduced to the 640 x 480 surface for reading; the scenes still agree with
+// the software renderer's.
+TEST_F(GlDriverTest, DrawsAtTheWindowsResolution)
+{
+    SDL_Window* window = GetSdlWindow(s_window);
+    SDL_SetWindowSize(window, 1000, 600);
+    int w = 0, h = 0;
+    for (int tries = 0; tries < 200 && (w != 1000 || h != 600); ++tries) {
+        SDL_PumpEvents();
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        SDL_Delay(5);
+    }
+    gl.ResetDevice();
+    EXPECT_EQ(gl.TargetWidth(), 800);
+    EXPECT_EQ(gl.TargetHeight(), 600);
+    ScratchDir dir;
+    for (int scene : {0, 2, 3}) {
+        SCOPED_TRACE(kSceneNames[scene]);
+        Scenes<GfxDriver>{software, dir.File("")}.Draw(scene);
+        Scenes<GlDriver>{gl, dir.File("")}.Draw(scene);
+        std::vector<uint32_t> drawn;
+        ASSERT_TRUE(gl.ReadFrame(drawn));
+        EXPECT_TRUE(FramesAgree(drawn, SoftwareFrame(), kW, kH));
+    }
+    SDL_SetWindowSize(window, kW, kH);
+    for (int tries = 0; tries < 200 && (w != kW || h != kH); ++tries) {
+        SDL_PumpEvents();
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        SDL_Delay(5);
     }
 }
 } // namespace
