@@ -424,6 +424,9 @@ bool GlDriver::SizeTargets()
     m_presentedValid = false;
     ApplyClip();
     Log("GlDriver: drawing %d x %d at %d x %d", m_width, m_height, m_targetWidth, m_targetHeight);
+    if (std::getenv("VARNEK_GL_REPORT") != nullptr)
+        std::fprintf(stderr, "glgfxdrv: drawing %d x %d at %d x %d\n", m_width, m_height, m_targetWidth,
+                     m_targetHeight);
     return true;
 }
 
@@ -538,8 +541,9 @@ void GlDriver::Shutdown()
     if (m_initialised)
         Log("GlDriver: shut down; GL objects made %lld, deleted %lld", static_cast<long long>(count.created),
             static_cast<long long>(count.deleted));
-    // A run can ask for the count on standard error, where it checks it.
-    if (m_initialised && std::getenv("VARNEK_GL_OBJECTS") != nullptr)
+    // A run can ask for the count (and the sizes drawn at) on standard
+    // error, where it checks them.
+    if (m_initialised && std::getenv("VARNEK_GL_REPORT") != nullptr)
         std::fprintf(stderr, "glgfxdrv: GL objects live after shut-down: %lld (made %lld, deleted %lld)\n",
                      static_cast<long long>(count.Live()), static_cast<long long>(count.created),
                      static_cast<long long>(count.deleted));

@@ -82,8 +82,9 @@ public:
             if (!m_display.empty())
                 setenv("DISPLAY", m_display.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // Every shut-down of the OpenGL renderer reports its GL objects.
-            setenv("VARNEK_GL_OBJECTS", "1", 1);
+            // The OpenGL renderer reports its drawing size and, at every
+            // shut-down, its GL objects.
+            setenv("VARNEK_GL_REPORT", "1", 1);
             // No diagnostic viewer of another run is found from here.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
@@ -335,20 +336,19 @@ TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
     XvfbDisplay display(1024, 768);
     ASSERT_TRUE(display.Started()) << display.Error();
     std::string switched, plain;
-    int pass = 10;
+    int pass = 5;
+    auto at = [&pass](int later) { return std::to_string(pass + later); };
     for (int i = 0; i < 10; ++i) {
         if (i == 5) {
-            switched += std::to_string(pass) + ":tap:P;" + std::to_string(pass + 5) + ":tap:Space;";
-            plain += std::to_string(pass) + ":tap:P;" + std::to_string(pass + 5) + ":tap:Space;";
-            pass += 10;
+            switched += at(0) + ":tap:P;" + at(3) + ":tap:Space;";
+            plain += at(0) + ":tap:P;" + at(3) + ":tap:Space;";
+            pass += 6;
         }
         const std::string library = i % 2 == 0 ? "glgfxdrv.dll" : "gfxdrv.dll";
-        const std::string at = std::to_string(pass);
-        switched += at + ":tap:F11;" + std::to_string(pass + 2) + ":text:SwitchRenderer " + library + ";" +
-                    std::to_string(pass + 4) + ":tap:Return;" + std::to_string(pass + 6) + ":tap:F11;" +
-                    std::to_string(pass + 10) + ":tap:F3;";
-        plain += at + ":tap:F11;" + std::to_string(pass + 6) + ":tap:F11;" + std::to_string(pass + 10) + ":tap:F3;";
-        pass += 12;
+        switched += at(0) + ":tap:F11;" + at(1) + ":text:SwitchRenderer " + library + ";" + at(2) + ":tap:Return;" +
+                    at(3) + ":tap:F11;" + at(5) + ":tap:F3;";
+        plain += at(0) + ":tap:F11;" + at(3) + ":tap:F11;" + at(5) + ":tap:F3;";
+        pass += 6;
     }
     GameRun withSwitches, softwareOnly;
     withSwitches.UseDisplay(display.Name());
@@ -371,4 +371,23 @@ TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
         EXPECT_EQ(errors.compare(at + report.size(), 2, "0 "), 0) << errors.substr(at, 80);
     }
     EXPECT_EQ(sessions, 5) << errors;
+}
+
+// Full screen on a 1920 x 1080 display (Alt+Enter): the OpenGL renderer
+// draws at the 1440 x 1080 letterbox, and F3 still writes the 640 x 480
+// picture, which agrees with the software renderer's.
+TEST(QuorrelRun, OpenGlFullScreenDrawsAtTheScreensResolution)
+{
+    XvfbDisplay display(1920, 1080);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    const std::string script = "2:down:Left Alt;3:tap:Return;4:up:Left Alt;6:tap:P;12:tap:F3";
+    GameRun gl, software;
+    gl.UseDisplay(display.Name());
+    software.UseDisplay(display.Name());
+    ASSERT_EQ(gl.Run(14, script, {"--renderer", "glgfxdrv.dll"}), 0) << gl.Errors();
+    ASSERT_EQ(software.Run(14, script), 0) << software.Errors();
+    EXPECT_NE(gl.Errors().find("drawing 640 x 480 at 1440 x 1080"), std::string::npos) << gl.Errors();
+    const std::vector<uint32_t> shot = gl.ShotPixels(1);
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    EXPECT_TRUE(FramesAgree(shot, software.ShotPixels(1), 640, 480));
 }
