@@ -364,6 +364,8 @@ bool GlDriver::CreatePrograms()
     m_streamBuffer = NewBuffer();
     glBindVertexArray(m_streamArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamVertices * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    m_streamUsed = 0;
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
@@ -827,9 +829,37 @@ void GlDriver::Flush()
     ApplyState(m_batchState);
     glBindVertexArray(m_streamArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(Vertex)), m_batch.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_batch.size()));
+    // Batches are appended to one large buffer written without waiting for
+    // the draws that read its earlier parts; only a full buffer is replaced
+    // by fresh storage. (Replacing it for every batch makes a software GL
+    // draw everything queued so far first.)
+    const size_t count = m_batch.size();
+    if (m_streamUsed + count > kStreamVertices) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamVertices * sizeof(Vertex)), nullptr,
+                     GL_STREAM_DRAW);
+        m_streamUsed = 0;
+    }
+    for (size_t done = 0; done < count;) {
+        // A batch larger than the buffer goes in pieces of whole triangles.
+        const size_t piece = std::min(count - done, kStreamVertices - m_streamUsed) / 3 * 3;
+        if (piece == 0)
+            break;
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_streamUsed * sizeof(Vertex)),
+                                        static_cast<GLsizeiptr>(piece * sizeof(Vertex)),
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (target == nullptr)
+            break;
+        std::memcpy(target, m_batch.data() + done, piece * sizeof(Vertex));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(m_streamUsed), static_cast<GLsizei>(piece));
+        m_streamUsed += piece;
+        done += piece;
+        if (done < count) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamVertices * sizeof(Vertex)), nullptr,
+                         GL_STREAM_DRAW);
+            m_streamUsed = 0;
+        }
+    }
     m_batch.clear();
 }
 

@@ -168,6 +168,8 @@ private:
     int m_uniformAmbient = -1, m_uniformDiffuse = -1, m_uniformHighlight = -1, m_uniformLightDir = -1;
     int m_uniformHalf = -1, m_uniformTextured = -1, m_uniformAlphaTest = -1, m_uniformAlphaReference = -1;
 
+    static constexpr size_t kStreamVertices = 65536 * 3; // the stream buffer, whole triangles
+    size_t m_streamUsed = 0;
     std::vector<Vertex> m_batch;
     DrawState m_batchState;
     bool m_stateKnown = false;

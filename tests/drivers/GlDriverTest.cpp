@@ -29,6 +29,13 @@
 #include <functional>
 #include <memory>
 
+// Under the leak checker: the session bus library SDL's X11 video starts
+// keeps a buffer to the end, which is not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 constexpr int kW = 640, kH = 480;

@@ -72,6 +72,9 @@ public:
                                          input};
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string errors = ErrorsPath();
+        const std::string suppressions = (m_dir / "leaks.supp").string();
+        if (!m_display.empty())
+            std::ofstream(suppressions) << "leak:libdbus-1.so\n";
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -79,8 +82,12 @@ public:
         pid_t child = fork();
         if (child == 0) {
             setenv("SDL_VIDEODRIVER", m_display.empty() ? "dummy" : "x11", 1);
-            if (!m_display.empty())
+            if (!m_display.empty()) {
                 setenv("DISPLAY", m_display.c_str(), 1);
+                // Under the leak checker: the session bus library SDL's X11
+                // video starts keeps a buffer to the end, which is not ours.
+                setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+            }
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             // The OpenGL renderer reports its drawing size and, at every
             // shut-down, its GL objects.
