@@ -361,7 +361,12 @@ void BM_GlMenuFrame(benchmark::State& state)
     state.counters["target_width"] = s->driver.TargetWidth();
 }
 // 640: the surface's own size; 1920: a full-HD window, drawn at 1440 x 1080.
-BENCHMARK(BM_GlMenuFrame)->Arg(640)->Arg(1920)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GlMenuFrame)
+    ->Arg(640)
+    ->Arg(1920)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_GlPlayFrame(benchmark::State& state)
 {
@@ -378,7 +383,12 @@ void BM_GlPlayFrame(benchmark::State& state)
     }
     state.counters["target_width"] = s->driver.TargetWidth();
 }
-BENCHMARK(BM_GlPlayFrame)->Arg(640)->Arg(1920)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GlPlayFrame)
+    ->Arg(640)
+    ->Arg(1920)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

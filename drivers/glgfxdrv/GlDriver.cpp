@@ -629,7 +629,8 @@ void GlDriver::Present(int, int)
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_shownBuffer);
     glBlitFramebuffer(0, 0, m_targetWidth, m_targetHeight, box[0], box[1], box[0] + box[2], box[1] + box[3],
-                      GL_COLOR_BUFFER_BIT, box[2] == m_targetWidth && box[3] == m_targetHeight ? GL_NEAREST : GL_LINEAR);
+                      GL_COLOR_BUFFER_BIT,
+                      box[2] == m_targetWidth && box[3] == m_targetHeight ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_sdlWindow);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     ApplyClip();
@@ -863,8 +864,8 @@ void GlDriver::Flush()
     m_batch.clear();
 }
 
-void GlDriver::PixelQuad(const DrawState& state, float x0, float y0, float x1, float y1, float u0, float v0,
-                         float u1, float v1, uint32_t colour)
+void GlDriver::PixelQuad(const DrawState& state, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                         float v1, uint32_t colour)
 {
     const float sx = 2.0f / static_cast<float>(m_width), sy = 2.0f / static_cast<float>(m_height);
     const float cx0 = x0 * sx - 1.0f, cx1 = x1 * sx - 1.0f;
@@ -878,8 +879,8 @@ void GlDriver::PixelQuad(const DrawState& state, float x0, float y0, float x1, f
     Emit(state, triangles, 6);
 }
 
-void GlDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour,
-                               unsigned texture, uint32_t regionFlags)
+void GlDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour, unsigned texture,
+                               uint32_t regionFlags)
 {
     const float* m = WorldViewProjection();
     const float r = Channel(colour, 16), g = Channel(colour, 8), b = Channel(colour, 0), a = Channel(colour, 24);
@@ -911,8 +912,8 @@ void GlDriver::DrawColorQuad(const float* p0, const float* p1, const float* p2, 
     DrawQuadCorners(corners, uv, colour, m_currentTexture ? m_currentTexture->name : 0, 0);
 }
 
-void GlDriver::DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3,
-                        const TextureRegion* region, uint32_t colour, int, int, int, int)
+void GlDriver::DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3, const TextureRegion* region,
+                        uint32_t colour, int, int, int, int)
 {
     if (!m_initialised || !p0 || !p1 || !p2 || !p3)
         return;
@@ -1398,8 +1399,8 @@ void GlDriver::DrawText(IFont* font, int x, int y, const std::string* text, uint
     DrawGlyphs(*f, x, y, *text, colour, colour);
 }
 
-void GlDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour,
-                          uint32_t bottomColour, uint32_t outlineColour, int, int, int, int)
+void GlDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour, uint32_t bottomColour,
+                          uint32_t outlineColour, int, int, int, int)
 {
     GlFontEntry* f = FindFont(font);
     if (!m_initialised || !f || !text)
@@ -1429,8 +1430,7 @@ bool GlDriver::ReadTarget(unsigned framebuffer, std::vector<uint32_t>& argb)
         // what it covers on the target.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_smallBuffer);
-        glBlitFramebuffer(0, 0, m_targetWidth, m_targetHeight, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        glBlitFramebuffer(0, 0, m_targetWidth, m_targetHeight, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         source = m_smallBuffer;
     }
     std::vector<uint32_t> rows(static_cast<size_t>(m_width) * m_height);

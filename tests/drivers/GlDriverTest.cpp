@@ -2,9 +2,9 @@
 // own: the software renderer's reference scenes drawn by both renderers at
 // 640 x 480 agree within the stated tolerance (support/FrameTolerance.h),
 // and every GL object the renderer makes is deleted again at shut-down.
+#include "drivers/glgfxdrv/GlDriver.h"
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RowMatrix.h"
-#include "drivers/glgfxdrv/GlDriver.h"
 
 #include "framework/IEnvironment.h"
 #include "framework/plugins/Light.h"
@@ -163,8 +163,7 @@ struct Scenes {
         Background(0xFF336699);
         UseOrtho();
         Texture* checker = d.CreateTextureFromImage(
-            MakeImage(16, 16, [](int x, int y) { return Checker(x, y, 4, 0xFFFFFFFF, 0xFF202020); }).get(), nullptr,
-            0);
+            MakeImage(16, 16, [](int x, int y) { return Checker(x, y, 4, 0xFFFFFFFF, 0xFF202020); }).get(), nullptr, 0);
         TextureRegion all = Region(checker, 0, 0, 16, 16);
         d.SetRenderState(kRenderStateDepthOff, 1, 0);
         d.SetBlendMode(kBlendOpaque);
@@ -193,8 +192,7 @@ struct Scenes {
         d.SetTransform(1, proj);
         d.SetTransform(2, view);
         Texture* checker = d.CreateTextureFromImage(
-            MakeImage(32, 32, [](int x, int y) { return Checker(x, y, 8, 0xFFE0E0E0, 0xFF3060A0); }).get(), nullptr,
-            0);
+            MakeImage(32, 32, [](int x, int y) { return Checker(x, y, 8, 0xFFE0E0E0, 0xFF3060A0); }).get(), nullptr, 0);
         TextureRegion all = Region(checker, 0, 0, 32, 32);
         d.SetRenderState(kRenderStateDepthOff, 0, 0);
         d.SetBlendMode(kBlendOpaque);
@@ -369,8 +367,8 @@ struct Scenes {
     }
 };
 
-const char* const kSceneNames[] = {"quads_blending", "perspective_floor", "lit_meshes", "sprites",
-                                   "clip_rect",      "text",              "colour_key_alpha"};
+const char* const kSceneNames[] = {"quads_blending", "perspective_floor", "lit_meshes", "sprites", "clip_rect",
+                                   "text",           "colour_key_alpha"};
 
 LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -390,9 +388,8 @@ protected:
         windowClass.lpfnWndProc = PlainProc;
         windowClass.lpszClassName = "GlDriverTest";
         RegisterClassA(&windowClass);
-        s_window =
-            CreateWindowExA(0, "GlDriverTest", "GlDriverTest", WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr, nullptr,
-                            nullptr);
+        s_window = CreateWindowExA(0, "GlDriverTest", "GlDriverTest", WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
+                                   nullptr, nullptr);
     }
     static void TearDownTestSuite()
     {

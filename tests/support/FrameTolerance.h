@@ -15,14 +15,15 @@
 constexpr int kRendererChannelTolerance = 32;
 constexpr double kRendererDifferingShare = 0.01;
 
-inline ::testing::AssertionResult FramesAgree(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected,
-                                              int width, int height, int channelTolerance = kRendererChannelTolerance,
+inline ::testing::AssertionResult FramesAgree(const std::vector<uint32_t>& actual,
+                                              const std::vector<uint32_t>& expected, int width, int height,
+                                              int channelTolerance = kRendererChannelTolerance,
                                               double maxDifferingShare = kRendererDifferingShare)
 {
     const size_t count = static_cast<size_t>(width) * height;
     if (actual.size() != count || expected.size() != count)
-        return ::testing::AssertionFailure() << "frames of " << actual.size() << " and " << expected.size()
-                                             << " pixels, not " << count;
+        return ::testing::AssertionFailure()
+               << "frames of " << actual.size() << " and " << expected.size() << " pixels, not " << count;
     size_t differing = 0;
     int largest = 0, firstX = -1, firstY = -1;
     for (size_t i = 0; i < count; ++i) {
