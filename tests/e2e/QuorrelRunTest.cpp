@@ -335,9 +335,10 @@ TEST(QuorrelRun, OpenGlRendererFallsBackToSoftware)
 
 // Ten live switches between the software and the OpenGL renderer, five in
 // the menu and five on the road, under an Xvfb of the test's own: the
-// screenshot after each switch agrees, within the renderers' tolerance, with
-// the one a software-only run takes at the same pass, and every OpenGL
-// session deletes every GL object it made.
+// screenshot after each switch to OpenGL agrees, within the renderers'
+// tolerance, with the one a software-only run takes at the same pass (after
+// each switch back it is the same), and every OpenGL session deletes every
+// GL object it made.
 TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
 {
     XvfbDisplay display(1024, 768);
@@ -367,7 +368,11 @@ TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
         const std::vector<uint32_t> after = withSwitches.ShotPixels(shot);
         const std::vector<uint32_t> expected = softwareOnly.ShotPixels(shot);
         ASSERT_EQ(expected.size(), 640u * 480u);
-        EXPECT_TRUE(FramesAgree(after, expected, 640, 480));
+        // Back on the software renderer the pictures are the same again.
+        if (shot % 2 == 0)
+            EXPECT_TRUE(after == expected);
+        else
+            EXPECT_TRUE(FramesAgree(after, expected, 640, 480));
     }
     // Five OpenGL sessions, each ending with no GL object left.
     const std::string errors = withSwitches.Errors();
