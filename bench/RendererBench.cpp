@@ -327,9 +327,11 @@ LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // 16:9); null when there is no Xvfb or no OpenGL.
 SceneSet<GlDriver>* GlScenes(int windowWidth)
 {
-    static XvfbDisplay* display = new XvfbDisplay(1920, 1080);
+    // The server ends with the program (the scenes, left to the end, only
+    // lose their connection then).
+    static XvfbDisplay display(1920, 1080);
     static SceneSet<GlDriver>* scenes[2] = {};
-    if (!display->Started())
+    if (!display.Started())
         return nullptr;
     const int slot = windowWidth == 640 ? 0 : 1;
     if (!scenes[slot]) {
