@@ -1,8 +1,14 @@
 // Frames like the game's, drawn by the software renderer at 640 x 480: the
 // menu (background tiles, title sprites, a large sprite, text) and the play
-// scene (background, perspective road, lit meshes with shadows, text).
+// scene (background, perspective road, lit meshes with shadows, text). The
+// same frames drawn by the OpenGL renderer (BM_Gl...) on an Xvfb the
+// benchmark starts, so on Mesa's software OpenGL, in a 640 x 480 window and
+// in a 1920 x 1080 one (drawn at 1440 x 1080).
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RowMatrix.h"
+#include "drivers/glgfxdrv/GlDriver.h"
+#include "platform/Win32Window.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "framework/IEnvironment.h"
 #include "framework/plugins/Light.h"
@@ -69,11 +75,12 @@ MeshData Sphere(float r, int slices, int stacks, uint32_t colour)
     return mesh;
 }
 
-class Scenes {
+template <class Driver>
+class SceneSet {
 public:
-    Scenes()
+    explicit SceneSet(HWND window = nullptr)
     {
-        driver.Init(640, 480, 16, nullptr, 0, GetEnvironment());
+        ready = driver.Init(640, 480, 16, window, 0, GetEnvironment());
         driver.SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
         driver.SetRenderState(kRenderStateMinifyFilter, kFilterBilinear, 0);
         int32_t ambient[5] = {0, static_cast<int32_t>(0xFF808080), 0, 0, 0};
@@ -259,11 +266,14 @@ public:
         driver.EndFrame();
     }
 
-    GfxDriver driver;
+    Driver driver;
+    bool ready = false;
     Texture *star = nullptr, *title = nullptr, *eggs = nullptr, *grass = nullptr, *shadow = nullptr;
     IFont* font = nullptr;
     int meshes[4] = {};
 };
+
+using Scenes = SceneSet<GfxDriver>;
 
 Scenes& SharedScenes()
 {
@@ -302,6 +312,82 @@ BENCHMARK(BM_PlayFrame)
     ->Arg(Scenes::kBackground)
     ->Arg(Scenes::kRoad)
     ->Arg(Scenes::kMeshes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// ---- the OpenGL renderer ------------------------------------------------------
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The OpenGL scenes in a window of the given width (640 or 1920, 4:3 or
+// 16:9); null when there is no Xvfb or no OpenGL.
+SceneSet<GlDriver>* GlScenes(int windowWidth)
+{
+    // The server ends with the program (the scenes, left to the end, only
+    // lose their connection then).
+    static XvfbDisplay display(1920, 1080);
+    static SceneSet<GlDriver>* scenes[2] = {};
+    if (!display.Started())
+        return nullptr;
+    const int slot = windowWidth == 640 ? 0 : 1;
+    if (!scenes[slot]) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.lpszClassName = "RendererBench";
+        RegisterClassA(&windowClass);
+        const int height = windowWidth == 640 ? 480 : 1080;
+        HWND window = CreateWindowExA(0, "RendererBench", "RendererBench", WS_VISIBLE, 0, 0, windowWidth, height,
+                                      nullptr, nullptr, nullptr, nullptr);
+        scenes[slot] = new SceneSet<GlDriver>(window);
+    }
+    return scenes[slot]->ready ? scenes[slot] : nullptr;
+}
+
+void BM_GlMenuFrame(benchmark::State& state)
+{
+    SceneSet<GlDriver>* s = GlScenes(static_cast<int>(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no Xvfb or no OpenGL 3.3");
+        return;
+    }
+    float angle = 0;
+    for (auto _ : state) {
+        s->Menu(angle);
+        angle += 1.0f;
+        s->driver.Finish();
+    }
+    state.counters["target_width"] = s->driver.TargetWidth();
+}
+// 640: the surface's own size; 1920: a full-HD window, drawn at 1440 x 1080.
+BENCHMARK(BM_GlMenuFrame)
+    ->Arg(640)
+    ->Arg(1920)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void BM_GlPlayFrame(benchmark::State& state)
+{
+    SceneSet<GlDriver>* s = GlScenes(static_cast<int>(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no Xvfb or no OpenGL 3.3");
+        return;
+    }
+    float angle = 0;
+    for (auto _ : state) {
+        s->Play(angle);
+        angle += 1.0f;
+        s->driver.Finish();
+    }
+    state.counters["target_width"] = s->driver.TargetWidth();
+}
+BENCHMARK(BM_GlPlayFrame)
+    ->Arg(640)
+    ->Arg(1920)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

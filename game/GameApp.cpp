@@ -50,6 +50,21 @@ void EchoShortFile(const char* path, void*)
 
 } // namespace
 
+IRenderer* GameApp::StartRenderer(const char* library)
+{
+    if (!SwitchRenderer(library)) {
+        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n", MessageLibraryName(library).c_str());
+        return nullptr;
+    }
+    IRenderer* renderer = GetRenderer();
+    if (!renderer->Init(640, 480, 16, GetWindow(), 0, GetEnvironment())) {
+        std::fprintf(stderr, "quorrel: the renderer plug-in %s could not start\n", MessageLibraryName(library).c_str());
+        SwitchRenderer(nullptr);
+        return nullptr;
+    }
+    return renderer;
+}
+
 void GameApp::Configure(const GameOptions& options)
 {
     m_options = options;
@@ -65,25 +80,22 @@ bool GameApp::InitInstance()
     m_appEvents.AddListener(&m_rendererSwitchListener);
     m_settings.Load(Variables());
     LoadKeyBindings(Variables());
-    // The renderer chosen in the settings, else (or when it cannot be had)
-    // the software one.
-    const std::string* chosen = Variables().Get("renderer");
-    if (chosen != nullptr && !chosen->empty() && *chosen != "gfxdrv.dll" && !SwitchRenderer(chosen->c_str())) {
-        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s; using %s\n",
-                     MessageLibraryName(chosen->c_str()).c_str(), MessageLibraryName("gfxdrv.dll").c_str());
-        Variables().Set("renderer", "gfxdrv.dll");
+    // The renderer named by the console variable `renderer` (the command line
+    // or the settings set it); one that cannot start gives way to the
+    // software renderer. Without a renderer there is no game: say why and
+    // end with a failure code.
+    if (!m_options.renderer.empty())
+        Variables().Set(kRendererVariable, m_options.renderer);
+    const std::string* chosen = Variables().Get(kRendererVariable);
+    const std::string wanted = chosen && !chosen->empty() ? *chosen : std::string(kDefaultRenderer);
+    IRenderer* renderer = StartRenderer(wanted.c_str());
+    if (!renderer && wanted != kDefaultRenderer) {
+        std::fprintf(stderr, "quorrel: the renderer plug-in %s could not start; drawing with %s\n",
+                     MessageLibraryName(wanted.c_str()).c_str(), MessageLibraryName(kDefaultRenderer).c_str());
+        renderer = StartRenderer(kDefaultRenderer);
+        Variables().Set(kRendererVariable, kDefaultRenderer);
     }
-    // Without a renderer there is no game: say why and end with a failure code.
-    if (GetRenderer() == nullptr && !SwitchRenderer("gfxdrv.dll")) {
-        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n",
-                     MessageLibraryName("gfxdrv.dll").c_str());
-        m_exitCode = 1;
-        return false;
-    }
-    IRenderer* renderer = GetRenderer();
-    if (!renderer->Init(640, 480, 16, GetWindow(), 0, GetEnvironment())) {
-        std::fprintf(stderr, "quorrel: the renderer plug-in %s could not start\n",
-                     MessageLibraryName("gfxdrv.dll").c_str());
+    if (!renderer) {
         m_exitCode = 1;
         return false;
     }

@@ -12,6 +12,11 @@
 
 #include <vector>
 
+// The console variable naming the renderer library to start with, and the
+// library used when it is not set or cannot start.
+constexpr char kRendererVariable[] = "renderer";
+constexpr char kDefaultRenderer[] = "gfxdrv.dll";
+
 class GameApp : public VarnekApp {
 public:
     bool InitInstance() override;
@@ -39,6 +44,9 @@ private:
     };
 
     void RefreshServices();
+    // Loads and starts the renderer library; null (with a line on standard
+    // error, and no renderer left) when it cannot.
+    IRenderer* StartRenderer(const char* library);
     // The render states and ambient light every frame of the game relies on.
     void SetUpRenderer(IRenderer* renderer);
     void LoadAssets();

@@ -33,7 +33,9 @@ const char* GameUsage()
            "  --seed N               seed the random generator with N instead of the time\n"
            "  --dump-road N ROWS     print the first ROWS rows of road N as JSON lines and exit\n"
            "  --input SCRIPT         type keys at given passes: PASS:down|up|tap:KEY or PASS:text:TEXT,\n"
-           "                         separated by ';' (keys by name: Space, Left, Right, P, N, Escape, F3, Return)\n";
+           "                         separated by ';' (keys by name: Space, Left, Right, P, N, Escape, F3, Return)\n"
+           "  --renderer NAME        draw with the renderer library NAME: gfxdrv.dll (software, the default)\n"
+           "                         or glgfxdrv.dll (OpenGL; falls back to gfxdrv.dll without OpenGL)\n";
 }
 
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options, std::string& error)
@@ -95,6 +97,14 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options
             options.input.clear();
             if (!ParseInputScript(args[++i], options.input, error))
                 return false;
+        } else if (arg == "--renderer") {
+            if (!need(1))
+                return false;
+            if (args[i + 1].empty()) {
+                error = "--renderer takes a library name such as glgfxdrv.dll";
+                return false;
+            }
+            options.renderer = args[++i];
         } else {
             error = "unknown option " + arg;
             return false;

@@ -33,6 +33,9 @@ struct GameOptions {
     int dumpRows = 0;
     // --input SCRIPT: keys typed by the program itself at given passes.
     std::vector<ScriptedAction> input;
+    // --renderer NAME: the renderer library to start with ("gfxdrv.dll" or
+    // "glgfxdrv.dll"); sets the console variable `renderer`. Empty: not given.
+    std::string renderer;
 };
 
 // Parses argv (without the program name). On a bad argument returns false

@@ -33,6 +33,35 @@ bool InjectKey(HWND window, const char* keyName, bool down)
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    // A modifier typed by the program holds for the keys after it, as a
+    // held one does (Alt then Return toggles full screen).
+    SDL_Keymod modifier = KMOD_NONE;
+    switch (scancode) {
+    case SDL_SCANCODE_LALT:
+        modifier = KMOD_LALT;
+        break;
+    case SDL_SCANCODE_RALT:
+        modifier = KMOD_RALT;
+        break;
+    case SDL_SCANCODE_LCTRL:
+        modifier = KMOD_LCTRL;
+        break;
+    case SDL_SCANCODE_RCTRL:
+        modifier = KMOD_RCTRL;
+        break;
+    case SDL_SCANCODE_LSHIFT:
+        modifier = KMOD_LSHIFT;
+        break;
+    case SDL_SCANCODE_RSHIFT:
+        modifier = KMOD_RSHIFT;
+        break;
+    default:
+        break;
+    }
+    if (modifier != KMOD_NONE) {
+        const int mods = SDL_GetModState();
+        SDL_SetModState(static_cast<SDL_Keymod>(down ? (mods | modifier) : (mods & ~modifier)));
+    }
     event.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
     return SDL_PushEvent(&event) == 1;
 }

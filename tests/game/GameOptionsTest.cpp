@@ -7,13 +7,14 @@ TEST(GameOptions, ParsesEveryOption)
     GameOptions options;
     std::string error;
     ASSERT_TRUE(ParseGameOptions({"--frames", "120", "--fixed-delta", "0.02", "--seed", "7", "--input",
-                                  "3:tap:P;10:text:12;11:down:Left;20:up:Left"},
+                                  "3:tap:P;10:text:12;11:down:Left;20:up:Left", "--renderer", "glgfxdrv.dll"},
                                  options, error))
         << error;
     EXPECT_EQ(options.frames, 120);
     EXPECT_DOUBLE_EQ(options.fixedDelta, 0.02);
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 7u);
+    EXPECT_EQ(options.renderer, "glgfxdrv.dll");
     const std::vector<ScriptedAction>& actions = options.input;
     ASSERT_EQ(actions.size(), 4u);
     EXPECT_EQ(actions[0].pass, 3);
@@ -45,6 +46,8 @@ TEST(GameOptions, RejectsBadArgumentsWithAReason)
         {"--input", "x:tap:P"},
         {"--input", "5:tap:"},
         {"--bogus"},
+        {"--renderer"},
+        {"--renderer", ""},
         {"--input", "5:tap:Escpe"},
         {"--input", "1:tap:P;5:up:Leftt"}, // unknown key names
     };
