@@ -433,87 +433,88 @@ TEST(QuorrelRun, SettingsFileIsReadAtStart)
     const std::string settings = run.ReadText(run.UserConfig() / "settings");
     EXPECT_NE(settings.find("window_width=800\nwindow_height=600\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("renderer=gfxdrv.dll\n"), std::string::npos) << settings;
+}
 
-    // Without OpenGL (the dummy video driver) the OpenGL renderer asked for on
-    // the command line gives way to the software renderer, saying so, and the
-    // menu looks as it always does.
-    TEST(QuorrelRun, OpenGlRendererFallsBackToSoftware)
-    {
-        GameRun run;
-        ASSERT_EQ(run.Run(50, "45:tap:F3", {"--renderer", "glgfxdrv.dll"}), 0);
-        EXPECT_NE(run.Errors().find("glgfxdrv.dll (glgfxdrv.so) could not start; drawing with gfxdrv.dll"),
-                  std::string::npos)
-            << run.Errors();
-        EXPECT_TRUE(run.ShotMatches(1, "menu"));
-    }
+// Without OpenGL (the dummy video driver) the OpenGL renderer asked for on
+// the command line gives way to the software renderer, saying so, and the
+// menu looks as it always does.
+TEST(QuorrelRun, OpenGlRendererFallsBackToSoftware)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(50, "45:tap:F3", {"--renderer", "glgfxdrv.dll"}), 0);
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll (glgfxdrv.so) could not start; drawing with gfxdrv.dll"),
+              std::string::npos)
+        << run.Errors();
+    EXPECT_TRUE(run.ShotMatches(1, "menu"));
+}
 
-    // Ten live switches between the software and the OpenGL renderer, five in
-    // the menu and five on the road, under an Xvfb of the test's own: the
-    // screenshot after each switch to OpenGL agrees, within the renderers'
-    // tolerance, with the one a software-only run takes at the same pass (after
-    // each switch back it is the same), and every OpenGL session deletes every
-    // GL object it made.
-    TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
-    {
-        XvfbDisplay display(1024, 768);
-        ASSERT_TRUE(display.Started()) << display.Error();
-        std::string switched, plain;
-        int pass = 5;
-        auto at = [&pass](int later) { return std::to_string(pass + later); };
-        for (int i = 0; i < 10; ++i) {
-            if (i == 5) {
-                switched += at(0) + ":tap:P;" + at(3) + ":tap:Space;";
-                plain += at(0) + ":tap:P;" + at(3) + ":tap:Space;";
-                pass += 6;
-            }
-            const std::string library = i % 2 == 0 ? "glgfxdrv.dll" : "gfxdrv.dll";
-            switched += at(0) + ":tap:F11;" + at(1) + ":text:SwitchRenderer " + library + ";" + at(2) + ":tap:Return;" +
-                        at(3) + ":tap:F11;" + at(5) + ":tap:F3;";
-            plain += at(0) + ":tap:F11;" + at(3) + ":tap:F11;" + at(5) + ":tap:F3;";
+// Ten live switches between the software and the OpenGL renderer, five in
+// the menu and five on the road, under an Xvfb of the test's own: the
+// screenshot after each switch to OpenGL agrees, within the renderers'
+// tolerance, with the one a software-only run takes at the same pass (after
+// each switch back it is the same), and every OpenGL session deletes every
+// GL object it made.
+TEST(QuorrelRun, RendererSwitchesLiveBetweenSoftwareAndOpenGl)
+{
+    XvfbDisplay display(1024, 768);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    std::string switched, plain;
+    int pass = 5;
+    auto at = [&pass](int later) { return std::to_string(pass + later); };
+    for (int i = 0; i < 10; ++i) {
+        if (i == 5) {
+            switched += at(0) + ":tap:P;" + at(3) + ":tap:Space;";
+            plain += at(0) + ":tap:P;" + at(3) + ":tap:Space;";
             pass += 6;
         }
-        GameRun withSwitches, softwareOnly;
-        withSwitches.UseDisplay(display.Name());
-        softwareOnly.UseDisplay(display.Name());
-        ASSERT_EQ(withSwitches.Run(pass + 2, switched), 0) << withSwitches.Errors();
-        ASSERT_EQ(softwareOnly.Run(pass + 2, plain), 0) << softwareOnly.Errors();
-        for (int shot = 1; shot <= 10; ++shot) {
-            SCOPED_TRACE("screenshot " + std::to_string(shot));
-            const std::vector<uint32_t> after = withSwitches.ShotPixels(shot);
-            const std::vector<uint32_t> expected = softwareOnly.ShotPixels(shot);
-            ASSERT_EQ(expected.size(), 640u * 480u);
-            // Back on the software renderer the pictures are the same again.
-            if (shot % 2 == 0)
-                EXPECT_TRUE(after == expected);
-            else
-                EXPECT_TRUE(FramesAgree(after, expected, 640, 480));
-        }
-        // Five OpenGL sessions, each ending with no GL object left.
-        const std::string errors = withSwitches.Errors();
-        const std::string report = "GL objects live after shut-down: ";
-        int sessions = 0;
-        for (size_t at = errors.find(report); at != std::string::npos; at = errors.find(report, at + 1)) {
-            ++sessions;
-            EXPECT_EQ(errors.compare(at + report.size(), 2, "0 "), 0) << errors.substr(at, 80);
-        }
-        EXPECT_EQ(sessions, 5) << errors;
+        const std::string library = i % 2 == 0 ? "glgfxdrv.dll" : "gfxdrv.dll";
+        switched += at(0) + ":tap:F11;" + at(1) + ":text:SwitchRenderer " + library + ";" + at(2) + ":tap:Return;" +
+                    at(3) + ":tap:F11;" + at(5) + ":tap:F3;";
+        plain += at(0) + ":tap:F11;" + at(3) + ":tap:F11;" + at(5) + ":tap:F3;";
+        pass += 6;
     }
+    GameRun withSwitches, softwareOnly;
+    withSwitches.UseDisplay(display.Name());
+    softwareOnly.UseDisplay(display.Name());
+    ASSERT_EQ(withSwitches.Run(pass + 2, switched), 0) << withSwitches.Errors();
+    ASSERT_EQ(softwareOnly.Run(pass + 2, plain), 0) << softwareOnly.Errors();
+    for (int shot = 1; shot <= 10; ++shot) {
+        SCOPED_TRACE("screenshot " + std::to_string(shot));
+        const std::vector<uint32_t> after = withSwitches.ShotPixels(shot);
+        const std::vector<uint32_t> expected = softwareOnly.ShotPixels(shot);
+        ASSERT_EQ(expected.size(), 640u * 480u);
+        // Back on the software renderer the pictures are the same again.
+        if (shot % 2 == 0)
+            EXPECT_TRUE(after == expected);
+        else
+            EXPECT_TRUE(FramesAgree(after, expected, 640, 480));
+    }
+    // Five OpenGL sessions, each ending with no GL object left.
+    const std::string errors = withSwitches.Errors();
+    const std::string report = "GL objects live after shut-down: ";
+    int sessions = 0;
+    for (size_t at = errors.find(report); at != std::string::npos; at = errors.find(report, at + 1)) {
+        ++sessions;
+        EXPECT_EQ(errors.compare(at + report.size(), 2, "0 "), 0) << errors.substr(at, 80);
+    }
+    EXPECT_EQ(sessions, 5) << errors;
+}
 
-    // Full screen on a 1920 x 1080 display (Alt+Enter): the OpenGL renderer
-    // draws at the 1440 x 1080 letterbox, and F3 still writes the 640 x 480
-    // picture, which agrees with the software renderer's.
-    TEST(QuorrelRun, OpenGlFullScreenDrawsAtTheScreensResolution)
-    {
-        XvfbDisplay display(1920, 1080);
-        ASSERT_TRUE(display.Started()) << display.Error();
-        const std::string script = "2:down:Left Alt;3:tap:Return;4:up:Left Alt;6:tap:P;12:tap:F3";
-        GameRun gl, software;
-        gl.UseDisplay(display.Name());
-        software.UseDisplay(display.Name());
-        ASSERT_EQ(gl.Run(14, script, {"--renderer", "glgfxdrv.dll"}), 0) << gl.Errors();
-        ASSERT_EQ(software.Run(14, script), 0) << software.Errors();
-        EXPECT_NE(gl.Errors().find("drawing 640 x 480 at 1440 x 1080"), std::string::npos) << gl.Errors();
-        const std::vector<uint32_t> shot = gl.ShotPixels(1);
-        ASSERT_EQ(shot.size(), 640u * 480u);
-        EXPECT_TRUE(FramesAgree(shot, software.ShotPixels(1), 640, 480));
-    }
+// Full screen on a 1920 x 1080 display (Alt+Enter): the OpenGL renderer
+// draws at the 1440 x 1080 letterbox, and F3 still writes the 640 x 480
+// picture, which agrees with the software renderer's.
+TEST(QuorrelRun, OpenGlFullScreenDrawsAtTheScreensResolution)
+{
+    XvfbDisplay display(1920, 1080);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    const std::string script = "2:down:Left Alt;3:tap:Return;4:up:Left Alt;6:tap:P;12:tap:F3";
+    GameRun gl, software;
+    gl.UseDisplay(display.Name());
+    software.UseDisplay(display.Name());
+    ASSERT_EQ(gl.Run(14, script, {"--renderer", "glgfxdrv.dll"}), 0) << gl.Errors();
+    ASSERT_EQ(software.Run(14, script), 0) << software.Errors();
+    EXPECT_NE(gl.Errors().find("drawing 640 x 480 at 1440 x 1080"), std::string::npos) << gl.Errors();
+    const std::vector<uint32_t> shot = gl.ShotPixels(1);
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    EXPECT_TRUE(FramesAgree(shot, software.ShotPixels(1), 640, 480));
+}
