@@ -1,6 +1,7 @@
 // Frames like the game's, drawn by the software renderer at 640 x 480: the
 // menu (background tiles, title sprites, a large sprite, text) and the play
-// scene (background, perspective road, lit meshes with shadows, text).
+// scene (background, perspective road, lit meshes with shadows, text), each
+// with every kernel width the processor has (or the one chosen).
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RowMatrix.h"
 
@@ -16,9 +17,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -271,8 +275,9 @@ Scenes& SharedScenes()
     return scenes;
 }
 
-void BM_MenuFrame(benchmark::State& state)
+void MenuFrame(benchmark::State& state, int width)
 {
+    Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
     float angle = 0;
     for (auto _ : state) {
@@ -281,31 +286,94 @@ void BM_MenuFrame(benchmark::State& state)
         benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
     }
 }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-void BM_PlayFrame(benchmark::State& state)
+void PlayFrame(benchmark::State& state, int width, int parts)
 {
+    Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
     float angle = 0;
-    const int parts = static_cast<int>(state.range(0));
     for (auto _ : state) {
         s.Play(angle, parts);
         angle += 1.0f;
         benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
     }
 }
-// The whole frame, then what each part adds to the rest (clear, shadows,
-// text): 0 = none, 1 = background, 2 = road, 4 = meshes.
-BENCHMARK(BM_PlayFrame)
-    ->Arg(Scenes::kAll)
-    ->Arg(0)
-    ->Arg(Scenes::kBackground)
-    ->Arg(Scenes::kRoad)
-    ->Arg(Scenes::kMeshes)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+
+// The kernel widths to measure: the one VARNEK_KERNEL_WIDTH (or
+// --kernel-width=N) names, else every width the processor has.
+std::vector<int> KernelWidths(const char* chosen)
+{
+    std::vector<int> widths;
+    if (chosen != nullptr && *chosen != '\0') {
+        const int width = std::atoi(chosen);
+        if (width != 1 && width != 8 && width != 16) {
+            std::fprintf(stderr, "bench-renderer: kernel width %s is not 1, 8 or 16\n", chosen);
+            return widths;
+        }
+        if (width > Rasterizer::WidestKernel()) {
+            std::fprintf(stderr, "bench-renderer: this processor has no %d-pixel kernels\n", width);
+            return widths;
+        }
+        widths.push_back(width);
+        return widths;
+    }
+    for (int width : {16, 8, 1})
+        if (width <= Rasterizer::WidestKernel())
+            widths.push_back(width);
+    return widths;
+}
+
+// Takes --NAME=VALUE out of the arguments; returns VALUE, or the
+// environment variable's value, or null.
+const char* TakeOption(int& argc, char** argv, const char* name, const char* environmentName)
+{
+    const std::string prefix = std::string("--") + name + "=";
+    const char* value = nullptr;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+            value = argv[i] + prefix.size();
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return value != nullptr ? value : std::getenv(environmentName);
+}
+
+void Register(const std::vector<int>& widths)
+{
+    for (int width : widths) {
+        const std::string suffix = "/width:" + std::to_string(width);
+        benchmark::RegisterBenchmark(("MenuFrame" + suffix).c_str(), MenuFrame, width)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        // The whole frame, then what each part adds to the rest (clear,
+        // shadows, text): 0 = none, 1 = background, 2 = road, 4 = meshes.
+        for (int parts : {int(Scenes::kAll), 0, int(Scenes::kBackground), int(Scenes::kRoad), int(Scenes::kMeshes)})
+            benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:" + std::to_string(parts)).c_str(),
+                                         PlayFrame, width, parts)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true);
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Options besides the library's: --kernel-width=1|8|16 (or the environment
+// variable VARNEK_KERNEL_WIDTH) measures that width alone.
+int main(int argc, char** argv)
+{
+    const std::vector<int> widths =
+        KernelWidths(TakeOption(argc, argv, "kernel-width", "VARNEK_KERNEL_WIDTH"));
+    if (widths.empty())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Register(widths);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
