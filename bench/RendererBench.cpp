@@ -1,7 +1,8 @@
 // Frames like the game's, drawn by the software renderer at 640 x 480: the
 // menu (background tiles, title sprites, a large sprite, text) and the play
 // scene (background, perspective road, lit meshes with shadows, text), each
-// with every kernel width the processor has (or the one chosen).
+// with every kernel width the processor has (or the one chosen),
+// on one thread and on two.
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RowMatrix.h"
 
@@ -22,8 +23,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -275,10 +276,11 @@ Scenes& SharedScenes()
     return scenes;
 }
 
-void MenuFrame(benchmark::State& state, int width)
+void MenuFrame(benchmark::State& state, int width, int threads)
 {
     Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
+    s.driver.SetThreads(threads);
     float angle = 0;
     for (auto _ : state) {
         s.Menu(angle);
@@ -287,10 +289,11 @@ void MenuFrame(benchmark::State& state, int width)
     }
 }
 
-void PlayFrame(benchmark::State& state, int width, int parts)
+void PlayFrame(benchmark::State& state, int width, int threads, int parts)
 {
     Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
+    s.driver.SetThreads(threads);
     float angle = 0;
     for (auto _ : state) {
         s.Play(angle, parts);
@@ -340,39 +343,63 @@ const char* TakeOption(int& argc, char** argv, const char* name, const char* env
     return value != nullptr ? value : std::getenv(environmentName);
 }
 
-void Register(const std::vector<int>& widths)
+// The thread counts to measure: the one VARNEK_RENDER_THREADS (or
+// --threads=N) names, else one and two.
+std::vector<int> ThreadCounts(const char* chosen)
 {
-    for (int width : widths) {
-        const std::string suffix = "/width:" + std::to_string(width);
-        benchmark::RegisterBenchmark(("MenuFrame" + suffix).c_str(), MenuFrame, width)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true);
-        // The whole frame, then what each part adds to the rest (clear,
-        // shadows, text): 0 = none, 1 = background, 2 = road, 4 = meshes.
-        for (int parts : {int(Scenes::kAll), 0, int(Scenes::kBackground), int(Scenes::kRoad), int(Scenes::kMeshes)})
-            benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:" + std::to_string(parts)).c_str(),
-                                         PlayFrame, width, parts)
+    if (chosen == nullptr || *chosen == '\0')
+        return {1, 2};
+    const int threads = std::atoi(chosen);
+    if (threads < 1 || threads > Rasterizer::kMaxThreads) {
+        std::fprintf(stderr, "bench-renderer: %s threads is not 1..%d\n", chosen, Rasterizer::kMaxThreads);
+        return {};
+    }
+    return {threads};
+}
+
+void Register(const std::vector<int>& widths, const std::vector<int>& threadCounts)
+{
+    for (int width : widths)
+        for (int threads : threadCounts) {
+            const std::string suffix = "/width:" + std::to_string(width) + "/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(("MenuFrame" + suffix).c_str(), MenuFrame, width, threads)
                 ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
                 ->Repetitions(7)
                 ->ReportAggregatesOnly(true);
-    }
+            // The whole frame, then (one thread) what each part adds to the
+            // rest (clear, shadows, text): 0 = none, 1 = background, 2 =
+            // road, 4 = meshes.
+            for (int parts :
+                 {int(Scenes::kAll), 0, int(Scenes::kBackground), int(Scenes::kRoad), int(Scenes::kMeshes)}) {
+                if (parts != Scenes::kAll && threads != 1)
+                    continue;
+                benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:" + std::to_string(parts)).c_str(),
+                                             PlayFrame, width, threads, parts)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(7)
+                    ->ReportAggregatesOnly(true);
+            }
+        }
 }
 
 } // namespace
 
 // Options besides the library's: --kernel-width=1|8|16 (or the environment
-// variable VARNEK_KERNEL_WIDTH) measures that width alone.
+// variable VARNEK_KERNEL_WIDTH) measures that width alone, --threads=N (or
+// VARNEK_RENDER_THREADS) that many drawing threads alone. The times are
+// wall-clock times: the frame's, whatever its threads add up to.
 int main(int argc, char** argv)
 {
-    const std::vector<int> widths =
-        KernelWidths(TakeOption(argc, argv, "kernel-width", "VARNEK_KERNEL_WIDTH"));
-    if (widths.empty())
+    const std::vector<int> widths = KernelWidths(TakeOption(argc, argv, "kernel-width", "VARNEK_KERNEL_WIDTH"));
+    const std::vector<int> threads = ThreadCounts(TakeOption(argc, argv, "threads", "VARNEK_RENDER_THREADS"));
+    if (widths.empty() || threads.empty())
         return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Register(widths);
+    Register(widths, threads);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

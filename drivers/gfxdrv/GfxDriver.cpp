@@ -4,6 +4,7 @@
 #include "drivers/gfxdrv/RowMatrix.h"
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "imaging/CImageData.h"
@@ -68,6 +69,23 @@ CImageLoader* FindImageLoader(IEnvironment* environment)
     return GetImageLoader();
 }
 
+// The console variable `name` as a whole number, or `otherwise` when it is
+// missing or not a number.
+int ConsoleNumber(IEnvironment* environment, const char* name, int otherwise)
+{
+    IService* service = environment ? environment->GetService("GlobalRegistry") : nullptr;
+    const std::string* value = service ? static_cast<VariableRegistry*>(service)->Get(name) : nullptr;
+    if (!value || value->empty() || value->size() > 9)
+        return otherwise;
+    int number = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9')
+            return otherwise;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 } // namespace
 
 GfxDriver::GfxDriver()
@@ -88,6 +106,7 @@ bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int f
     }
     m_window = window;
     m_environment = environment;
+    m_raster.SetThreads(m_threads);
     Identity(m_world);
     Identity(m_view);
     Identity(m_projection);
@@ -116,6 +135,7 @@ void GfxDriver::Shutdown()
     m_meshes.clear();
     m_currentTexture = nullptr;
     m_presented.clear();
+    m_raster.SetThreads(1); // the threads end with the renderer
     m_initialised = false;
     m_window = nullptr;
     m_environment = nullptr;
@@ -165,15 +185,33 @@ const float* GfxDriver::WorldViewProjection()
 
 bool GfxDriver::BeginFrame()
 {
-    return m_initialised;
+    if (!m_initialised)
+        return false;
+    m_raster.Flush();
+    const int threads = ConsoleNumber(m_environment, kThreadsVariable, m_threads);
+    if (threads != m_threads) {
+        SetThreads(threads);
+        Log("GfxDriver: %d drawing thread(s)", m_threads);
+    }
+    return true;
 }
 
-void GfxDriver::EndFrame() {}
+void GfxDriver::EndFrame()
+{
+    m_raster.Flush();
+}
+
+void GfxDriver::SetThreads(int count)
+{
+    m_threads = std::clamp(count, 1, Rasterizer::kMaxThreads);
+    m_raster.SetThreads(m_threads);
+}
 
 void GfxDriver::Present(int, int)
 {
     if (!m_initialised)
         return;
+    m_raster.Flush();
     m_presented.assign(m_raster.Pixels(),
                        m_raster.Pixels() + static_cast<size_t>(m_raster.Width()) * m_raster.Height());
     if (m_window)
@@ -823,6 +861,7 @@ void GfxDriver::SaveScreenshot(const char* path)
 {
     if (!m_initialised || !path)
         return;
+    m_raster.Flush();
     const uint32_t* pixels = m_presented.empty() ? m_raster.Pixels() : m_presented.data();
     CImageData image;
     if (!image.Create(m_raster.Width(), m_raster.Height(), A8R8G8B8))

@@ -68,8 +68,15 @@ public:
     void SetBlendMode(int mode) override;
     void SaveScreenshot(const char* path) override;
 
-    // For tests and the benchmark: the back buffer being drawn.
+    // For tests and the benchmark: the back buffer being drawn (complete
+    // after EndFrame).
     const Rasterizer& BackBuffer() const { return m_raster; }
+    // Threads drawing each frame (1..Rasterizer::kMaxThreads): the console
+    // variable kThreadsVariable chooses, read at each BeginFrame; one
+    // until it is set.
+    static constexpr const char* kThreadsVariable = "RenderThreads";
+    void SetThreads(int count);
+    int Threads() const { return m_threads; }
     // Builds a texture from a picture (and an optional one-byte-per-pixel
     // alpha picture), as LoadTexture does after reading the file.
     Texture* CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey);
@@ -121,6 +128,7 @@ private:
     IEnvironment* m_environment = nullptr;
     bool m_fullscreen = false;
     Rasterizer m_raster;
+    int m_threads = 1;
     std::vector<uint32_t> m_presented; // the last frame shown
     float m_world[16], m_view[16], m_projection[16], m_worldViewProjection[16];
     bool m_transformDirty = true;

@@ -3,6 +3,7 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/Light.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
@@ -120,9 +121,11 @@ TEST_F(GfxDriverTest, QuadsInEachBlendMode)
     EXPECT_TRUE(Matches("quads_blending"));
 }
 
-TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
+// A checkered floor in perspective and a red wall half sunk into it.
+void DrawFloor(GfxDriver& driver)
 {
-    Background(0xFF000000);
+    driver.SetRenderState(kRenderStateBackground, 0xFF000000, 0);
+    driver.Clear(1, 1);
     float proj[16], view[16], id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Perspective(proj, 0.785398f, static_cast<float>(kW) / kH, 1.0f, 100.0f);
     // The game's world: z up, the camera behind and above looking along -y.
@@ -146,7 +149,38 @@ TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
     driver.SetTexture(nullptr, 0);
     float w0[3] = {-1.5f, -2, 1}, w1[3] = {1.5f, -2, 1}, w2[3] = {-1.5f, -2, -1}, w3[3] = {1.5f, -2, -1};
     driver.DrawColorQuad(w0, w1, w2, w3, 0xFFC03030, 0, 0, 0);
+}
+
+TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
+{
+    DrawFloor(driver);
     EXPECT_TRUE(Matches("perspective_floor"));
+}
+
+// The console variable sets the drawing threads at the start of a frame;
+// the frame they draw is the one one thread draws.
+TEST_F(GfxDriverTest, ThreadsFollowTheConsoleVariable)
+{
+    VariableRegistry variables;
+    ASSERT_EQ(GetEnvironment()->GetService("GlobalRegistry"), nullptr);
+    GetEnvironment()->SetService("GlobalRegistry", &variables);
+    EXPECT_EQ(driver.Threads(), 1);
+    variables.Set(GfxDriver::kThreadsVariable, "2");
+    ASSERT_TRUE(driver.BeginFrame());
+    EXPECT_EQ(driver.Threads(), 2);
+    DrawFloor(driver);
+    driver.EndFrame();
+    EXPECT_TRUE(Matches("perspective_floor"));
+    variables.Set(GfxDriver::kThreadsVariable, "two");
+    driver.BeginFrame();
+    EXPECT_EQ(driver.Threads(), 2) << "a value that is no number changes nothing";
+    variables.Set(GfxDriver::kThreadsVariable, "99");
+    driver.BeginFrame();
+    EXPECT_EQ(driver.Threads(), Rasterizer::kMaxThreads);
+    variables.Set(GfxDriver::kThreadsVariable, "1");
+    driver.BeginFrame();
+    EXPECT_EQ(driver.Threads(), 1);
+    GetEnvironment()->RemoveService("GlobalRegistry");
 }
 
 // A UV sphere of radius r with smooth corner normals, coloured by latitude.
