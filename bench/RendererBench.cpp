@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -276,30 +278,47 @@ Scenes& SharedScenes()
     return scenes;
 }
 
-void MenuFrame(benchmark::State& state, int width, int threads)
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Draws frames with `frame` and reports, besides the wall-clock time, the
+// processor time along the frame's longest path ("path_ms"): the calling
+// thread's, with its own band's time replaced by the slowest band's. On a
+// busy machine, where the threads wait for processors, it tells what the
+// frame takes on idle cores.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, int width, int threads, Frame frame)
 {
     Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
     s.driver.SetThreads(threads);
     float angle = 0;
+    double path = 0;
     for (auto _ : state) {
-        s.Menu(angle);
+        const double start = ThreadSeconds();
+        frame(s, angle);
+        path += ThreadSeconds() - start;
+        const std::vector<double>& bands = s.driver.BackBuffer().BandSeconds();
+        if (!bands.empty())
+            path += *std::max_element(bands.begin(), bands.end()) - bands[0];
         angle += 1.0f;
         benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
     }
+    state.counters["path_ms"] = benchmark::Counter(path * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+void MenuFrame(benchmark::State& state, int width, int threads)
+{
+    MeasureFrames(state, width, threads, [](Scenes& s, float angle) { s.Menu(angle); });
 }
 
 void PlayFrame(benchmark::State& state, int width, int threads, int parts)
 {
-    Rasterizer::SetKernelWidth(width);
-    Scenes& s = SharedScenes();
-    s.driver.SetThreads(threads);
-    float angle = 0;
-    for (auto _ : state) {
-        s.Play(angle, parts);
-        angle += 1.0f;
-        benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
-    }
+    MeasureFrames(state, width, threads, [parts](Scenes& s, float angle) { s.Play(angle, parts); });
 }
 
 // The kernel widths to measure: the one VARNEK_KERNEL_WIDTH (or

@@ -3,13 +3,13 @@
 #include "drivers/gfxdrv/RasterKernels.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <time.h>
 
 using namespace rasterkernel;
 
@@ -290,6 +290,15 @@ Rasterizer::Command& Rasterizer::Record(CommandKind kind)
 
 namespace {
 
+// Processor time of the calling thread: what a band costs, however busy the
+// machine is with other work.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Band boundaries (first rows, the height last) that share out the time of
 // the last flush evenly, taking each band's time as spread evenly over its
 // rows; the result is averaged with the old boundaries so that they settle.
@@ -377,9 +386,9 @@ void Rasterizer::DrawBand(int band)
     target.m_pixelsDrawn = 0;
     if (band + 1 >= static_cast<int>(m_bandRows.size()))
         return;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     target.Replay(*this, m_bandRows[band], m_bandRows[band + 1]);
-    m_bandSeconds[band] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m_bandSeconds[band] = ThreadSeconds() - start;
 }
 
 void Rasterizer::Replay(const Rasterizer& owner, int y0, int y1)

@@ -91,15 +91,17 @@ public:
     // once; with more the drawing calls are recorded and Flush draws them,
     // each thread a band of rows that it alone writes, so the pixels are
     // those one thread gives. The bands follow where the last flush spent
-    // its time. Clamped to 1..kMaxThreads; pending calls are flushed first.
+    // its processor time. Clamped to 1..kMaxThreads; pending calls are flushed first.
     // Returns the previous count.
     static constexpr int kMaxThreads = 8;
     int SetThreads(int count);
     int Threads() const { return m_threads; }
     // Draws the recorded calls (nothing with one thread).
     void Flush();
-    // The first row of each band of the last flush, and the height.
+    // The first row of each band of the next flush, and the height; the
+    // processor time each band took in the last flush.
     const std::vector<int>& BandRows() const { return m_bandRows; }
+    const std::vector<double>& BandSeconds() const { return m_bandSeconds; }
 
     // The clip rectangle limits every drawing call but Clear; it is clamped to
     // the surface.
