@@ -2,7 +2,7 @@
 // menu (background tiles, title sprites, a large sprite, text) and the play
 // scene (background, perspective road, lit meshes with shadows, text), each
 // with every kernel width the processor has (or the one chosen),
-// on one thread and on two.
+// on one thread and on two; the play scene also at twice the size.
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/gfxdrv/RowMatrix.h"
 
@@ -291,11 +291,12 @@ double ThreadSeconds()
 // busy machine, where the threads wait for processors, it tells what the
 // frame takes on idle cores.
 template <class Frame>
-void MeasureFrames(benchmark::State& state, int width, int threads, Frame frame)
+void MeasureFrames(benchmark::State& state, int width, int threads, int scale, Frame frame)
 {
     Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
     s.driver.SetThreads(threads);
+    s.driver.SetScale(scale);
     float angle = 0;
     double path = 0;
     for (auto _ : state) {
@@ -313,12 +314,12 @@ void MeasureFrames(benchmark::State& state, int width, int threads, Frame frame)
 
 void MenuFrame(benchmark::State& state, int width, int threads)
 {
-    MeasureFrames(state, width, threads, [](Scenes& s, float angle) { s.Menu(angle); });
+    MeasureFrames(state, width, threads, 1, [](Scenes& s, float angle) { s.Menu(angle); });
 }
 
-void PlayFrame(benchmark::State& state, int width, int threads, int parts)
+void PlayFrame(benchmark::State& state, int width, int threads, int parts, int scale)
 {
-    MeasureFrames(state, width, threads, [parts](Scenes& s, float angle) { s.Play(angle, parts); });
+    MeasureFrames(state, width, threads, scale, [parts](Scenes& s, float angle) { s.Play(angle, parts); });
 }
 
 // The kernel widths to measure: the one VARNEK_KERNEL_WIDTH (or
@@ -394,12 +395,19 @@ void Register(const std::vector<int>& widths, const std::vector<int>& threadCoun
                 if (parts != Scenes::kAll && threads != 1)
                     continue;
                 benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:" + std::to_string(parts)).c_str(),
-                                             PlayFrame, width, threads, parts)
+                                             PlayFrame, width, threads, parts, 1)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->Repetitions(7)
                     ->ReportAggregatesOnly(true);
             }
+            // The whole frame drawn at twice the size (1280 x 960).
+            benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:7/scale:2").c_str(), PlayFrame, width, threads,
+                                         int(Scenes::kAll), 2)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true);
         }
 }
 
