@@ -377,6 +377,12 @@ std::vector<int> ThreadCounts(const char* chosen)
     return {threads};
 }
 
+// The best of the repetitions: the least disturbed by other work.
+double Least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
 void Register(const std::vector<int>& widths, const std::vector<int>& threadCounts)
 {
     for (int width : widths)
@@ -386,6 +392,7 @@ void Register(const std::vector<int>& widths, const std::vector<int>& threadCoun
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Repetitions(7)
+                ->ComputeStatistics("min", Least)
                 ->ReportAggregatesOnly(true);
             // The whole frame, then (one thread) what each part adds to the
             // rest (clear, shadows, text): 0 = none, 1 = background, 2 =
@@ -399,6 +406,7 @@ void Register(const std::vector<int>& widths, const std::vector<int>& threadCoun
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->Repetitions(7)
+                    ->ComputeStatistics("min", Least)
                     ->ReportAggregatesOnly(true);
             }
             // The whole frame drawn at twice the size (1280 x 960).
@@ -407,6 +415,7 @@ void Register(const std::vector<int>& widths, const std::vector<int>& threadCoun
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Repetitions(7)
+                ->ComputeStatistics("min", Least)
                 ->ReportAggregatesOnly(true);
         }
 }
