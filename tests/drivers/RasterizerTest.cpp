@@ -424,6 +424,49 @@ SceneResult DrawBusyScene(bool border, int threads = 1, int frames = 1)
             sp.tint = i % 2 ? 0xFFFFFFFFu : 0xC080FF40u;
             r.DrawSprite(sp, s);
         }
+        // A picture mostly transparent, a ring of visible texels in it: whole
+        // groups of pixels read transparent texels alone, some of them one
+        // texel from visible ones.
+        RasterTexture ring;
+        ring.width = 24;
+        ring.height = 20;
+        for (int y = 0; y < ring.height; ++y)
+            for (int x = 0; x < ring.width; ++x) {
+                const float d = std::hypot(static_cast<float>(x) - 11.5f, static_cast<float>(y) - 9.5f);
+                const bool visible = (d > 5.0f && d < 7.0f) || (x == 23 && y == 0);
+                ring.pixels.push_back(visible ? 0xFF000000u | static_cast<uint32_t>(x * 10) << 16 | (y * 12)
+                                              : 0x00FFFFFFu);
+            }
+        if (border)
+            ring.Prepare();
+        for (int i = 0; i < 24; ++i) {
+            RasterState s;
+            s.texture = &ring;
+            s.blend = blends[i % 4];
+            s.depthTest = i % 3 == 0;
+            s.bilinearMagnify = s.bilinearMinify = true;
+            RasterVertex v[3];
+            for (RasterVertex& c : v) {
+                float w = i % 2 ? random(0.5f, 3.0f) : 1.0f;
+                c.x = random(-1.2f, 1.2f) * w;
+                c.y = random(-1.2f, 1.2f) * w;
+                c.z = random(0.05f, 0.95f) * w;
+                c.w = w;
+                c.u = random(-0.2f, 1.2f);
+                c.v = random(-0.2f, 1.2f);
+            }
+            r.DrawTriangle(v[0], v[1], v[2], s);
+            RasterSprite sp;
+            sp.x = static_cast<int>(random(-10, 80));
+            sp.y = static_cast<int>(random(-10, 70));
+            sp.width = static_cast<int>(random(8, 60));
+            sp.height = static_cast<int>(random(8, 50));
+            sp.u0 = random(0, 10);
+            sp.u1 = random(12, 24);
+            sp.v0 = random(0, 8);
+            sp.v1 = random(10, 20);
+            r.DrawSprite(sp, s);
+        }
         // Small triangles sharing corners, as meshes are drawn: a jittered grid
         // of cells a few pixels wide, flat where three corners share a colour,
         // one corner behind the eye; every blend, depth mode and culling.
