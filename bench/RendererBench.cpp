@@ -1,7 +1,9 @@
 // Frames like the game's, drawn by the software renderer at 640 x 480: the
 // menu (background tiles, title sprites, a large sprite, text) and the play
-// scene (background, perspective road, lit meshes with shadows, text). The
-// same frames drawn by the OpenGL renderer (BM_Gl...) on an Xvfb the
+// scene (background, perspective road, lit meshes with shadows, text), each
+// with every kernel width the processor has (or the one chosen),
+// on one thread and on two; the play scene also at twice the size.
+// The same frames drawn by the OpenGL renderer (BM_Gl...) on an Xvfb the
 // benchmark starts, so on Mesa's software OpenGL, in a 640 x 480 window and
 // in a 1920 x 1080 one (drawn at 1440 x 1080).
 #include "drivers/gfxdrv/GfxDriver.h"
@@ -20,12 +22,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -281,40 +288,147 @@ Scenes& SharedScenes()
     return scenes;
 }
 
-void BM_MenuFrame(benchmark::State& state)
+double ThreadSeconds()
 {
-    Scenes& s = SharedScenes();
-    float angle = 0;
-    for (auto _ : state) {
-        s.Menu(angle);
-        angle += 1.0f;
-        benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
-    }
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-void BM_PlayFrame(benchmark::State& state)
+// Draws frames with `frame` and reports, besides the wall-clock time, the
+// processor time along the frame's longest path ("path_ms"): the calling
+// thread's, with its own band's time replaced by the slowest band's. On a
+// busy machine, where the threads wait for processors, it tells what the
+// frame takes on idle cores.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, int width, int threads, int scale, Frame frame)
 {
+    Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
+    s.driver.SetThreads(threads);
+    s.driver.SetScale(scale);
     float angle = 0;
-    const int parts = static_cast<int>(state.range(0));
+    double path = 0;
     for (auto _ : state) {
-        s.Play(angle, parts);
+        const double start = ThreadSeconds();
+        frame(s, angle);
+        path += ThreadSeconds() - start;
+        const std::vector<double>& bands = s.driver.BackBuffer().BandSeconds();
+        if (!bands.empty())
+            path += *std::max_element(bands.begin(), bands.end()) - bands[0];
         angle += 1.0f;
         benchmark::DoNotOptimize(s.driver.BackBuffer().Pixels());
     }
+    state.counters["path_ms"] = benchmark::Counter(path * 1e3, benchmark::Counter::kAvgIterations);
 }
-// The whole frame, then what each part adds to the rest (clear, shadows,
-// text): 0 = none, 1 = background, 2 = road, 4 = meshes.
-BENCHMARK(BM_PlayFrame)
-    ->Arg(Scenes::kAll)
-    ->Arg(0)
-    ->Arg(Scenes::kBackground)
-    ->Arg(Scenes::kRoad)
-    ->Arg(Scenes::kMeshes)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+
+void MenuFrame(benchmark::State& state, int width, int threads)
+{
+    MeasureFrames(state, width, threads, 1, [](Scenes& s, float angle) { s.Menu(angle); });
+}
+
+void PlayFrame(benchmark::State& state, int width, int threads, int parts, int scale)
+{
+    MeasureFrames(state, width, threads, scale, [parts](Scenes& s, float angle) { s.Play(angle, parts); });
+}
+
+// The kernel widths to measure: the one VARNEK_KERNEL_WIDTH (or
+// --kernel-width=N) names, else every width the processor has.
+std::vector<int> KernelWidths(const char* chosen)
+{
+    std::vector<int> widths;
+    if (chosen != nullptr && *chosen != '\0') {
+        const int width = std::atoi(chosen);
+        if (width != 1 && width != 8 && width != 16) {
+            std::fprintf(stderr, "bench-renderer: kernel width %s is not 1, 8 or 16\n", chosen);
+            return widths;
+        }
+        if (width > Rasterizer::WidestKernel()) {
+            std::fprintf(stderr, "bench-renderer: this processor has no %d-pixel kernels\n", width);
+            return widths;
+        }
+        widths.push_back(width);
+        return widths;
+    }
+    for (int width : {16, 8, 1})
+        if (width <= Rasterizer::WidestKernel())
+            widths.push_back(width);
+    return widths;
+}
+
+// Takes --NAME=VALUE out of the arguments; returns VALUE, or the
+// environment variable's value, or null.
+const char* TakeOption(int& argc, char** argv, const char* name, const char* environmentName)
+{
+    const std::string prefix = std::string("--") + name + "=";
+    const char* value = nullptr;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+            value = argv[i] + prefix.size();
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return value != nullptr ? value : std::getenv(environmentName);
+}
+
+// The thread counts to measure: the one VARNEK_RENDER_THREADS (or
+// --threads=N) names, else one and two.
+std::vector<int> ThreadCounts(const char* chosen)
+{
+    if (chosen == nullptr || *chosen == '\0')
+        return {1, 2};
+    const int threads = std::atoi(chosen);
+    if (threads < 1 || threads > Rasterizer::kMaxThreads) {
+        std::fprintf(stderr, "bench-renderer: %s threads is not 1..%d\n", chosen, Rasterizer::kMaxThreads);
+        return {};
+    }
+    return {threads};
+}
+
+// The best of the repetitions: the least disturbed by other work.
+double Least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+void Register(const std::vector<int>& widths, const std::vector<int>& threadCounts)
+{
+    for (int width : widths)
+        for (int threads : threadCounts) {
+            const std::string suffix = "/width:" + std::to_string(width) + "/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(("MenuFrame" + suffix).c_str(), MenuFrame, width, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(7)
+                ->ComputeStatistics("min", Least)
+                ->ReportAggregatesOnly(true);
+            // The whole frame, then (one thread) what each part adds to the
+            // rest (clear, shadows, text): 0 = none, 1 = background, 2 =
+            // road, 4 = meshes.
+            for (int parts :
+                 {int(Scenes::kAll), 0, int(Scenes::kBackground), int(Scenes::kRoad), int(Scenes::kMeshes)}) {
+                if (parts != Scenes::kAll && threads != 1)
+                    continue;
+                benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:" + std::to_string(parts)).c_str(),
+                                             PlayFrame, width, threads, parts, 1)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(7)
+                    ->ComputeStatistics("min", Least)
+                    ->ReportAggregatesOnly(true);
+            }
+            // The whole frame drawn at twice the size (1280 x 960).
+            benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:7/scale:2").c_str(), PlayFrame, width, threads,
+                                         int(Scenes::kAll), 2)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(7)
+                ->ComputeStatistics("min", Least)
+                ->ReportAggregatesOnly(true);
+        }
+}
 
 // ---- the OpenGL renderer ------------------------------------------------------
 
@@ -394,4 +508,21 @@ BENCHMARK(BM_GlPlayFrame)
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Options besides the library's: --kernel-width=1|8|16 (or the environment
+// variable VARNEK_KERNEL_WIDTH) measures that width alone, --threads=N (or
+// VARNEK_RENDER_THREADS) that many drawing threads alone. The times are
+// wall-clock times: the frame's, whatever its threads add up to.
+int main(int argc, char** argv)
+{
+    const std::vector<int> widths = KernelWidths(TakeOption(argc, argv, "kernel-width", "VARNEK_KERNEL_WIDTH"));
+    const std::vector<int> threads = ThreadCounts(TakeOption(argc, argv, "threads", "VARNEK_RENDER_THREADS"));
+    if (widths.empty() || threads.empty())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Register(widths, threads);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

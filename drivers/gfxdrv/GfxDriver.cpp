@@ -4,6 +4,7 @@
 #include "drivers/gfxdrv/RowMatrix.h"
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "imaging/CImageData.h"
@@ -68,6 +69,23 @@ CImageLoader* FindImageLoader(IEnvironment* environment)
     return GetImageLoader();
 }
 
+// The console variable `name` as a whole number, or `otherwise` when it is
+// missing or not a number.
+int ConsoleNumber(IEnvironment* environment, const char* name, int otherwise)
+{
+    IService* service = environment ? environment->GetService("GlobalRegistry") : nullptr;
+    const std::string* value = service ? static_cast<VariableRegistry*>(service)->Get(name) : nullptr;
+    if (!value || value->empty() || value->size() > 9)
+        return otherwise;
+    int number = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9')
+            return otherwise;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 } // namespace
 
 GfxDriver::GfxDriver()
@@ -82,12 +100,16 @@ GfxDriver::~GfxDriver() = default;
 
 bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment)
 {
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !m_raster.Resize(width, height)) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
+        !m_raster.Resize(width * m_scale, height * m_scale)) {
         LogError("GfxDriver::Init cannot draw %d x %d", width, height);
         return false;
     }
+    m_width = width;
+    m_height = height;
     m_window = window;
     m_environment = environment;
+    m_raster.SetThreads(m_threads);
     Identity(m_world);
     Identity(m_view);
     Identity(m_projection);
@@ -116,6 +138,7 @@ void GfxDriver::Shutdown()
     m_meshes.clear();
     m_currentTexture = nullptr;
     m_presented.clear();
+    m_raster.SetThreads(1); // the threads end with the renderer
     m_initialised = false;
     m_window = nullptr;
     m_environment = nullptr;
@@ -165,15 +188,50 @@ const float* GfxDriver::WorldViewProjection()
 
 bool GfxDriver::BeginFrame()
 {
-    return m_initialised;
+    if (!m_initialised)
+        return false;
+    m_raster.Flush();
+    const int scale = ConsoleNumber(m_environment, kScaleVariable, m_scale);
+    if (scale != m_scale && SetScale(scale))
+        Log("GfxDriver: drawing at %d x %d", m_raster.Width(), m_raster.Height());
+    const int threads = ConsoleNumber(m_environment, kThreadsVariable, m_threads);
+    if (threads != m_threads) {
+        SetThreads(threads);
+        Log("GfxDriver: %d drawing thread(s)", m_threads);
+    }
+    return true;
 }
 
-void GfxDriver::EndFrame() {}
+void GfxDriver::EndFrame()
+{
+    m_raster.Flush();
+}
+
+bool GfxDriver::SetScale(int scale)
+{
+    scale = std::clamp(scale, 1, kMaxScale);
+    if (scale == m_scale)
+        return false;
+    if (m_initialised) {
+        if (!m_raster.Resize(m_width * scale, m_height * scale))
+            return false;
+        m_presented.clear();
+    }
+    m_scale = scale;
+    return true;
+}
+
+void GfxDriver::SetThreads(int count)
+{
+    m_threads = std::clamp(count, 1, Rasterizer::kMaxThreads);
+    m_raster.SetThreads(m_threads);
+}
 
 void GfxDriver::Present(int, int)
 {
     if (!m_initialised)
         return;
+    m_raster.Flush();
     m_presented.assign(m_raster.Pixels(),
                        m_raster.Pixels() + static_cast<size_t>(m_raster.Width()) * m_raster.Height());
     if (m_window)
@@ -200,25 +258,34 @@ void GfxDriver::SetRenderState(int state, uint32_t value, int)
 
 void GfxDriver::SetClipRect(const int* rect)
 {
-    if (!rect)
+    if (!rect) {
         m_raster.SetClipRect(0, 0, m_raster.Width(), m_raster.Height());
-    else
-        m_raster.SetClipRect(rect[0], rect[1], rect[2], rect[3]);
+        return;
+    }
+    // Clamped to the surface first, so that scaling cannot overflow.
+    const long long x0 = std::clamp<long long>(rect[0], 0, m_width), y0 = std::clamp<long long>(rect[1], 0, m_height);
+    const long long x1 = std::clamp<long long>(static_cast<long long>(rect[0]) + std::max(rect[2], 0), x0, m_width);
+    const long long y1 = std::clamp<long long>(static_cast<long long>(rect[1]) + std::max(rect[3], 0), y0, m_height);
+    m_raster.SetClipRect(static_cast<int>(x0 * m_scale), static_cast<int>(y0 * m_scale),
+                         static_cast<int>((x1 - x0) * m_scale), static_cast<int>((y1 - y0) * m_scale));
 }
 
 void GfxDriver::GetClipRect(int* out)
 {
-    if (out)
-        m_raster.GetClipRect(out);
+    if (!out)
+        return;
+    m_raster.GetClipRect(out);
+    for (int i = 0; i < 4; ++i)
+        out[i] /= m_scale;
 }
 
 int GfxDriver::GetWidth()
 {
-    return m_raster.Width();
+    return m_width;
 }
 int GfxDriver::GetHeight()
 {
-    return m_raster.Height();
+    return m_height;
 }
 
 void GfxDriver::Clear(int colour, int depth)
@@ -659,6 +726,32 @@ void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t c
     sprite.tint = colour;
     RasterState state = TriangleState(&texture->raster, region->flags);
     state.blend = SpriteBlend(region->flags);
+    PutSprite(sprite, state);
+}
+
+namespace {
+
+// v * scale, saturated to the int range.
+int ScaleClamped(int v, int scale)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(v) * scale, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+void GfxDriver::PutSprite(RasterSprite sprite, RasterState state)
+{
+    if (m_scale > 1) {
+        // A sprite drawn texel for pixel stays unfiltered, as it is at
+        // scale 1: each texel becomes a square of pixels.
+        if (std::fabs(sprite.u1 - sprite.u0) == static_cast<float>(sprite.width) &&
+            std::fabs(sprite.v1 - sprite.v0) == static_cast<float>(sprite.height))
+            state.bilinearMagnify = state.bilinearMinify = false;
+        sprite.x = ScaleClamped(sprite.x, m_scale);
+        sprite.y = ScaleClamped(sprite.y, m_scale);
+        sprite.width = ScaleClamped(sprite.width, m_scale);
+        sprite.height = ScaleClamped(sprite.height, m_scale);
+    }
     m_raster.DrawSprite(sprite, state);
 }
 
@@ -667,7 +760,8 @@ void GfxDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, 
     if (!m_initialised)
         return;
     RasterState state = TriangleState(nullptr, 0);
-    m_raster.FillRect(x, y, w, h, colour, state.blend, state.alphaReference);
+    m_raster.FillRect(ScaleClamped(x, m_scale), ScaleClamped(y, m_scale), ScaleClamped(w, m_scale),
+                      ScaleClamped(h, m_scale), colour, state.blend, state.alphaReference);
 }
 
 void GfxDriver::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int,
@@ -749,7 +843,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
     // The pen moves in 64 bits, so that text placed anywhere in the int
     // range cannot overflow it, and stops drawing a line once it has passed
     // the surface's right edge (the pen only moves right within a line).
-    const int64_t right = m_raster.Width(), below = m_raster.Height();
+    const int64_t right = m_width, below = m_height;
     int64_t penX = x, penY = y;
     int cellW = font->CellWidth(), cellH = font->CellHeight();
     for (unsigned char c : text) {
@@ -775,7 +869,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
             sprite.v1 = static_cast<float>(gy + cellH);
             sprite.tint = top;
             if (top == bottom) {
-                m_raster.DrawSprite(sprite, state);
+                PutSprite(sprite, state);
             } else {
                 // One texel row at a time, shaded from top to bottom.
                 for (int row = 0; row < cellH; ++row) {
@@ -784,7 +878,7 @@ void GfxDriver::DrawGlyphs(GfxFont* font, int x, int y, const std::string& text,
                     sprite.v0 = static_cast<float>(gy + row);
                     sprite.v1 = sprite.v0 + 1.0f;
                     sprite.tint = LerpColor(top, bottom, row, std::max(1, cellH - 1));
-                    m_raster.DrawSprite(sprite, state);
+                    PutSprite(sprite, state);
                 }
             }
         }
@@ -823,12 +917,32 @@ void GfxDriver::SaveScreenshot(const char* path)
 {
     if (!m_initialised || !path)
         return;
+    m_raster.Flush();
     const uint32_t* pixels = m_presented.empty() ? m_raster.Pixels() : m_presented.data();
     CImageData image;
-    if (!image.Create(m_raster.Width(), m_raster.Height(), A8R8G8B8))
+    if (!image.Create(m_width, m_height, A8R8G8B8))
         return;
-    for (int y = 0; y < m_raster.Height(); ++y)
-        std::memcpy(image.GetRow(y), pixels + static_cast<size_t>(y) * m_raster.Width(), m_raster.Width() * 4u);
+    // The picture at the surface's size: each pixel the rounded mean of the
+    // scale x scale pixels drawn for it.
+    const size_t pitch = static_cast<size_t>(m_raster.Width());
+    const uint32_t cells = static_cast<uint32_t>(m_scale * m_scale);
+    for (int y = 0; y < m_height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(image.GetRow(y));
+        for (int x = 0; x < m_width; ++x) {
+            uint32_t sum[4] = {};
+            for (int dy = 0; dy < m_scale; ++dy)
+                for (int dx = 0; dx < m_scale; ++dx) {
+                    const uint32_t p =
+                        pixels[(static_cast<size_t>(y) * m_scale + dy) * pitch + static_cast<size_t>(x) * m_scale + dx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t mean = 0;
+            for (int c = 0; c < 4; ++c)
+                mean |= ((sum[c] + cells / 2) / cells) << (8 * c);
+            row[x] = mean;
+        }
+    }
     CImageLoader* loader = FindImageLoader(m_environment);
     CFormat* tga = loader ? loader->GetFormat("TGA Image") : nullptr;
     std::string full = ResolvePluginPath(path);

@@ -68,8 +68,27 @@ public:
     void SetBlendMode(int mode) override;
     void SaveScreenshot(const char* path) override;
 
-    // For tests and the benchmark: the back buffer being drawn.
+    // For tests and the benchmark: the back buffer being drawn (complete
+    // after EndFrame).
     const Rasterizer& BackBuffer() const { return m_raster; }
+    // Threads drawing each frame (1..Rasterizer::kMaxThreads): the console
+    // variable kThreadsVariable chooses, read at each BeginFrame; one
+    // until it is set.
+    static constexpr const char* kThreadsVariable = "RenderThreads";
+    void SetThreads(int count);
+    int Threads() const { return m_threads; }
+    // The render scale (1..kMaxScale): the frame is drawn at that many times
+    // the surface's width and height (the geometry at the full resolution,
+    // sprites, text and rectangles scaled, sprites drawn texel for pixel
+    // kept unfiltered) and presented so; GetWidth, GetHeight, the clip
+    // rectangle and every position stay in surface pixels, and screenshots
+    // are the surface's size (each pixel the mean of those drawn for it).
+    // The console variable kScaleVariable chooses, read at each BeginFrame.
+    // Changing it clears the picture; returns whether it changed.
+    static constexpr const char* kScaleVariable = "RenderScale";
+    static constexpr int kMaxScale = 3;
+    bool SetScale(int scale);
+    int Scale() const { return m_scale; }
     // Builds a texture from a picture (and an optional one-byte-per-pixel
     // alpha picture), as LoadTexture does after reading the file.
     Texture* CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey);
@@ -114,6 +133,8 @@ private:
     RasterBlend SpriteBlend(uint32_t regionFlags) const;
     void DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour,
                          const RasterTexture* texture, uint32_t regionFlags);
+    // Draws a sprite given in surface pixels at the render scale.
+    void PutSprite(RasterSprite sprite, RasterState state);
     void DrawGlyphs(GfxFont* font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom);
 
     bool m_initialised = false;
@@ -121,6 +142,9 @@ private:
     IEnvironment* m_environment = nullptr;
     bool m_fullscreen = false;
     Rasterizer m_raster;
+    int m_threads = 1;
+    int m_width = 0, m_height = 0; // the surface; the raster is m_scale times that
+    int m_scale = 1;
     std::vector<uint32_t> m_presented; // the last frame shown
     float m_world[16], m_view[16], m_projection[16], m_worldViewProjection[16];
     bool m_transformDirty = true;

@@ -393,13 +393,96 @@ RK_INLINE void SetFlatColour(SpanContext& c, float red, float green, float blue,
                                  static_cast<short>(Scale256(r)), static_cast<short>(Scale256(a)), 0, 0, 0, 0);
 }
 
-// Pixels first..n-1 of a run, one at a time. Gouraud colour (lanes b, g, r,
-// a) at pixel i is colour + i * dcolour.
+// Bilinear mixes of two pixels at once, pixel 0 in lanes 0..3 and pixel 1 in
+// lanes 4..7, each lane computed as Fetch computes it; false when all eight
+// texels are transparent (a mix of four transparent texels is transparent,
+// so it draws nothing either way).
+template <bool Clamp>
+RK_INLINE bool FetchBilinearPair(const Sampler& s, int32_t u0, int32_t v0, int32_t u1, int32_t v1, __m128i& out)
+{
+    uint32_t texel[2][4];
+    int fx[2], fy[2];
+    const int32_t us[2] = {u0, u1}, vs[2] = {v0, v1};
+    for (int k = 0; k < 2; ++k) {
+        const int32_t fu = us[k] - 0x8000, fv = vs[k] - 0x8000;
+        int xa = fu >> 16, ya = fv >> 16, xb = xa + 1, yb = ya + 1;
+        fx[k] = (fu >> kWeightShift) & kWeightMask;
+        fy[k] = (fv >> kWeightShift) & kWeightMask;
+        if constexpr (Clamp) {
+            xa = ClampInt(xa, s.x0, s.x1);
+            xb = ClampInt(xb, s.x0, s.x1);
+            ya = ClampInt(ya, s.y0, s.y1);
+            yb = ClampInt(yb, s.y0, s.y1);
+        }
+        const uint32_t* ra = s.pixels + ya * s.pitch;
+        const uint32_t* rb = s.pixels + yb * s.pitch;
+        texel[k][0] = ra[xa];
+        texel[k][1] = ra[xb];
+        texel[k][2] = rb[xa];
+        texel[k][3] = rb[xb];
+    }
+    if (s.anyTransparent && ((texel[0][0] | texel[0][1] | texel[0][2] | texel[0][3] | texel[1][0] | texel[1][1] |
+                              texel[1][2] | texel[1][3]) >>
+                             24) == 0)
+        return false;
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes = [&](int corner) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texel[0][corner])),
+                                                    _mm_cvtsi32_si128(static_cast<int>(texel[1][corner]))),
+                                 zero);
+    };
+    auto weights = [](int a, int b) {
+        return _mm_setr_epi16(static_cast<short>(a), static_cast<short>(a), static_cast<short>(a),
+                              static_cast<short>(a), static_cast<short>(b), static_cast<short>(b),
+                              static_cast<short>(b), static_cast<short>(b));
+    };
+    const __m128i wl = weights(kWeightOne - fx[0], kWeightOne - fx[1]), wr = weights(fx[0], fx[1]);
+    const __m128i top =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes(0), wl), _mm_mullo_epi16(lanes(1), wr)), kWeightBits);
+    const __m128i bottom =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes(2), wl), _mm_mullo_epi16(lanes(3), wr)), kWeightBits);
+    out = _mm_add_epi16(
+        top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), weights(fy[0], fy[1])), kWeightBits));
+    return true;
+}
+
+// Pixels first..n-1 of a run, one at a time (flat bilinear ones two at a
+// time). Gouraud colour (lanes b, g, r, a) at pixel i is colour + i * dcolour.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud, bool Clamp>
 RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m128 colour, __m128 dcolour)
 {
     uint64_t drawn = 0;
-    for (int i = first; i < r.n; ++i) {
+    int i = first;
+    if constexpr (Tex == TexMode::Bilinear && !Gouraud) {
+        const __m128i scale = _mm_unpacklo_epi64(c.flatScale, c.flatScale);
+        for (; i + 1 < r.n; i += 2) {
+            const float z0 = r.z0 + static_cast<float>(i) * r.dz, z1 = r.z0 + static_cast<float>(i + 1) * r.dz;
+            bool pass0 = true, pass1 = true;
+            if constexpr (Tests(Depth)) {
+                pass0 = z0 <= r.zbuf[i];
+                pass1 = z1 <= r.zbuf[i + 1];
+                if (!pass0 && !pass1)
+                    continue;
+            }
+            __m128i pair;
+            if (!FetchBilinearPair<Clamp>(c.sampler, r.u + i * r.du, r.v + i * r.dv, r.u + (i + 1) * r.du,
+                                          r.v + (i + 1) * r.dv, pair))
+                continue;
+            if (!c.flatWhite)
+                pair = ModulateLanes(pair, scale);
+            if (pass0 && BlendLanes<Blend>(r.dst + i, pair, c.alphaReference)) {
+                ++drawn;
+                if constexpr (Writes(Depth))
+                    r.zbuf[i] = z0;
+            }
+            if (pass1 && BlendLanes<Blend>(r.dst + i + 1, _mm_srli_si128(pair, 8), c.alphaReference)) {
+                ++drawn;
+                if constexpr (Writes(Depth))
+                    r.zbuf[i + 1] = z1;
+            }
+        }
+    }
+    for (; i < r.n; ++i) {
         const float z = r.z0 + static_cast<float>(i) * r.dz;
         if constexpr (Tests(Depth)) {
             if (!(z <= r.zbuf[i]))

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <time.h>
 
 using namespace rasterkernel;
 
@@ -193,14 +197,253 @@ int Rasterizer::WidestKernel()
     return kWidest;
 }
 
+// The threads beside the caller's that draw bands 1..n-1 of a flush; the
+// caller draws band 0 meanwhile.
+struct Rasterizer::Crew {
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    uint64_t round = 0;
+    int pending = 0;
+    bool quit = false;
+
+    void Work(Rasterizer* owner, int band)
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return quit || round != seen; });
+                if (quit)
+                    return;
+                seen = round;
+            }
+            owner->DrawBand(band);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--pending == 0)
+                done.notify_one();
+        }
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+};
+
+Rasterizer::Rasterizer() = default;
+
+Rasterizer::Rasterizer(int width, int height)
+{
+    Resize(width, height);
+}
+
+Rasterizer::~Rasterizer()
+{
+    if (m_crew)
+        m_crew->Stop();
+}
+
+int Rasterizer::SetThreads(int count)
+{
+    const int previous = m_threads;
+    count = std::clamp(count, 1, kMaxThreads);
+    if (count == m_threads)
+        return previous;
+    Flush();
+    if (m_crew) {
+        m_crew->Stop();
+        m_crew.reset();
+    }
+    m_bands.clear();
+    m_bandRows.clear();
+    m_bandSeconds.clear();
+    m_threads = count;
+    if (count == 1)
+        return previous;
+    for (int i = 0; i < count; ++i)
+        m_bands.push_back(std::make_unique<Rasterizer>());
+    m_bandSeconds.assign(static_cast<size_t>(count), 0.0);
+    m_crew = std::make_unique<Crew>();
+    for (int i = 1; i < count; ++i)
+        m_crew->threads.emplace_back(&Crew::Work, m_crew.get(), this, i);
+    return previous;
+}
+
+Rasterizer::Command& Rasterizer::Record(CommandKind kind)
+{
+    Command& c = m_commands.emplace_back();
+    c.kind = kind;
+    c.clip[0] = m_clipX0;
+    c.clip[1] = m_clipY0;
+    c.clip[2] = m_clipX1;
+    c.clip[3] = m_clipY1;
+    return c;
+}
+
+namespace {
+
+// Processor time of the calling thread: what a band costs, however busy the
+// machine is with other work.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Band boundaries (first rows, the height last) that share out the time of
+// the last flush evenly, taking each band's time as spread evenly over its
+// rows; the result is averaged with the old boundaries so that they settle.
+void Rebalance(std::vector<int>& rows, const std::vector<double>& seconds, int height)
+{
+    const size_t bands = seconds.size();
+    std::vector<double> density(bands);
+    double total = 0;
+    for (size_t i = 0; i < bands; ++i) {
+        const int count = rows[i + 1] - rows[i];
+        density[i] = count > 0 ? std::max(seconds[i], 1e-9) / count : 0.0;
+        total += std::max(seconds[i], 1e-9) * (count > 0);
+    }
+    std::vector<int> next(bands + 1);
+    next[0] = 0;
+    next[bands] = height;
+    size_t band = 0;
+    int row = 0;
+    double spent = 0;
+    for (size_t k = 1; k < bands; ++k) {
+        const double target = total * static_cast<double>(k) / static_cast<double>(bands);
+        while (band < bands) {
+            const int end = rows[band + 1];
+            const double rest = density[band] * (end - row);
+            if (spent + rest >= target && density[band] > 0) {
+                row += static_cast<int>((target - spent) / density[band]);
+                spent = target;
+                break;
+            }
+            spent += rest;
+            row = end;
+            ++band;
+        }
+        next[k] = row;
+    }
+    for (size_t k = 1; k < bands; ++k) {
+        const int settled = (rows[k] + next[k] + 1) / 2;
+        // At least one row each.
+        rows[k] = std::clamp(settled, rows[k - 1] + 1, height - static_cast<int>(bands - k));
+    }
+    rows[bands] = height;
+}
+
+} // namespace
+
+void Rasterizer::Flush()
+{
+    if (m_commands.empty()) {
+        m_recordedVertices.clear();
+        m_recordedIndices.clear();
+        return;
+    }
+    const int bands = std::min(m_threads, m_height);
+    if (static_cast<int>(m_bandRows.size()) != bands + 1 || m_bandRows.back() != m_height) {
+        m_bandRows.resize(static_cast<size_t>(bands) + 1);
+        for (int i = 0; i <= bands; ++i)
+            m_bandRows[i] = static_cast<int>(static_cast<long long>(m_height) * i / bands);
+    }
+    m_bandSeconds.assign(static_cast<size_t>(bands), 0.0);
+    {
+        std::lock_guard<std::mutex> lock(m_crew->mutex);
+        // Threads past the last band (a surface lower than the thread count)
+        // find an empty band.
+        m_crew->pending = m_threads - 1;
+        ++m_crew->round;
+    }
+    m_crew->wake.notify_all();
+    DrawBand(0);
+    {
+        std::unique_lock<std::mutex> lock(m_crew->mutex);
+        m_crew->done.wait(lock, [&] { return m_crew->pending == 0; });
+    }
+    for (int i = 0; i < bands; ++i)
+        m_pixelsDrawn += m_bands[i]->m_pixelsDrawn;
+    if (bands > 1)
+        Rebalance(m_bandRows, m_bandSeconds, m_height);
+    m_commands.clear();
+    m_recordedVertices.clear();
+    m_recordedIndices.clear();
+}
+
+void Rasterizer::DrawBand(int band)
+{
+    Rasterizer& target = *m_bands[band];
+    target.m_pixelsDrawn = 0;
+    if (band + 1 >= static_cast<int>(m_bandRows.size()))
+        return;
+    const double start = ThreadSeconds();
+    target.Replay(*this, m_bandRows[band], m_bandRows[band + 1]);
+    m_bandSeconds[band] = ThreadSeconds() - start;
+}
+
+void Rasterizer::Replay(const Rasterizer& owner, int y0, int y1)
+{
+    m_width = owner.m_width;
+    m_height = owner.m_height;
+    m_colorTarget = owner.m_colorTarget;
+    m_depthTarget = owner.m_depthTarget;
+    m_rowFirst = y0;
+    m_rowEnd = y1;
+    for (const Command& c : owner.m_commands) {
+        m_clipX0 = c.clip[0];
+        m_clipX1 = c.clip[2];
+        m_clipY0 = std::clamp(c.clip[1], y0, y1);
+        m_clipY1 = std::clamp(c.clip[3], m_clipY0, y1);
+        if (c.kind == CommandKind::Clear) {
+            ClearNow(c.clearColor, c.argb, c.clearDepth, c.z);
+            continue;
+        }
+        if (m_clipY0 >= m_clipY1)
+            continue;
+        const RasterVertex* v = owner.m_recordedVertices.data() + c.vertexFirst;
+        switch (c.kind) {
+        case CommandKind::Triangle:
+            DrawTriangleNow(v[0], v[1], v[2], c.state);
+            break;
+        case CommandKind::Triangles:
+            DrawTrianglesNow(v, c.vertexCount, owner.m_recordedIndices.data() + c.indexFirst, c.indexCount, c.state);
+            break;
+        case CommandKind::Rect:
+            FillRectNow(c.rect[0], c.rect[1], c.rect[2], c.rect[3], c.argb, c.blend, c.alphaReference);
+            break;
+        default:
+            DrawSpriteNow(c.sprite, c.state);
+            break;
+        }
+    }
+}
+
 bool Rasterizer::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return false;
+    m_commands.clear();
+    m_recordedVertices.clear();
+    m_recordedIndices.clear();
+    m_bandRows.clear();
     m_width = width;
     m_height = height;
     m_color.assign(static_cast<size_t>(width) * height, 0xFF000000u);
     m_depth.assign(static_cast<size_t>(width) * height, 1.0f);
+    m_colorTarget = m_color.data();
+    m_depthTarget = m_depth.data();
+    m_rowFirst = 0;
+    m_rowEnd = height;
     m_clipX0 = m_clipY0 = 0;
     m_clipX1 = width;
     m_clipY1 = height;
@@ -256,10 +499,25 @@ void FillDepth(float* out, size_t n, float value)
 
 void Rasterizer::Clear(bool color, uint32_t argb, bool depth, float z)
 {
-    if (color)
-        FillColour(m_color.data(), m_color.size(), argb | 0xFF000000u);
-    if (depth)
-        FillDepth(m_depth.data(), m_depth.size(), z);
+    if (Recording()) {
+        Command& c = Record(CommandKind::Clear);
+        c.clearColor = color;
+        c.argb = argb;
+        c.clearDepth = depth;
+        c.z = z;
+        return;
+    }
+    ClearNow(color, argb, depth, z);
+}
+
+void Rasterizer::ClearNow(bool color, uint32_t argb, bool depth, float z)
+{
+    const size_t first = static_cast<size_t>(m_rowFirst) * m_width;
+    const size_t count = static_cast<size_t>(m_rowEnd - m_rowFirst) * m_width;
+    if (color && m_colorTarget)
+        FillColour(m_colorTarget + first, count, argb | 0xFF000000u);
+    if (depth && m_depthTarget)
+        FillDepth(m_depthTarget + first, count, z);
 }
 
 void Rasterizer::Project(const RasterVertex& v, float textureWidth, float textureHeight, ScreenVertex* out) const
@@ -282,6 +540,20 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
 {
     if (m_width == 0)
         return;
+    if (Recording()) {
+        Command& command = Record(CommandKind::Triangle);
+        command.state = state;
+        command.vertexFirst = m_recordedVertices.size();
+        command.vertexCount = 3;
+        m_recordedVertices.insert(m_recordedVertices.end(), {a, b, c});
+        return;
+    }
+    DrawTriangleNow(a, b, c, state);
+}
+
+void Rasterizer::DrawTriangleNow(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                 const RasterState& state)
+{
     const bool textured = UsableTexture(state.texture);
     const float tw = textured ? static_cast<float>(state.texture->width) : 0.0f;
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
@@ -329,6 +601,23 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
 {
     if (m_width == 0 || !vertices || !indices)
         return;
+    if (Recording()) {
+        Command& command = Record(CommandKind::Triangles);
+        command.state = state;
+        command.vertexFirst = m_recordedVertices.size();
+        command.vertexCount = vertexCount;
+        command.indexFirst = m_recordedIndices.size();
+        command.indexCount = indexCount;
+        m_recordedVertices.insert(m_recordedVertices.end(), vertices, vertices + vertexCount);
+        m_recordedIndices.insert(m_recordedIndices.end(), indices, indices + indexCount);
+        return;
+    }
+    DrawTrianglesNow(vertices, vertexCount, indices, indexCount, state);
+}
+
+void Rasterizer::DrawTrianglesNow(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices,
+                                  size_t indexCount, const RasterState& state)
+{
     const bool textured = UsableTexture(state.texture);
     const float tw = textured ? static_cast<float>(state.texture->width) : 0.0f;
     const float th = textured ? static_cast<float>(state.texture->height) : 0.0f;
@@ -392,15 +681,15 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         list.clip[2] = m_clipX1;
         list.clip[3] = m_clipY1;
         SpanContext ctx;
-        ctx.color = m_color.data();
-        ctx.depth = m_depth.data();
+        ctx.color = m_colorTarget;
+        ctx.depth = m_depthTarget;
         ctx.pitch = m_width;
         ctx.alphaReference = state.alphaReference;
         const DepthMode depthMode = DepthModeOf(state);
         const ListFn draw = Kernels().list(state.blend, depthMode);
         for (size_t t = draw(ctx, list, 0, m_pixelsDrawn); t + 2 < indexCount;
              t = draw(ctx, list, t + 3, m_pixelsDrawn))
-            DrawTriangle(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
+            DrawTriangleNow(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]], state);
         return;
     }
     for (size_t t = 0; t + 2 < indexCount; t += 3) {
@@ -409,7 +698,7 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
             continue;
         const RasterVertex &a = vertices[i0], &b = vertices[i1], &c = vertices[i2];
         if (!m_unclipped[i0] || !m_unclipped[i1] || !m_unclipped[i2]) {
-            DrawTriangle(a, b, c, state);
+            DrawTriangleNow(a, b, c, state);
             continue;
         }
         bool perspective = textured && (a.w != b.w || a.w != c.w);
@@ -449,8 +738,8 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         ctx.sampler.y1 = tex->height - 1;
         Attach(*tex, ctx.sampler);
     }
-    ctx.color = m_color.data();
-    ctx.depth = m_depth.data();
+    ctx.color = m_colorTarget;
+    ctx.depth = m_depthTarget;
     ctx.pitch = m_width;
     ctx.alphaReference = state.alphaReference;
     const DepthMode depthMode = DepthModeOf(state);
@@ -462,6 +751,23 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
 
 void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend, uint8_t alphaReference)
 {
+    if (Recording()) {
+        Command& c = Record(CommandKind::Rect);
+        c.rect[0] = x;
+        c.rect[1] = y;
+        c.rect[2] = width;
+        c.rect[3] = height;
+        c.argb = argb;
+        c.blend = blend;
+        c.alphaReference = alphaReference;
+        return;
+    }
+    FillRectNow(x, y, width, height, argb, blend, alphaReference);
+}
+
+void Rasterizer::FillRectNow(int x, int y, int width, int height, uint32_t argb, RasterBlend blend,
+                             uint8_t alphaReference)
+{
     int x0 = std::max(x, m_clipX0), y0 = std::max(y, m_clipY0);
     long long xe = static_cast<long long>(x) + width, ye = static_cast<long long>(y) + height;
     int x1 = static_cast<int>(std::min<long long>(xe, m_clipX1));
@@ -469,7 +775,7 @@ void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, Ra
     if (x0 >= x1 || y0 >= y1)
         return;
     for (int row = y0; row < y1; ++row) {
-        uint32_t* dst = m_color.data() + static_cast<size_t>(row) * m_width;
+        uint32_t* dst = m_colorTarget + static_cast<size_t>(row) * m_width;
         for (int col = x0; col < x1; ++col) {
             bool drawn;
             switch (blend) {
@@ -493,6 +799,17 @@ void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, Ra
 
 void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state)
 {
+    if (Recording()) {
+        Command& c = Record(CommandKind::Sprite);
+        c.sprite = s;
+        c.state = state;
+        return;
+    }
+    DrawSpriteNow(s, state);
+}
+
+void Rasterizer::DrawSpriteNow(const RasterSprite& s, const RasterState& state)
+{
     const RasterTexture* tex = state.texture;
     if (!UsableTexture(tex))
         return;
@@ -511,7 +828,7 @@ void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state)
         return;
 
     SpanContext ctx;
-    ctx.color = m_color.data();
+    ctx.color = m_colorTarget;
     ctx.pitch = m_width;
     ctx.alphaReference = state.alphaReference;
     // Clamp sampling to the texel rectangle so neighbouring pictures of the

@@ -5,13 +5,15 @@
 // Conventions: pixel (x, y) covers [x, x+1) x [y, y+1) and is sampled at its
 // centre; clip space is x, y in [-w, w] (y up), z in [0, w]; depth passes when
 // it is less than or equal to the stored depth. Colours are 0xAARRGGBB.
-// Everything is single-threaded and deterministic: the same calls give the
-// same pixels, whether the one-pixel kernels or the eight- and sixteen-pixel
-// ones (on processors with AVX2 or AVX-512) draw them.
+// Everything is deterministic: the same calls give the same pixels, whether
+// the one-pixel kernels or the eight- and sixteen-pixel ones (on processors
+// with AVX2 or AVX-512) draw them, and whether one thread draws the frame or
+// several (each its own band of rows).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A texture as the rasteriser samples it: A8R8G8B8, rows top down, no padding.
@@ -68,16 +70,38 @@ struct RasterSprite {
 
 class Rasterizer {
 public:
-    Rasterizer() = default;
-    Rasterizer(int width, int height) { Resize(width, height); }
+    Rasterizer();
+    Rasterizer(int width, int height);
+    ~Rasterizer();
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
 
-    // Reallocates both buffers (black, depth 1) and resets the clip rectangle.
+    // Reallocates both buffers (black, depth 1) and resets the clip rectangle;
+    // calls not yet flushed are dropped.
     bool Resize(int width, int height);
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    // The buffers hold what was drawn up to the last Flush (with one thread,
+    // every call).
     uint32_t* Pixels() { return m_color.data(); }
     const uint32_t* Pixels() const { return m_color.data(); }
     const float* Depth() const { return m_depth.data(); }
+
+    // How many threads draw: with one (the default) every call draws at
+    // once; with more the drawing calls are recorded and Flush draws them,
+    // each thread a band of rows that it alone writes, so the pixels are
+    // those one thread gives. The bands follow where the last flush spent
+    // its processor time. Clamped to 1..kMaxThreads; pending calls are flushed first.
+    // Returns the previous count.
+    static constexpr int kMaxThreads = 8;
+    int SetThreads(int count);
+    int Threads() const { return m_threads; }
+    // Draws the recorded calls (nothing with one thread).
+    void Flush();
+    // The first row of each band of the next flush, and the height; the
+    // processor time each band took in the last flush.
+    const std::vector<int>& BandRows() const { return m_bandRows; }
+    const std::vector<double>& BandSeconds() const { return m_bandSeconds; }
 
     // The clip rectangle limits every drawing call but Clear; it is clamped to
     // the surface.
@@ -118,6 +142,42 @@ public:
     };
 
 private:
+    // A drawing call recorded for Flush, with the clip rectangle it had.
+    enum class CommandKind : uint8_t {
+        Clear,
+        Triangle,
+        Triangles,
+        Rect,
+        Sprite
+    };
+    struct Command {
+        CommandKind kind = CommandKind::Clear;
+        int clip[4] = {};
+        RasterState state;
+        size_t vertexFirst = 0, vertexCount = 0, indexFirst = 0, indexCount = 0;
+        RasterSprite sprite;
+        int rect[4] = {};
+        uint32_t argb = 0;
+        RasterBlend blend = RasterBlend::Opaque;
+        uint8_t alphaReference = 0;
+        bool clearColor = false, clearDepth = false;
+        float z = 1.0f;
+    };
+    struct Crew;
+
+    bool Recording() const { return m_threads > 1; }
+    Command& Record(CommandKind kind);
+    // Draws the calls on the band rasteriser of rows [y0, y1) sharing this
+    // one's buffers.
+    void Replay(const Rasterizer& owner, int y0, int y1);
+    // Draws band `band` of a flush on its band rasteriser and times it.
+    void DrawBand(int band);
+    void ClearNow(bool color, uint32_t argb, bool depth, float z);
+    void DrawTriangleNow(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterState& state);
+    void DrawTrianglesNow(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
+                          const RasterState& state);
+    void FillRectNow(int x, int y, int width, int height, uint32_t argb, RasterBlend blend, uint8_t alphaReference);
+    void DrawSpriteNow(const RasterSprite& sprite, const RasterState& state);
     void Project(const RasterVertex& v, float textureWidth, float textureHeight, ScreenVertex* out) const;
     void RasterizeTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                            const RasterState& state, bool perspective, const RasterVertex* flatColor);
@@ -127,6 +187,22 @@ private:
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0; // half-open
     std::vector<uint32_t> m_color;
     std::vector<float> m_depth;
+    // Where the drawing goes: this rasteriser's buffers, or its owner's for
+    // a band rasteriser, which clears rows [m_rowFirst, m_rowEnd) only.
+    uint32_t* m_colorTarget = nullptr;
+    float* m_depthTarget = nullptr;
+    int m_rowFirst = 0, m_rowEnd = 0;
+    // Several threads: the recorded calls, their corners and indices, the
+    // band rasterisers, the threads, and each band's first row (with the
+    // height last) and time in the last flush.
+    int m_threads = 1;
+    std::vector<Command> m_commands;
+    std::vector<RasterVertex> m_recordedVertices;
+    std::vector<uint32_t> m_recordedIndices;
+    std::vector<std::unique_ptr<Rasterizer>> m_bands;
+    std::unique_ptr<Crew> m_crew;
+    std::vector<int> m_bandRows;
+    std::vector<double> m_bandSeconds;
     std::vector<ScreenVertex> m_projected; // DrawTriangles' scratch
     std::vector<uint32_t> m_unclipped;     // 1 where a corner needs no clipping
     uint64_t m_pixelsDrawn = 0;

@@ -3,6 +3,7 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
+#include "framework/VariableRegistry.h"
 #include "framework/plugins/Light.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
@@ -120,9 +121,11 @@ TEST_F(GfxDriverTest, QuadsInEachBlendMode)
     EXPECT_TRUE(Matches("quads_blending"));
 }
 
-TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
+// A checkered floor in perspective and a red wall half sunk into it.
+void DrawFloor(GfxDriver& driver)
 {
-    Background(0xFF000000);
+    driver.SetRenderState(kRenderStateBackground, 0xFF000000, 0);
+    driver.Clear(1, 1);
     float proj[16], view[16], id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Perspective(proj, 0.785398f, static_cast<float>(kW) / kH, 1.0f, 100.0f);
     // The game's world: z up, the camera behind and above looking along -y.
@@ -146,7 +149,38 @@ TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
     driver.SetTexture(nullptr, 0);
     float w0[3] = {-1.5f, -2, 1}, w1[3] = {1.5f, -2, 1}, w2[3] = {-1.5f, -2, -1}, w3[3] = {1.5f, -2, -1};
     driver.DrawColorQuad(w0, w1, w2, w3, 0xFFC03030, 0, 0, 0);
+}
+
+TEST_F(GfxDriverTest, PerspectiveFloorWithDepth)
+{
+    DrawFloor(driver);
     EXPECT_TRUE(Matches("perspective_floor"));
+}
+
+// The console variable sets the drawing threads at the start of a frame;
+// the frame they draw is the one one thread draws.
+TEST_F(GfxDriverTest, ThreadsFollowTheConsoleVariable)
+{
+    VariableRegistry variables;
+    ASSERT_EQ(GetEnvironment()->GetService("GlobalRegistry"), nullptr);
+    GetEnvironment()->SetService("GlobalRegistry", &variables);
+    EXPECT_EQ(driver.Threads(), 1);
+    variables.Set(GfxDriver::kThreadsVariable, "2");
+    ASSERT_TRUE(driver.BeginFrame());
+    EXPECT_EQ(driver.Threads(), 2);
+    DrawFloor(driver);
+    driver.EndFrame();
+    EXPECT_TRUE(Matches("perspective_floor"));
+    variables.Set(GfxDriver::kThreadsVariable, "two");
+    driver.BeginFrame();
+    EXPECT_EQ(driver.Threads(), 2) << "a value that is no number changes nothing";
+    variables.Set(GfxDriver::kThreadsVariable, "99");
+    driver.BeginFrame();
+    EXPECT_EQ(driver.Threads(), Rasterizer::kMaxThreads);
+    variables.Set(GfxDriver::kThreadsVariable, "1");
+    driver.BeginFrame();
+    EXPECT_EQ(driver.Threads(), 1);
+    GetEnvironment()->RemoveService("GlobalRegistry");
 }
 
 // A UV sphere of radius r with smooth corner normals, coloured by latitude.
@@ -503,6 +537,112 @@ TEST_F(GfxDriverTest, TransformsAreCopiedBack)
     driver.SetRenderState(kRenderStateVerticalSync, 1, 0);
     EXPECT_TRUE(IsVsyncEnabled());
     SetVsync(vsync);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures drawn texel for pixel, rectangles and one-colour text: at any
+// render scale each surface pixel is drawn as a square of equal pixels.
+void DrawFlatScene(GfxDriver& driver, Texture* checker, IFont* font)
+{
+    driver.SetRenderState(kRenderStateBackground, 0xFF203040, 0);
+    driver.Clear(1, 1);
+    driver.SetBlendMode(kBlendAlphaSprite);
+    TextureRegion all = Region(checker, 0, 0, 16, 16);
+    driver.DrawSprite(7, 9, &all, 0xFFFFFFFF, -1, -1, -1, 0);
+    TextureRegion mirrored = Region(checker, 4, 2, 10, 12, kRegionMirrorX);
+    driver.DrawSprite(30, 5, &mirrored, 0xC0FF8080, -1, -1, -1, 0);
+    const int clip[4] = {50, 20, 60, 50};
+    driver.SetClipRect(clip);
+    driver.FillRect(40, 30, 40, 70, 0x8040FF40, 0, 0, 0, 0);
+    const std::string text = "Scale 2";
+    driver.SetBlendMode(kBlendAlpha);
+    driver.DrawText(font, 45, 40, &text, 0xFFFFE000, 0);
+    driver.SetClipRect(nullptr);
+}
+
+// The render scale: the console variable draws the frame at twice the
+// surface's size, the geometry at the full resolution; positions, the clip
+// rectangle and the surface size stay the surface's; a screenshot is the
+// surface's size.
+TEST_F(GfxDriverTest, RenderScaleDrawsAtTwiceTheSize)
+{
+    VariableRegistry variables;
+    ASSERT_EQ(GetEnvironment()->GetService("GlobalRegistry"), nullptr);
+    GetEnvironment()->SetService("GlobalRegistry", &variables);
+    Texture* checker = driver.CreateTextureFromImage(
+        MakeImage(16, 16, [](int x, int y) { return Checker(x, y, 3, 0xFFFFFFFF, 0x80FF2020); }).get(), nullptr, 0);
+    ASSERT_NE(checker, nullptr);
+    IFont* font = driver.CreateDefaultFont();
+
+    // The same flat scene at scale 1, then at scale 2 on two threads.
+    ASSERT_TRUE(driver.BeginFrame());
+    DrawFlatScene(driver, checker, font);
+    driver.EndFrame();
+    const std::vector<uint32_t> single(driver.BackBuffer().Pixels(), driver.BackBuffer().Pixels() + kW * kH);
+    variables.Set(GfxDriver::kScaleVariable, "2");
+    variables.Set(GfxDriver::kThreadsVariable, "2");
+    ASSERT_TRUE(driver.BeginFrame());
+    EXPECT_EQ(driver.Scale(), 2);
+    EXPECT_EQ(driver.GetWidth(), kW);
+    EXPECT_EQ(driver.GetHeight(), kH);
+    ASSERT_EQ(driver.BackBuffer().Width(), 2 * kW);
+    ASSERT_EQ(driver.BackBuffer().Height(), 2 * kH);
+    const int clip[4] = {5, 7, 30, 1000};
+    driver.SetClipRect(clip);
+    int out[4] = {};
+    driver.GetClipRect(out);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(out[1], 7);
+    EXPECT_EQ(out[2], 30);
+    EXPECT_EQ(out[3], kH - 7);
+    driver.SetClipRect(nullptr);
+    DrawFlatScene(driver, checker, font);
+    driver.EndFrame();
+    const uint32_t* doubled = driver.BackBuffer().Pixels();
+    int differing = 0;
+    for (int y = 0; y < 2 * kH; ++y)
+        for (int x = 0; x < 2 * kW; ++x)
+            differing += doubled[y * 2 * kW + x] != single[(y / 2) * kW + x / 2];
+    EXPECT_EQ(differing, 0) << "each pixel of the flat scene is a square of two by two";
+    driver.Present(0, 0);
+    ScratchDir dir;
+    const std::string path = dir.File("scaled.tga");
+    driver.SaveScreenshot(path.c_str());
+    std::unique_ptr<CImageData> shot(GetImageLoader()->GetFormat("TGA Image")->Load(path.c_str()));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(shot->ConvertSelfTo(A8R8G8B8));
+    ASSERT_EQ(shot->GetWidth(), kW);
+    ASSERT_EQ(shot->GetHeight(), kH);
+    differing = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differing += ((reinterpret_cast<uint32_t*>(shot->GetRow(y))[x] ^ single[y * kW + x]) & 0xFFFFFFu) != 0;
+    EXPECT_EQ(differing, 0) << "the screenshot is the surface's size";
+
+    // Geometry at the full resolution, with stretched and filtered sprites
+    // and text on top: the reference picture.
+    ASSERT_TRUE(driver.BeginFrame());
+    DrawFloor(driver);
+    UseOrtho();
+    driver.SetRenderState(kRenderStateDepthOff, 1, 0);
+    driver.SetRenderState(kRenderStateMagnifyFilter, kFilterBilinear, 0);
+    driver.SetBlendMode(kBlendAlpha);
+    RotatedQuad(120, 90, 18, 20, nullptr, 0x80FFFFFF);
+    TextureRegion smooth = Region(checker, 0, 0, 16, 16, kRegionSmooth);
+    driver.SetBlendMode(kBlendAlphaSprite);
+    driver.DrawSprite(10, 60, &smooth, 0xFFFFFFFF, 40, 30, -1, 0);
+    const std::string text = "Quite crisp";
+    driver.DrawTextEx(font, 8, 100, &text, 0xFFFFFFFF, 0xFF4080FF, 0xFF000000, 0, 0, 0, 0);
+    driver.EndFrame();
+    EXPECT_TRUE(MatchesReference(driver.BackBuffer().Pixels(), 2 * kW, 2 * kH, "drivers/render_scale_2x"));
+
+    variables.Set(GfxDriver::kScaleVariable, "1");
+    ASSERT_TRUE(driver.BeginFrame());
+    EXPECT_EQ(driver.BackBuffer().Width(), kW);
+    GetEnvironment()->RemoveService("GlobalRegistry");
 }
 
 } // namespace

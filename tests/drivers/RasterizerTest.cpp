@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -352,107 +354,162 @@ struct SceneResult {
 };
 
 // With `border`, the texture carries its repeated edge (RasterTexture::
-// Prepare), which changes how it is read but not what is drawn.
-SceneResult DrawBusyScene(bool border)
+// Prepare), which changes how it is read but not what is drawn. `threads`
+// draw it, `frames` times over (each frame blended over the last, the bands
+// of several threads moving between frames).
+SceneResult DrawBusyScene(bool border, int threads = 1, int frames = 1)
 {
     Rasterizer r(97, 83);
-    r.Clear(true, 0xFF336699, true);
-    r.SetClipRect(3, 2, 90, 78);
-    RasterTexture tex;
-    tex.width = 13;
-    tex.height = 9;
-    for (int y = 0; y < tex.height; ++y)
-        for (int x = 0; x < tex.width; ++x) {
-            uint32_t alpha = (x + y) % 4 == 0 ? 0u : ((x * 37 + y * 11) % 3 == 0 ? 0x80u : 0xFFu);
-            tex.pixels.push_back((alpha << 24) | static_cast<uint32_t>(x * 19 % 256) << 16 |
-                                 static_cast<uint32_t>(y * 29 % 256) << 8 | static_cast<uint32_t>((x * y * 7) % 256));
-        }
-    if (border)
-        tex.Prepare();
-    srand(11);
-    auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
-    const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
-                                  RasterBlend::Additive};
-    for (int i = 0; i < 160; ++i) {
-        RasterState s;
-        s.blend = blends[i % 4];
-        s.depthTest = (i / 4) % 2 == 0;
-        s.depthWrite = (i / 8) % 3 != 0;
-        s.texture = (i / 24) % 3 == 0 ? nullptr : &tex;
-        s.bilinearMagnify = s.bilinearMinify = (i / 72) % 2 == 0;
-        s.alphaReference = static_cast<uint8_t>(i % 3 == 0 ? 0x80 : 0);
-        bool gouraud = i % 5 < 2;
-        RasterVertex v[3];
-        for (RasterVertex& c : v) {
-            float w = i % 2 ? random(0.5f, 4.0f) : 1.0f; // perspective on every other one
-            c.x = random(-1.3f, 1.3f) * w;
-            c.y = random(-1.3f, 1.3f) * w;
-            c.z = random(0.05f, 0.95f) * w;
-            c.w = w;
-            c.u = random(-0.4f, 1.4f);
-            c.v = random(-0.4f, 1.4f);
-            c.r = gouraud ? random(0, 255) : 200;
-            c.g = gouraud ? random(0, 255) : 120;
-            c.b = gouraud ? random(0, 255) : 255;
-            c.a = gouraud ? random(0, 255) : (i % 3 ? 255.0f : 150.0f);
-        }
-        r.DrawTriangle(v[0], v[1], v[2], s);
-    }
-    for (int i = 0; i < 24; ++i) {
-        RasterState s;
-        s.texture = &tex;
-        s.blend = blends[i % 4];
-        s.bilinearMagnify = s.bilinearMinify = i % 2 == 0;
-        RasterSprite sp;
-        sp.x = static_cast<int>(random(-10, 80));
-        sp.y = static_cast<int>(random(-10, 70));
-        sp.width = static_cast<int>(random(1, 40));
-        sp.height = static_cast<int>(random(1, 30));
-        float u0 = random(0, 6), u1 = random(7, 13), v0 = random(0, 4), v1 = random(5, 9);
-        sp.u0 = i % 3 == 1 ? u1 : u0;
-        sp.u1 = i % 3 == 1 ? u0 : u1;
-        sp.v0 = i % 4 == 2 ? v1 : v0;
-        sp.v1 = i % 4 == 2 ? v0 : v1;
-        sp.tint = i % 2 ? 0xFFFFFFFFu : 0xC080FF40u;
-        r.DrawSprite(sp, s);
-    }
-    // Small triangles sharing corners, as meshes are drawn: a jittered grid
-    // of cells a few pixels wide, flat where three corners share a colour,
-    // one corner behind the eye; every blend, depth mode and culling.
-    constexpr int kGrid = 22;
-    std::vector<RasterVertex> grid;
-    for (int y = 0; y <= kGrid; ++y)
-        for (int x = 0; x <= kGrid; ++x) {
-            RasterVertex c;
-            c.x = -1.05f + 2.1f * static_cast<float>(x) / kGrid + random(-0.03f, 0.03f);
-            c.y = -1.05f + 2.1f * static_cast<float>(y) / kGrid + random(-0.03f, 0.03f);
-            c.z = random(0.02f, 0.9f);
-            const bool shared = (x / 4 + y / 3) % 2 == 0;
-            c.r = shared ? 90.0f : random(0, 255);
-            c.g = shared ? 250.0f : random(0, 255);
-            c.b = shared ? 30.0f : random(0, 255);
-            c.a = shared ? (x / 7 % 2 ? 200.0f : 120.0f) : random(0, 255);
-            grid.push_back(c);
-        }
-    grid[7 * (kGrid + 1) + 9].w = -0.3f;
-    std::vector<uint32_t> cells;
-    for (uint32_t y = 0; y < kGrid; ++y)
-        for (uint32_t x = 0; x < kGrid; ++x) {
-            const uint32_t a = y * (kGrid + 1) + x, b = a + 1, c = a + kGrid + 1, d = c + 1;
-            cells.insert(cells.end(), {a, c, b, b, c, d});
-        }
-    for (int i = 0; i < 8; ++i) {
-        RasterState s;
-        s.blend = blends[i % 4];
-        s.depthTest = i % 3 != 2;
-        s.depthWrite = i % 5 != 1;
-        s.cull = i / 3 % 3;
-        s.alphaReference = static_cast<uint8_t>(i == 4 ? 0x80 : 0);
-        r.DrawTriangles(grid.data(), grid.size(), cells.data(), cells.size(), s);
-        for (RasterVertex& c : grid)
-            c.z *= 0.9f;
-    }
+    r.SetThreads(threads);
     SceneResult out;
+    for (int frame = 0; frame < frames; ++frame) {
+        r.Clear(frame == 0, 0xFF336699, true);
+        r.SetClipRect(3, 2, 90, 78);
+        RasterTexture tex;
+        tex.width = 13;
+        tex.height = 9;
+        for (int y = 0; y < tex.height; ++y)
+            for (int x = 0; x < tex.width; ++x) {
+                uint32_t alpha = (x + y) % 4 == 0 ? 0u : ((x * 37 + y * 11) % 3 == 0 ? 0x80u : 0xFFu);
+                tex.pixels.push_back((alpha << 24) | static_cast<uint32_t>(x * 19 % 256) << 16 |
+                                     static_cast<uint32_t>(y * 29 % 256) << 8 |
+                                     static_cast<uint32_t>((x * y * 7) % 256));
+            }
+        if (border)
+            tex.Prepare();
+        srand(11);
+        auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
+        const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
+                                      RasterBlend::Additive};
+        for (int i = 0; i < 160; ++i) {
+            RasterState s;
+            s.blend = blends[i % 4];
+            s.depthTest = (i / 4) % 2 == 0;
+            s.depthWrite = (i / 8) % 3 != 0;
+            s.texture = (i / 24) % 3 == 0 ? nullptr : &tex;
+            s.bilinearMagnify = s.bilinearMinify = (i / 72) % 2 == 0;
+            s.alphaReference = static_cast<uint8_t>(i % 3 == 0 ? 0x80 : 0);
+            bool gouraud = i % 5 < 2;
+            RasterVertex v[3];
+            for (RasterVertex& c : v) {
+                float w = i % 2 ? random(0.5f, 4.0f) : 1.0f; // perspective on every other one
+                c.x = random(-1.3f, 1.3f) * w;
+                c.y = random(-1.3f, 1.3f) * w;
+                c.z = random(0.05f, 0.95f) * w;
+                c.w = w;
+                c.u = random(-0.4f, 1.4f);
+                c.v = random(-0.4f, 1.4f);
+                c.r = gouraud ? random(0, 255) : 200;
+                c.g = gouraud ? random(0, 255) : 120;
+                c.b = gouraud ? random(0, 255) : 255;
+                c.a = gouraud ? random(0, 255) : (i % 3 ? 255.0f : 150.0f);
+            }
+            r.DrawTriangle(v[0], v[1], v[2], s);
+        }
+        for (int i = 0; i < 24; ++i) {
+            RasterState s;
+            s.texture = &tex;
+            s.blend = blends[i % 4];
+            s.bilinearMagnify = s.bilinearMinify = i % 2 == 0;
+            RasterSprite sp;
+            sp.x = static_cast<int>(random(-10, 80));
+            sp.y = static_cast<int>(random(-10, 70));
+            sp.width = static_cast<int>(random(1, 40));
+            sp.height = static_cast<int>(random(1, 30));
+            float u0 = random(0, 6), u1 = random(7, 13), v0 = random(0, 4), v1 = random(5, 9);
+            sp.u0 = i % 3 == 1 ? u1 : u0;
+            sp.u1 = i % 3 == 1 ? u0 : u1;
+            sp.v0 = i % 4 == 2 ? v1 : v0;
+            sp.v1 = i % 4 == 2 ? v0 : v1;
+            sp.tint = i % 2 ? 0xFFFFFFFFu : 0xC080FF40u;
+            r.DrawSprite(sp, s);
+        }
+        // A picture mostly transparent, a ring of visible texels in it: whole
+        // groups of pixels read transparent texels alone, some of them one
+        // texel from visible ones.
+        RasterTexture ring;
+        ring.width = 24;
+        ring.height = 20;
+        for (int y = 0; y < ring.height; ++y)
+            for (int x = 0; x < ring.width; ++x) {
+                const float d = std::hypot(static_cast<float>(x) - 11.5f, static_cast<float>(y) - 9.5f);
+                const bool visible = (d > 5.0f && d < 7.0f) || (x == 23 && y == 0);
+                ring.pixels.push_back(visible ? 0xFF000000u | static_cast<uint32_t>(x * 10) << 16 | (y * 12)
+                                              : 0x00FFFFFFu);
+            }
+        if (border)
+            ring.Prepare();
+        for (int i = 0; i < 24; ++i) {
+            RasterState s;
+            s.texture = &ring;
+            s.blend = blends[i % 4];
+            s.depthTest = i % 3 == 0;
+            s.bilinearMagnify = s.bilinearMinify = true;
+            RasterVertex v[3];
+            for (RasterVertex& c : v) {
+                float w = i % 2 ? random(0.5f, 3.0f) : 1.0f;
+                c.x = random(-1.2f, 1.2f) * w;
+                c.y = random(-1.2f, 1.2f) * w;
+                c.z = random(0.05f, 0.95f) * w;
+                c.w = w;
+                c.u = random(-0.2f, 1.2f);
+                c.v = random(-0.2f, 1.2f);
+            }
+            r.DrawTriangle(v[0], v[1], v[2], s);
+            RasterSprite sp;
+            sp.x = static_cast<int>(random(-10, 80));
+            sp.y = static_cast<int>(random(-10, 70));
+            sp.width = static_cast<int>(random(8, 60));
+            sp.height = static_cast<int>(random(8, 50));
+            sp.u0 = random(0, 10);
+            sp.u1 = random(12, 24);
+            sp.v0 = random(0, 8);
+            sp.v1 = random(10, 20);
+            r.DrawSprite(sp, s);
+        }
+        // Small triangles sharing corners, as meshes are drawn: a jittered grid
+        // of cells a few pixels wide, flat where three corners share a colour,
+        // one corner behind the eye; every blend, depth mode and culling.
+        constexpr int kGrid = 22;
+        std::vector<RasterVertex> grid;
+        for (int y = 0; y <= kGrid; ++y)
+            for (int x = 0; x <= kGrid; ++x) {
+                RasterVertex c;
+                c.x = -1.05f + 2.1f * static_cast<float>(x) / kGrid + random(-0.03f, 0.03f);
+                c.y = -1.05f + 2.1f * static_cast<float>(y) / kGrid + random(-0.03f, 0.03f);
+                c.z = random(0.02f, 0.9f);
+                const bool shared = (x / 4 + y / 3) % 2 == 0;
+                c.r = shared ? 90.0f : random(0, 255);
+                c.g = shared ? 250.0f : random(0, 255);
+                c.b = shared ? 30.0f : random(0, 255);
+                c.a = shared ? (x / 7 % 2 ? 200.0f : 120.0f) : random(0, 255);
+                grid.push_back(c);
+            }
+        grid[7 * (kGrid + 1) + 9].w = -0.3f;
+        std::vector<uint32_t> cells;
+        for (uint32_t y = 0; y < kGrid; ++y)
+            for (uint32_t x = 0; x < kGrid; ++x) {
+                const uint32_t a = y * (kGrid + 1) + x, b = a + 1, c = a + kGrid + 1, d = c + 1;
+                cells.insert(cells.end(), {a, c, b, b, c, d});
+            }
+        for (int i = 0; i < 8; ++i) {
+            RasterState s;
+            s.blend = blends[i % 4];
+            s.depthTest = i % 3 != 2;
+            s.depthWrite = i % 5 != 1;
+            s.cull = i / 3 % 3;
+            s.alphaReference = static_cast<uint8_t>(i == 4 ? 0x80 : 0);
+            r.DrawTriangles(grid.data(), grid.size(), cells.data(), cells.size(), s);
+            for (RasterVertex& c : grid)
+                c.z *= 0.9f;
+        }
+        r.Flush();
+        const std::vector<int>& bands = r.BandRows();
+        if (threads > 1) {
+            EXPECT_EQ(bands.size(), static_cast<size_t>(threads) + 1);
+            EXPECT_TRUE(std::is_sorted(bands.begin(), bands.end()) && bands.front() == 0 && bands.back() == 83);
+        }
+    }
     out.colour.assign(r.Pixels(), r.Pixels() + r.Width() * r.Height());
     out.depth.assign(r.Depth(), r.Depth() + r.Width() * r.Height());
     out.drawn = r.PixelsDrawn();
@@ -497,6 +554,61 @@ INSTANTIATE_TEST_SUITE_P(Rasterizer, KernelWidth, ::testing::Values(1, 8, 16),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Pixels";
                          });
+
+// Several threads, each drawing its band of rows, draw what one draws, at
+// every kernel width; over several frames, whose bands differ as they follow
+// the time spent.
+class Threads : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(Threads, DrawWhatOneThreadDraws)
+{
+    const auto [width, threads] = GetParam();
+    if (width > Rasterizer::WidestKernel())
+        GTEST_SKIP() << "this processor has no " << width << "-pixel kernels";
+    const int previous = Rasterizer::SetKernelWidth(width);
+    const SceneResult reference = DrawBusyScene(true, 1, 3);
+    EXPECT_GT(reference.drawn, 15000u);
+    const SceneResult other = DrawBusyScene(true, threads, 3);
+    EXPECT_EQ(reference.drawn, other.drawn);
+    int colourDiffers = 0, depthDiffers = 0, first = -1;
+    for (size_t i = 0; i < reference.colour.size(); ++i) {
+        const bool differs = reference.colour[i] != other.colour[i];
+        colourDiffers += differs;
+        depthDiffers += reference.depth[i] != other.depth[i];
+        if (differs && first < 0)
+            first = static_cast<int>(i);
+    }
+    EXPECT_EQ(colourDiffers, 0) << threads << " threads, first at " << first % 97 << ", " << first / 97;
+    EXPECT_EQ(depthDiffers, 0) << threads << " threads";
+    Rasterizer::SetKernelWidth(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rasterizer, Threads, ::testing::Combine(::testing::Values(1, 8, 16), ::testing::Values(2, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Pixels" +
+                                    std::to_string(std::get<1>(info.param)) + "Threads";
+                         });
+
+TEST(Rasterizer, ThreadsFlushBeforeTheyChangeAndDrawNothingUntilFlushed)
+{
+    Rasterizer r(40, 30);
+    EXPECT_EQ(r.SetThreads(2), 1);
+    r.Clear(true, 0xFF102030, false);
+    r.FillRect(5, 5, 10, 10, 0xFFFFFFFF, RasterBlend::Opaque);
+    EXPECT_EQ(r.Pixels()[0], 0xFF000000u) << "recorded calls wait for Flush";
+    EXPECT_EQ(r.SetThreads(Rasterizer::kMaxThreads + 5), 2);
+    EXPECT_EQ(r.Threads(), Rasterizer::kMaxThreads);
+    EXPECT_EQ(r.Pixels()[0], 0xFF102030u) << "changing the thread count draws what was recorded";
+    EXPECT_EQ(r.Pixels()[6 * 40 + 6], 0xFFFFFFFFu);
+    EXPECT_EQ(r.PixelsDrawn(), 100u);
+    // More threads than rows: the extra ones have no band.
+    ASSERT_TRUE(r.Resize(40, 3));
+    r.FillRect(0, 0, 40, 3, 0xFF00FF00, RasterBlend::Opaque);
+    r.Flush();
+    EXPECT_EQ(r.Pixels()[2 * 40 + 39], 0xFF00FF00u);
+    EXPECT_EQ(r.SetThreads(0), Rasterizer::kMaxThreads);
+    EXPECT_EQ(r.Threads(), 1);
+}
 
 } // namespace
 
