@@ -140,6 +140,10 @@ protected:
     void PaintConsoleWithGdi();
     // F3: a numbered screenshot through the renderer.
     void TakeScreenshotIfRequested();
+    // The file of screenshot number (1, 2, ...): shotN.tga in the program's
+    // folder; empty when there is none. A program that may not write there
+    // chooses another folder.
+    virtual std::string ScreenshotPath(int32_t number);
     // Shuts the renderer, sound and input down in that order, removes their
     // services and frees their libraries; releases the asset loader.
     void ShutDownPlugins();

@@ -35,6 +35,9 @@ private:
         GameApp& m_app;
     };
 
+    // Beside the program, or in the user's pictures folder when the
+    // program's folder is read-only (an installed game).
+    std::string ScreenshotPath(int32_t number) override;
     void RefreshServices();
     // The render states and ambient light every frame of the game relies on.
     void SetUpRenderer(IRenderer* renderer);
