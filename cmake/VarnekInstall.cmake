@@ -42,18 +42,39 @@ function(varnek_install_framework)
     LIBRARY DESTINATION ${VARNEK_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${VARNEK_INSTALL_INCLUDEDIR})
 
-  # The public faces of the layers in the library; the platform's internal
-  # headers (layers.txt names them) stay behind.
+  # The public faces of the layers in the library. The platform's internal
+  # headers (layers.txt names them) stay behind, and so does every header
+  # that includes one, directly or through another header left behind: it
+  # could not be compiled from the installed headers.
   set(root ${CMAKE_SOURCE_DIR})
   file(GLOB_RECURSE headers RELATIVE ${root} CONFIGURE_DEPENDS
        ${root}/platform/*.h ${root}/framework/*.h ${root}/imaging/*.h ${root}/gui/*.h)
   set(public "")
+  set(private "")
   foreach(header IN LISTS headers)
     varnek_matches_any("${header}" VARNEK_INTERNAL internal)
-    if(NOT internal AND NOT header MATCHES "/fontgen/")
+    if(internal OR header MATCHES "/fontgen/")
+      list(APPEND private ${header})
+    else()
       list(APPEND public ${header})
     endif()
   endforeach()
+  set(changed TRUE)
+  while(changed)
+    set(changed FALSE)
+    foreach(header IN LISTS public)
+      file(STRINGS ${root}/${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+        if(included IN_LIST private)
+          list(REMOVE_ITEM public ${header})
+          list(APPEND private ${header})
+          set(changed TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
   list(SORT public)
   set_property(GLOBAL PROPERTY VARNEK_PUBLIC_HEADERS ${public})
   foreach(header IN LISTS public)
