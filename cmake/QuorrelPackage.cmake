@@ -15,6 +15,8 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libpng brings zlib in; the build links it too, so it is named as well.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS zlib1g)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 # Tests and benchmarks are not installed; only the rules above are packaged.
 set(CPACK_STRIP_FILES ON)
