@@ -36,10 +36,12 @@ fuzz:
 
 # The Debian package of the game and the framework, into build/package/.
 package: build
+	@bash scripts/setup --package
 	@cd build && cpack -G DEB
 
 # The framework's reference from its public headers, into build/docs/html/.
-docs: setup
+docs:
+	@bash scripts/setup --docs
 	@mkdir -p build/docs
 	@doxygen Doxyfile
 
