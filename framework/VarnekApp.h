@@ -23,6 +23,9 @@ class IInput;
 class IRenderer;
 class ISound;
 
+/// The framework's application object: main window, main loop with its fixed-step clock, the state stack, the plug-in
+/// slots for renderer, sound and input, the console and the orderly shutdown. A program derives one application and
+/// creates one instance; it owns the states, the console and the loaded plug-in libraries.
 class VarnekApp : public StateMachine, public IListener<GuiNotification> {
 public:
     VarnekApp();

@@ -71,11 +71,16 @@ private:
     static uint32_t Colour(char c)
     {
         switch (c) {
-        case '#': return 0xFF503018;
-        case 'o': return 0xFFFFE080;
-        case 'O': return 0xFFFFFFFF;
-        case 'R': return 0xFFE03050;
-        default: return 0xFFFF00FF; // the colour key: transparent
+        case '#':
+            return 0xFF503018;
+        case 'o':
+            return 0xFFFFE080;
+        case 'O':
+            return 0xFFFFFFFF;
+        case 'R':
+            return 0xFFE03050;
+        default:
+            return 0xFFFF00FF; // the colour key: transparent
         }
     }
 };

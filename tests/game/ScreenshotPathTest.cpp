@@ -54,8 +54,8 @@ TEST(ScreenshotPath, PicturesFolderFromTheEnvironment)
     for (const Case& c : cases) {
         EnvOverride pictures("XDG_PICTURES_DIR", c.pictures);
         EnvOverride home("HOME", c.home);
-        EXPECT_EQ(PicturesFolder(), c.expected)
-            << "XDG_PICTURES_DIR=" << (c.pictures ? c.pictures : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(PicturesFolder(), c.expected) << "XDG_PICTURES_DIR=" << (c.pictures ? c.pictures : "(unset)")
+                                                << " HOME=" << (c.home ? c.home : "(unset)");
     }
 }
 
