@@ -35,6 +35,27 @@ function(varnek_install_plugin target)
   set_property(GLOBAL APPEND PROPERTY VARNEK_INSTALLED_PLUGINS ${target})
 endfunction()
 
+# Each public header compiled alone in a translation unit of its own, with
+# the public headers as the only include folder: a copy of them laid out as
+# they are installed. A part of the build, so that only a changed header is
+# compiled again; tests/install checks that the copy is what gets installed
+# (its list of headers is public-headers/headers.txt).
+function(varnek_check_public_headers headers)
+  set(stage ${CMAKE_BINARY_DIR}/public-headers)
+  set(units "")
+  foreach(header IN LISTS headers)
+    configure_file(${CMAKE_SOURCE_DIR}/${header} ${stage}/include/varnek/${header} COPYONLY)
+    string(MAKE_C_IDENTIFIER ${header} name)
+    file(CONFIGURE OUTPUT ${stage}/units/${name}.cpp CONTENT "#include \"${header}\"\n")
+    list(APPEND units ${stage}/units/${name}.cpp)
+  endforeach()
+  string(REPLACE ";" "\n" lines "${headers}")
+  file(CONFIGURE OUTPUT ${stage}/headers.txt CONTENT "${lines}\n")
+  add_library(varnek_public_headers OBJECT ${units})
+  target_include_directories(varnek_public_headers PRIVATE ${stage}/include/varnek)
+  target_compile_features(varnek_public_headers PRIVATE cxx_std_20)
+endfunction()
+
 # The framework: library, headers, CMake package, pkg-config file, tool.
 function(varnek_install_framework)
   set_target_properties(varnek PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -77,6 +98,9 @@ function(varnek_install_framework)
   endwhile()
   list(SORT public)
   set_property(GLOBAL PROPERTY VARNEK_PUBLIC_HEADERS ${public})
+  if(VARNEK_TESTS)
+    varnek_check_public_headers("${public}")
+  endif()
   foreach(header IN LISTS public)
     get_filename_component(folder ${header} DIRECTORY)
     install(FILES ${root}/${header} DESTINATION ${VARNEK_INSTALL_INCLUDEDIR}/${folder})

@@ -9,7 +9,8 @@
 #     0 and writes its screenshot into the pictures folder;
 #   - the example copied out of the tree and built against the prefix alone,
 #     run headless: it switches to its play state and moves its quad;
-#   - every installed header compiled alone in a translation unit.
+#   - every installed header is one the build compiled alone in a translation
+#     unit (target varnek_public_headers).
 # Prints one line per failure and ends with 1 when there was one.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -100,29 +101,26 @@ else
 fi
 
 # --- Each installed header alone ---
-headers=$tmp/headers
-mkdir -p "$headers/src"
-n=0
-(cd "$prefix/include/varnek" && find . -name '*.h' | sort) | while read -r h; do
-  n=$((n + 1))
-  printf '#include "%s"\n' "${h#./}" >"$headers/src/h$n.cpp"
-done
-cat >"$headers/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.25)
-project(Headers LANGUAGES CXX)
-find_package(Varnek REQUIRED)
-file(GLOB units ${CMAKE_SOURCE_DIR}/src/*.cpp)
-add_library(headers OBJECT ${units})
-target_link_libraries(headers PRIVATE Varnek::varnek)
-CMAKE
-if ! cmake -S "$headers" -B "$headers/build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-O0 $extra_flags" >"$tmp/headers.log" 2>&1 ||
-   ! cmake --build "$headers/build" -- -k 0 >>"$tmp/headers.log" 2>&1; then
-  grep -E "error|h[0-9]+\.cpp" "$tmp/headers.log" | head -40
-  fail "an installed header does not compile on its own"
+# The build compiles each public header alone against a copy laid out as the
+# install lays them out (cmake/VarnekInstall.cmake, target
+# varnek_public_headers); the installed headers must be exactly that copy.
+stage=$build/public-headers
+if [ ! -f "$stage/headers.txt" ]; then
+  fail "the build did not compile the public headers ($stage/headers.txt is missing)"
+else
+  listed=0
+  while read -r h; do
+    [ -n "$h" ] || continue
+    listed=$((listed + 1))
+    [ -f "$stage/units/$(echo "$h" | sed 's/[^A-Za-z0-9_]/_/g').cpp" ] || fail "no translation unit for $h"
+    cmp -s "$prefix/include/varnek/$h" "$stage/include/varnek/$h" || fail "installed $h is not the header compiled alone"
+  done <"$stage/headers.txt"
+  installed=$(find "$prefix/include/varnek" -name '*.h' | wc -l)
+  [ "$installed" -eq "$listed" ] || fail "$installed headers installed, $listed compiled alone"
+  [ "$listed" -gt 50 ] || fail "only $listed public headers"
+  [ -n "$(find "$build" -path '*varnek_public_headers.dir*' -name '*.o' | head -1)" ] ||
+    fail "the public headers were not compiled"
 fi
-count=$(ls "$headers/src" | wc -l)
-[ "$count" -gt 50 ] || fail "only $count installed headers"
 
 # --- pkg-config ---
 if command -v pkg-config >/dev/null; then
