@@ -51,7 +51,10 @@ public:
         if (!(in >> width >> height) || width < 1 || height < 1 || width > 256 || height > 256)
             return nullptr;
         CImageData* image = new CImageData;
-        image->Create(width, height, A8R8G8B8);
+        if (!image->Create(width, height, A8R8G8B8)) {
+            delete image;
+            return nullptr;
+        }
         std::string row;
         for (int y = 0; y < height; ++y) {
             if (!(in >> row) || static_cast<int>(row.size()) != width) {
