@@ -2,7 +2,7 @@
 # Both install what is missing, configure and build first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test asan bench fuzz clean
+.PHONY: all setup configure build run test asan bench fuzz package docs clean
 
 all: build
 
@@ -33,6 +33,17 @@ fuzz:
 	@bash scripts/setup --fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
+
+# The Debian package of the game and the framework, into build/package/.
+package: build
+	@bash scripts/setup --package
+	@cd build && cpack -G DEB
+
+# The framework's reference from its public headers, into build/docs/html/.
+docs:
+	@bash scripts/setup --docs
+	@mkdir -p build/docs
+	@doxygen Doxyfile
 
 clean:
 	@rm -rf build build-debug build-asan build-fuzz

@@ -13,6 +13,8 @@
 #include "framework/GlobalAllocator.h"
 #include "framework/IService.h"
 
+/// One loaded asset as the asset loader keeps it: its key, name, data and reference count. The loader owns the records;
+/// callers hold references counted with the loader's calls.
 struct Asset {
     uint32_t value = 0;         // the loader's own key or kind
     std::string name;           // named in the report of assets still in use
@@ -20,6 +22,9 @@ struct Asset {
     int32_t referenceCount = 0; // 0 = not in use
 };
 
+/// Registry of loaded assets with reference counts, grouped by a 32-bit key, offered as the optional service
+/// "AssetLoader". A plug-in library that registers one owns it; the application releases every asset still held at
+/// shutdown and reports those still in use.
 class AssetLoader : public IService {
 public:
     // Nodes come from the global heap: the library that registered the

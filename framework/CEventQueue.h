@@ -15,6 +15,10 @@
 #include <set>
 #include <string>
 
+/// The process-wide queue of named events (service "GlobalQueue", GetGlobalQueue()). Events are posted by name and
+/// delivered to every listener once per main-loop pass; the application's state requests ("App.ChangeState",
+/// "App.PushState", "App.ShutDown") travel this way. The queue is created on first use and lives until the process
+/// ends; it does not own its listeners.
 class CEventQueue : public IListener<Event>, public IService {
 public:
     using Listener = IListener<Event>;

@@ -9,6 +9,9 @@ class GameState;
 
 using ClassFactory = GameState* (*)();
 
+/// Map from class name to factory function, through which states are created by name ("App.ChangeState" with a state's
+/// name). One per process (GetClassRegistry()); the objects it creates belong to the caller, in practice the state
+/// stack.
 class ClassRegistry {
 public:
     // Stores factory under name. A taken name is kept unless replace is set;
@@ -27,6 +30,8 @@ ClassRegistry* GetClassRegistry();
 
 // Registers T under name during static initialisation:
 //   static ClassRegistration<GSMenu> s_menu("GSMenu");
+/// Registers class T under a name during static initialisation, so that a program's states can be requested by name
+/// before main runs; one static object per state class.
 template <class T>
 struct ClassRegistration {
     explicit ClassRegistration(const char* name)

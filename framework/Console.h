@@ -29,6 +29,9 @@ enum ConsoleWord {
     kConsoleWordCount
 };
 
+/// The console's lines and command words: the application shows the lines and hands typed lines to Execute, which
+/// splits them with the tokenizer and passes the tokens to Interpret. The application owns its console; a derived
+/// console gives the words their meaning.
 class Console {
 public:
     // Lines kept: a print that makes 50 drops the oldest.

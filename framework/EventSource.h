@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+/// Synchronous dispatcher of records of type E to a list of listeners, which may be added and removed during a
+/// dispatch. Listeners are known by identity and not owned: each removes itself before it goes away.
 template <class E>
 class EventSource {
 public:

@@ -10,6 +10,9 @@ class IRenderer;
 class StateMachine;
 struct GuiNotification;
 
+/// Base of every application state (title, play, pause, ...). States live on the application's state stack, which owns
+/// them: a popped state is exited and deleted. A state is created by name through the class registry or handed over
+/// with PushState.
 class GameState {
 public:
     using ParameterMap = std::map<std::string, std::string>;

@@ -10,6 +10,8 @@
 void* GlobalNodeAlloc(size_t bytes);
 void GlobalNodeFree(void* node);
 
+/// Allocator on the process's global heap, for containers shared with the plug-in libraries so that a node allocated by
+/// one library can be freed by another. Stateless; the container owns what it allocates.
 template <class T>
 struct GlobalAllocator {
     using value_type = T;

@@ -9,6 +9,9 @@
 #include <map>
 #include <string>
 
+/// The service environment: one process-wide map from service name to service, through which the framework, the
+/// program, the GUI and the plug-ins find each other (GetEnvironment()). It does not own the services; whoever
+/// registers a service removes it before destroying it.
 class IEnvironment {
 public:
     using ServiceMap = std::map<std::string, IService*, std::less<std::string>,

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <list>
 
+/// Receiver of records of type E from an EventSource or the event queue, which may also keep records queued for it
+/// until DrainQueue. A listener is owned by whoever made it and must be removed from its sources before it is
+/// destroyed.
 template <class E>
 class IListener {
 public:

@@ -6,6 +6,9 @@
 
 class IEnvironment;
 
+/// The part of an object that makes it a service of the environment: four notifications about the object's own and
+/// other services' comings and goings. The environment does not own services, and the service part has no destructor
+/// slot: an object is deleted by its owner through its own class.
 class IService {
 public:
     // Another service was registered under name.

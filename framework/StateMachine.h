@@ -10,6 +10,8 @@ class GameState;
 struct Event;
 struct GuiNotification;
 
+/// The application's stack of states, the first part of the application object. The stack owns its states: it enters
+/// them when they are pushed, exits and deletes them when they are popped, and carries out the queue's state requests.
 class StateMachine {
 public:
     // Registers "App.StateInitialized" and "App.StateExited" on the global queue.

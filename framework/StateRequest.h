@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+/// A state request as text names it, "Play( Level=3 )": the state's name and its parameters, parsed by
+/// ParseStateRequest. A plain value.
 struct StateRequest {
     std::string name;
     std::map<std::string, std::string> parameters;

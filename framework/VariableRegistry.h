@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+/// The application's named string variables, set from the console with name=value and read by the program, registered
+/// as the service "GlobalRegistry". The application owns it (Variables()).
 class VariableRegistry : public IService {
 public:
     using VariableMap = std::map<std::string, std::string>;

@@ -23,6 +23,9 @@ class IInput;
 class IRenderer;
 class ISound;
 
+/// The framework's application object: main window, main loop with its fixed-step clock, the state stack, the plug-in
+/// slots for renderer, sound and input, the console and the orderly shutdown. A program derives one application and
+/// creates one instance; it owns the states, the console and the loaded plug-in libraries.
 class VarnekApp : public StateMachine, public IListener<GuiNotification> {
 public:
     VarnekApp();
@@ -140,6 +143,10 @@ protected:
     void PaintConsoleWithGdi();
     // F3: a numbered screenshot through the renderer.
     void TakeScreenshotIfRequested();
+    // The file of screenshot number (1, 2, ...): shotN.tga in the program's
+    // folder; empty when there is none. A program that may not write there
+    // chooses another folder.
+    virtual std::string ScreenshotPath(int32_t number);
     // Shuts the renderer, sound and input down in that order, removes their
     // services and frees their libraries; releases the asset loader.
     void ShutDownPlugins();

@@ -368,13 +368,11 @@ void VarnekApp::TakeScreenshotIfRequested()
     if (m_renderer == nullptr || m_input == nullptr || !m_input->WasKeyPressed(kScreenshotKey))
         return;
     ++m_screenshotCounter;
-    const char* formatted = DataPath("shot%d.tga", m_screenshotCounter);
-    if (formatted == nullptr) {
+    const std::string path = ScreenshotPath(m_screenshotCounter);
+    if (path.empty()) {
         ConsolePrint("Screenshot: no path for shot%d.tga", m_screenshotCounter);
         return;
     }
-    // DataPath answers in a buffer that the renderer's own calls reuse.
-    const std::string path = formatted;
     // The renderer reports a failed write only in the log: it failed when the
     // file could not be opened for writing beforehand or is empty or missing
     // afterwards.
@@ -387,6 +385,13 @@ void VarnekApp::TakeScreenshotIfRequested()
     ConsolePrint("Screenshot: cannot write %s", MessagePath(path.c_str()).c_str());
     if (!existed && written == 0)
         DeleteFileA(path.c_str());
+}
+
+std::string VarnekApp::ScreenshotPath(int32_t number)
+{
+    // DataPath answers in a buffer that the renderer's own calls reuse.
+    const char* path = DataPath("shot%d.tga", number);
+    return path != nullptr ? std::string(path) : std::string();
 }
 
 void VarnekApp::ShutDownPlugins()

@@ -9,6 +9,9 @@
 
 #include "platform/Win32Window.h"
 
+/// Window object: binds an object to the window it creates, so that the window's messages reach the object's
+/// WindowProc. The object owns its window and destroys it; the binding is shared by every copy of this code in the
+/// process.
 class QNCWnd {
 public:
     QNCWnd();
@@ -70,6 +73,7 @@ private:
 
 // One pair of the table, allocated from the process heap so that any copy of
 // this code may free it.
+/// One binding of a window to its window object in the process-wide pair table.
 struct QNCWndPair {
     QNCWndPair* previous;
     QNCWndPair* next;
@@ -77,6 +81,7 @@ struct QNCWndPair {
     QNCWnd* object;
 };
 
+/// The process-wide table of window bindings, kept in a named mapping so that every library of the process shares it.
 struct QNCWndPairTable {
     QNCWndPair* first;
     QNCWndPair* last;

@@ -13,6 +13,7 @@
 #include "game/KeyBindings.h"
 #include "game/MeshFile.h"
 #include "game/RendererUser.h"
+#include "game/ScreenshotPath.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
@@ -70,6 +71,12 @@ void GameApp::Configure(const GameOptions& options)
     m_options = options;
     if (m_options.fixedDelta > 0)
         EnableSteppedClock(true);
+}
+
+std::string GameApp::ScreenshotPath(int32_t number)
+{
+    const char* folder = DataPath("%s", "");
+    return ChooseScreenshotPath(folder != nullptr ? folder : "", number);
 }
 
 bool GameApp::InitInstance()

@@ -43,6 +43,9 @@ private:
         GameApp& m_app;
     };
 
+    // Beside the program, or in the user's pictures folder when the
+    // program's folder is read-only (an installed game).
+    std::string ScreenshotPath(int32_t number) override;
     void RefreshServices();
     // Loads and starts the renderer library; null (with a line on standard
     // error, and no renderer left) when it cannot.

@@ -3,6 +3,8 @@
 
 #include "gui/ButtonBehaviour.h"
 
+/// The push button as drawn: raised, sunken while pushed, caption centred; sends BN_Clicked. Like every component it
+/// belongs to the GUI node it is added to.
 class Button : public ButtonBehaviour {
 public:
     Button(int x, int y, int width, int height, int id, uint32_t style);

@@ -17,6 +17,8 @@ enum ButtonNotification : int32_t {
     BN_Released = 0x3002,
 };
 
+/// Push button behaviour without drawing: presses and clicks by the pointer (with capture) and by Space and Enter,
+/// reported as notifications. Owned by its parent node.
 class ButtonBehaviour : public Widget {
 public:
     ButtonBehaviour(int x, int y, int width, int height, int id, uint32_t style);

@@ -16,6 +16,9 @@ enum GuiColourCount : int {
     kGuiColourCount = 31
 };
 
+/// A GUI component: geometry, state flags, caption, colours, font, its reaction to every event type and the
+/// notifications it sends. A component belongs to the node it is added to (AddChild), which deletes it; the font is the
+/// renderer's.
 class Component : public GuiNode {
 public:
     using Callback = std::function<void(const GuiNotification&)>;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+/// A described component: an ordered list of named text properties from which a component can be rebuilt and into which
+/// it writes its settings. A plain value owned by its user.
 class Description {
 public:
     // Value of the first pair with this exact key; empty when there is none.

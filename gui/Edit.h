@@ -3,6 +3,7 @@
 
 #include "gui/EditBehaviour.h"
 
+/// The text field as drawn: sunken frame, caret, selection and text. Owned by its parent node.
 class Edit : public EditBehaviour {
 public:
     Edit(int x, int y, int width, int height, uint32_t style, int id);

@@ -34,11 +34,14 @@ enum EditScrollbarID : int {
 };
 
 // A text position: the caret stands before the character at column.
+/// A position in a text field's text: column and line. A plain value.
 struct TextPos {
     int column;
     int line;
 };
 
+/// Text field behaviour without drawing: single- or multi-line text with caret and selection, number filters, a length
+/// limit, word wrap and the clipboard. Owned by its parent node; it owns its text and scroll bars.
 class EditBehaviour : public Widget {
 public:
     EditBehaviour(int x, int y, int width, int height, uint32_t style, int id);

@@ -44,6 +44,8 @@ inline bool IsPointerOrKeyEvent(int32_t type)
     return (type >= GE_MouseMove && type <= GE_NcRightUp) || (type >= GE_KeyDown && type <= GE_KeyChar);
 }
 
+/// One event of the GUI tree (pointer, key, character, focus, paint, ...) as the root makes it from input records; a
+/// plain value passed down the tree.
 struct GuiEvent {
     int32_t type = 0;
     int32_t buttons = 0; // bit 0 left, bit 1 right

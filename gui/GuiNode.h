@@ -12,6 +12,8 @@
 
 class Component;
 
+/// A node of the GUI tree: children, parent, deferred deletion, routing of pointer events, capture and focus. A node
+/// owns its children and deletes them (DeleteChild, DeleteChildren or its own destruction).
 class GuiNode : public EventSource<GuiNotification>, public IListener<GuiNotification> {
 public:
     GuiNode();

@@ -21,11 +21,16 @@ struct Texture;
 
 // The fonts and textures of a new renderer that take the places of the old
 // renderer's ones (old object -> new object).
+/// Which of the old renderer's textures and fonts became which of the new one's after a renderer switch; the renderers
+/// own both.
 struct RendererObjectReplacements {
     std::map<const IFont*, IFont*> fonts;
     std::map<const Texture*, Texture*> textures;
 };
 
+/// The top of the GUI tree (GuiRoot::Instance(), service "GUI"): turns input records into GUI events, keeps the focus,
+/// runs the per-frame step and draws the tree. One per process; it owns the components added to it, not the renderer,
+/// input or fonts it uses.
 class GuiRoot : public GuiNode, public IService {
 public:
     // The one root, created on first use, destroyed at process exit.

@@ -21,6 +21,8 @@ enum ScrollbarChildID : int {
     kScrollSecondButtonID = -14,
 };
 
+/// Scroll bar behaviour: two arrow buttons around a slider, mapping the slider's value onto a range and reporting each
+/// change. Owned by its parent node; it owns its buttons and slider.
 class ScrollbarBehaviour : public Widget {
 public:
     ScrollbarBehaviour(int x, int y, int width, int height, uint32_t style, int id);

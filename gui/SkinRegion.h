@@ -6,6 +6,7 @@
 
 #include "framework/plugins/TextureRegion.h"
 
+/// A rectangle of a skin texture from which widgets draw their frames; a plain value, the texture stays the renderer's.
 struct SkinRegion {
     TextureRegion region{};
     int32_t reserved = 0;

@@ -3,6 +3,7 @@
 
 #include "gui/SliderBehaviour.h"
 
+/// The slider as drawn: a grey track with the thumb in the highlight colour. Owned by its parent node.
 class Slider : public SliderBehaviour {
 public:
     Slider(int x, int y, int width, int height, uint32_t style, int id);

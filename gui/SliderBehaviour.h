@@ -14,6 +14,8 @@ enum SliderNotification : int32_t {
     SN_ValueChanged = 0x4002,
 };
 
+/// Slider behaviour: a thumb on a track selects a value from 0 to a range, by dragging, paging and the wheel. Owned by
+/// its parent node.
 class SliderBehaviour : public Widget {
 public:
     SliderBehaviour(int x, int y, int width, int height, uint32_t style, int id);

@@ -32,6 +32,8 @@ enum WidgetColour : int {
     WC_SkinTint = 30,
 };
 
+/// The base of every visible GUI element: frame, background, caption drawing, focus outline and optional skin; each
+/// concrete widget paints its client area. Owned by its parent node.
 class Widget : public Component {
 public:
     enum {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+/// An ordered list of images, each with a 32-bit value, saved as one file. The animation owns the images added to it.
 class Animation {
 public:
     explicit Animation(int32_t headerValue = 0) : m_headerValue(headerValue) {}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+/// Buffered sequential reading from a stream, for picture readers that take their input a few bytes at a time. It does
+/// not own the stream.
 class BufferedReader {
 public:
     explicit BufferedReader(CStream& stream) : m_stream(stream) {}

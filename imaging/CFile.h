@@ -6,6 +6,7 @@
 
 // Reference-counted owner of one file handle; closes it when the last
 // reference goes.
+/// A platform file handle shared by reference count between the file streams that use it; the last Release closes it.
 class CFileHandle {
 public:
     explicit CFileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
@@ -26,6 +27,8 @@ private:
     HANDLE m_handle;
 };
 
+/// File stream on the platform's file handles: open, read, write, seek. The stream owns its reference to the handle and
+/// closes it when the last reference goes.
 class CFile : public CStream {
 public:
     // Open modes.

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+/// A picture file format handler: recognises, reads and writes one format. A handler registers itself with the image
+/// loader when it is constructed (usually one global object) and stays owned by whoever made it; the frames it loads
+/// belong to the caller.
 class CFormat {
 public:
     CFormat() = default;

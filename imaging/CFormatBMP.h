@@ -4,6 +4,8 @@
 
 #include "imaging/CFormat.h"
 
+/// The BMP handler: reads 1 to 32-bit bitmaps, RLE and bit fields, writes uncompressed ones. One global object,
+/// registered with the image loader.
 class CFormatBMP : public CFormat {
 public:
     CFormatBMP();

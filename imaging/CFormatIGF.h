@@ -5,6 +5,7 @@
 
 #include "imaging/CFormat.h"
 
+/// The IGF handler, the system's own raw picture format. One global object, registered with the image loader.
 class CFormatIGF : public CFormat {
 public:
     CFormatIGF();

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+/// The PNG handler: reads through libpng into a colour and an alpha buffer; cannot write. One global object, registered
+/// with the image loader.
 class CFormatPNG : public CFormat {
 public:
     CFormatPNG();

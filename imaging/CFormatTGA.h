@@ -4,6 +4,8 @@
 
 #include "imaging/CFormat.h"
 
+/// The TGA handler: reads uncompressed and run-length encoded pictures, writes uncompressed ones (the screenshots). One
+/// global object, registered with the image loader.
 class CFormatTGA : public CFormat {
 public:
     CFormatTGA();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+/// The in-memory pixel buffer: rows from the top, a format from ImageFormat.h, an optional palette, conversion between
+/// formats. It owns its pixels and palette unless it was attached to caller memory (Attach), which the caller keeps.
 class CImageData {
 public:
     // Largest pixel block a buffer may hold; bigger requests fail.

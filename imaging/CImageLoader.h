@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+/// The registry of picture format handlers, offered to the plug-ins as the service "ImageLoader" (GetImageLoader()).
+/// One per process; it does not own the handlers.
 class CImageLoader : public IService {
 public:
     using HandlerMap = std::map<std::string, CFormat*>;

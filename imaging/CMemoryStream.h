@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+/// Read-only stream over bytes already in memory. The bytes are not copied: the caller owns them and they must outlive
+/// the stream.
 class CMemoryStream : public CStream {
 public:
     CMemoryStream(const void* data, size_t size);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+/// Colour table of the palette formats: count entries of red, green and blue. Owned by the image that holds it
+/// (CImageData::SetPalette).
 class CPalette {
 public:
     CPalette();                      // 256 black entries

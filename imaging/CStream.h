@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+/// Abstract byte stream: typed reads and writes built on Read and Write, and positioning. The base of file and memory
+/// streams; the virtual table order is fixed.
 class CStream {
 public:
     CStream() = default;

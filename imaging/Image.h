@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+/// A compact picture record (bits per pixel, size, one pixel block) as the animation file stores it. It owns its pixel
+/// block.
 class Image {
 public:
     Image() = default;

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+/// One layer of a frame: a colour image and an optional alpha image, owned by the frame list.
 struct ImageLayer {
     CImageData* image = nullptr;
     CImageData* alpha = nullptr;
 };
 
+/// One frame of a picture: its layers and delay, owned by the frame list.
 struct ImageFrame {
     ImageFrame() = default;
     ImageFrame(const ImageFrame&) = delete;
@@ -23,6 +25,8 @@ struct ImageFrame {
     int32_t reserved[3] = {};
 };
 
+/// What a format handler delivers: frames of layers, each a colour image and an optional alpha image. The list owns
+/// everything in it; the caller of LoadFrames owns the list, and TakeImage hands a picture over.
 class ImageFrameList {
 public:
     ImageFrameList() = default;

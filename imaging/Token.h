@@ -18,6 +18,7 @@ enum TokenKind : int32_t {
     TokenFirstRegistered = 28,
 };
 
+/// One token of the tokenizer: its kind and its text. A plain value.
 class Token {
 public:
     Token() = default;

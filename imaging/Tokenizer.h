@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+/// Splits text into tokens: identifiers, numbers, strings, comments, line breaks, operators and words registered by the
+/// client. It owns its table of registered words; the tokens it returns are the caller's.
 class Tokenizer {
 public:
     struct Symbol {

@@ -10,6 +10,8 @@ BOOL CloseHandle(HANDLE handle);
 // For the platform's own sources: a handle is a registered KernelObject, so a
 // stale or foreign value passed to CloseHandle or ReadFile fails instead of
 // being dereferenced.
+/// Base of every object behind a platform handle (open file, file mapping, ...), so that CloseHandle works on all
+/// alike. The handle owns the object; CloseHandle destroys it.
 class KernelObject {
 public:
     virtual ~KernelObject() = default;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+/// A font made by the renderer; the object is its own handle, passed back to the renderer's text calls. The renderer
+/// owns its fonts and frees them at Shutdown; the program never deletes one.
 class IFont {
 public:
     // Width in pixels of text drawn in this font, including the spacing

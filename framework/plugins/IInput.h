@@ -24,6 +24,9 @@
 
 class IEnvironment;
 
+/// The input service of an input plug-in: held and pressed keys by scan code, the pointer, and input records dispatched
+/// to listeners such as the GUI root. Registered as "Input"; the plug-in library owns the object and the application
+/// loads and frees the library. Fixed slot order: never insert, remove or reorder a virtual function.
 class IInput : public EventSource<InputEvent>, public IUpdater, public IService {
 public:
     // 1. Starts reading keyboard and pointer of window and dispatching

@@ -34,6 +34,9 @@ enum RenderTransform : int {
     kTransformView = 2,
 };
 
+/// The drawing service of a renderer plug-in: frames, transforms, textures, meshes, fonts, sprites and quads,
+/// registered as "Renderer". The plug-in library owns the object and everything it makes (textures, meshes, fonts)
+/// until Shutdown. Fixed slot order: never insert, remove or reorder a virtual function.
 class IRenderer : public IService {
 public:
     virtual void Reserved4() {}

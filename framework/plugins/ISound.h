@@ -19,6 +19,9 @@
 
 class IEnvironment;
 
+/// The sound service of a sound plug-in: sounds loaded from WAV files and played once or looped, registered as "Sound".
+/// The plug-in library owns the object and its sounds, known to the program by 32-bit handles. Fixed slot order: never
+/// insert, remove or reorder a virtual function.
 class ISound : public IPluginObject, public IService {
 public:
     virtual void Reserved1() {}

@@ -3,6 +3,8 @@
 // own; Update keeps slot 2.
 #pragma once
 
+/// The per-frame part of an input plug-in, which the main loop updates once per pass with the frame's elapsed time;
+/// part of the plug-in's object.
 class IUpdater {
 public:
     virtual void ReservedUpdater0() {}

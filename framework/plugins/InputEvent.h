@@ -15,6 +15,8 @@ enum InputEventKind : int32_t {
 };
 
 // Twelve bytes, read field by field by the GUI: the layout is fixed.
+/// One input record (pointer move, character, wheel, key down or up) as an input plug-in dispatches it; a fixed 12-byte
+/// record owned by the sender.
 struct InputEvent {
     int32_t kind;
     int16_t a;

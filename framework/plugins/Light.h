@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+/// A light as the renderer's SetLight takes it (the program's is directional); a plain value the caller owns.
 struct Light {
     int32_t kind;      // 3 = directional
     uint32_t diffuse;  // ARGB

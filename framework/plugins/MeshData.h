@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+/// One vertex of a mesh as the renderer reads it: a fixed 16-byte record.
 struct MeshVertex {
     float x = 0.0f;
     float y = 0.0f;
@@ -15,6 +16,7 @@ struct MeshVertex {
     uint32_t reserved = 0;
 };
 
+/// One face of a mesh as the renderer reads it: a fixed 100-byte record.
 struct MeshFace {
     float normal[3][3] = {};       // per corner: x, y, z
     uint32_t index[3] = {0, 1, 2}; // 0-based vertex numbers
@@ -32,6 +34,7 @@ static_assert(offsetof(MeshFace, index) == 36 && offsetof(MeshFace, reserved) ==
                   offsetof(MeshFace, u) == 76 && offsetof(MeshFace, v) == 88,
               "MeshFace field offsets");
 
+/// The box around a mesh's vertices; a plain value.
 struct BoundingBox {
     float min[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float max[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
@@ -55,6 +58,8 @@ struct BoundingBox {
     }
 };
 
+/// A mesh in memory, handed to the renderer's CreateMesh. The caller owns it and may discard it once the renderer has
+/// made its device mesh.
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<MeshFace> faces;

@@ -5,6 +5,8 @@
 
 #include "framework/plugins/ISound.h"
 
+/// The sound the application uses when no sound library could be loaded: every operation does nothing and succeeds. The
+/// application owns it; it is never registered as a service.
 class SilentSound : public ISound {
 public:
     bool Init(IEnvironment* environment, HWND window, int bitsPerSample) override { return true; }

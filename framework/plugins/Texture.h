@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+/// A texture made by the renderer's LoadTexture: an opaque handle with its pixel size. The renderer owns it until
+/// Shutdown.
 struct Texture {
     uint32_t rendererTag;     // the renderer's own word
     uint32_t format;          // pixel format id (imaging/ImageFormat.h); 2, 7, 8 and 9 carry alpha

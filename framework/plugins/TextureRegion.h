@@ -7,6 +7,8 @@
 
 struct Texture;
 
+/// A rectangle of a texture, the record through which quads and sprites name what to draw. A plain value; the texture
+/// it points at stays the renderer's.
 struct TextureRegion {
     Texture* texture = nullptr; // may be null
     int32_t width = 0;          // pixels

@@ -49,8 +49,13 @@ public:
             return;
         m_dir = made;
         const fs::path bin = BinDir();
-        for (const char* file : {"quorrel", "libvarnek.so", "gfxdrv.so", "glgfxdrv.so", "audiodrv.so", "ctrldrv.so"})
+        for (const char* file : {"quorrel", "gfxdrv.so", "glgfxdrv.so", "audiodrv.so", "ctrldrv.so"})
             fs::copy_file(bin / file, m_dir / file);
+        // The library under each of its names (libvarnek.so.0 is the one the
+        // program asks for).
+        for (const fs::directory_entry& entry : fs::directory_iterator(bin))
+            if (entry.path().filename().string().starts_with("libvarnek.so"))
+                fs::copy(entry.path(), m_dir / entry.path().filename(), fs::copy_options::copy_symlinks);
         fs::copy(bin / "data", m_dir / "data", fs::copy_options::recursive);
     }
     ~GameRun()

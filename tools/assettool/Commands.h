@@ -11,3 +11,4 @@ struct AssetCommand {
 int RunInfo(int argc, char** argv);
 int RunGenerate(int argc, char** argv);
 int RunConvert(int argc, char** argv);
+int RunIcon(int argc, char** argv);

@@ -300,11 +300,12 @@ Raster MakeEggs()
     return out;
 }
 
-Raster MakeIcon()
+Raster MakeIcon(int size)
 {
     // The painted egg of the nest, upright on a clear background.
-    Raster out(32, 32, 0);
-    DrawEgg(out, {16.0f, 16.5f, 10.5f, 14.0f, 0.0f, Rgb(1.0f, 0.88f, 0.35f), 2});
+    Raster out(size, size, 0);
+    const float s = size / 32.0f;
+    DrawEgg(out, {16.0f * s, 16.5f * s, 10.5f * s, 14.0f * s, 0.0f, Rgb(1.0f, 0.88f, 0.35f), 2});
     return out;
 }
 

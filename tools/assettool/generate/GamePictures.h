@@ -14,7 +14,9 @@ Raster MakeEggs();   // 256 x 256, opaque, background exactly 0xFFFF00FF
 Raster MakeGrass();  // 32 x 32, opaque, tiles seamlessly
 Raster MakeShadow(); // 32 x 32, black with a soft round alpha
 Raster MakeStar();   // 128 x 128, star tile with alpha
-Raster MakeIcon();   // 32 x 32, the window's icon, with alpha
+// The program's icon with alpha, size x size: 32 for the window, larger for
+// the desktop.
+Raster MakeIcon(int size = 32);
 
 // Fonts in the renderer's grid of 16 x 6 cells for the characters 32..127.
 constexpr uint32_t kMagentaKey = 0xFFFF00FF;
