@@ -1,9 +1,9 @@
 #include "game/ScreenshotPath.h"
 
 #include "framework/Log.h"
+#include "platform/UserFolders.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -26,32 +26,17 @@ bool CanWrite(const std::string& path)
 
 } // namespace
 
-std::string PicturesFolder()
-{
-    const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures != nullptr && pictures[0] == '/')
-        return pictures;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/Pictures";
-    return std::string();
-}
-
 std::string ChooseScreenshotPath(const std::string& programFolder, int number)
 {
     const std::string name = "shot" + std::to_string(number) + ".tga";
     if (!programFolder.empty() && CanWrite(programFolder + name))
         return programFolder + name;
-    const std::string folder = PicturesFolder();
+    const std::string folder = UserFolderPath(UserFolder::Pictures, nullptr);
     if (folder.empty()) {
         LogWarning("Screenshot: the program's folder is read-only and there is no pictures folder");
         return std::string();
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        LogWarning("Screenshot: cannot make the folder %s: %s", folder.c_str(), error.message().c_str());
+    if (!MakeUserFolder(folder))
         return std::string();
-    }
     return folder + "/" + name;
 }

@@ -1,13 +1,9 @@
 // Where the game's screenshots go: beside the program while its folder is
 // writable (a build folder, an unpacked copy), else into the user's pictures
-// folder, numbered the same way.
+// folder, numbered the same way (platform/UserFolders.h finds it).
 #pragma once
 
 #include <string>
-
-// $XDG_PICTURES_DIR when it is set to an absolute path, else ~/Pictures;
-// empty when neither is known.
-std::string PicturesFolder();
 
 // The file of screenshot number: programFolder (with its trailing separator)
 // + "shotN.tga" when a file can be written there, else "shotN.tga" in the

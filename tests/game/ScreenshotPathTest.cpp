@@ -37,28 +37,6 @@ private:
 
 } // namespace
 
-TEST(ScreenshotPath, PicturesFolderFromTheEnvironment)
-{
-    struct Case {
-        const char* pictures;
-        const char* home;
-        const char* expected;
-    } cases[] = {
-        {"/data/pics", "/home/egg", "/data/pics"},
-        {nullptr, "/home/egg", "/home/egg/Pictures"},
-        {"", "/home/egg", "/home/egg/Pictures"},
-        {"relative/pics", "/home/egg", "/home/egg/Pictures"},
-        {nullptr, nullptr, ""},
-        {nullptr, "not/absolute", ""},
-    };
-    for (const Case& c : cases) {
-        EnvOverride pictures("XDG_PICTURES_DIR", c.pictures);
-        EnvOverride home("HOME", c.home);
-        EXPECT_EQ(PicturesFolder(), c.expected) << "XDG_PICTURES_DIR=" << (c.pictures ? c.pictures : "(unset)")
-                                                << " HOME=" << (c.home ? c.home : "(unset)");
-    }
-}
-
 TEST(ScreenshotPath, BesideTheProgramWhileItsFolderIsWritable)
 {
     ScratchDir dir;

@@ -72,6 +72,8 @@ TEST(UserFolders, FollowTheVariablesAndFallBackToHome)
     ScopedVariable noData("XDG_DATA_HOME", nullptr);
     ScopedVariable noHome("HOME", nullptr);
     EXPECT_EQ(UserFolderPath(UserFolder::Data, "quorrel"), "");
+    ScopedVariable relativeHome("HOME", "not/absolute");
+    EXPECT_EQ(UserFolderPath(UserFolder::Pictures, nullptr), "");
 }
 
 TEST(UserFolders, MakeCreatesParentsAndRefusesAFileInTheWay)
