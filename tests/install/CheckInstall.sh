@@ -5,8 +5,9 @@
 #     CMake package, pkg-config file, plug-ins, tool; the game's program
 #     folder, launcher and desktop files;
 #   - the game started by its launcher with its program folder read-only and
-#     the XDG folders in the temporary folder: it runs a few frames, ends with
-#     0 and writes its screenshot into the pictures folder;
+#     the XDG folders in the temporary folder: it plays road 1, ends with 0
+#     and writes its screenshot into the pictures folder, its best result
+#     into the data folder and its settings into the config folder;
 #   - the example copied out of the tree and built against the prefix alone,
 #     run headless: it switches to its play state and moves its quad;
 #   - every installed header is one the build compiled alone in a translation
@@ -41,8 +42,8 @@ fi
 # --- Layout ---
 for f in lib/libvarnek.so lib/cmake/Varnek/VarnekConfig.cmake lib/cmake/Varnek/VarnekTargets.cmake \
          lib/pkgconfig/varnek.pc include/varnek/framework/VarnekApp.h include/varnek/gui/Button.h \
-         lib/varnek/gfxdrv.so lib/varnek/audiodrv.so lib/varnek/ctrldrv.so bin/assettool \
-         lib/quorrel/quorrel lib/quorrel/gfxdrv.so lib/quorrel/audiodrv.so lib/quorrel/ctrldrv.so \
+         lib/varnek/gfxdrv.so lib/varnek/glgfxdrv.so lib/varnek/audiodrv.so lib/varnek/ctrldrv.so bin/assettool \
+         lib/quorrel/quorrel lib/quorrel/gfxdrv.so lib/quorrel/glgfxdrv.so lib/quorrel/audiodrv.so lib/quorrel/ctrldrv.so \
          lib/quorrel/data/egg.t3d "lib/quorrel/data/baveuse 3d40c.igf" bin/quorrel \
          share/applications/org.quorrel.Quorrel.desktop share/metainfo/org.quorrel.Quorrel.metainfo.xml \
          share/icons/hicolor/128x128/apps/org.quorrel.Quorrel.png; do
@@ -74,12 +75,15 @@ chmod 700 "$user/run"
 [ ${#as_player[@]} -gt 0 ] && chown -R nobody:nogroup "$user"
 chmod -R a-w "$prefix/lib/quorrel"
 HOME=$user/home XDG_DATA_HOME=$user/data XDG_CONFIG_HOME=$user/config XDG_PICTURES_DIR=$user/pictures \
-  XDG_RUNTIME_DIR=$user/run "${as_player[@]}" "$prefix/bin/quorrel" --frames 12 --fixed-delta 0.05 --seed 1 \
-  --input "4:tap:F3" >"$tmp/game.log" 2>&1
+  XDG_RUNTIME_DIR=$user/run USER=tester "${as_player[@]}" "$prefix/bin/quorrel" --frames 725 --fixed-delta 0.05 \
+  --seed 1 --input "4:tap:F3;45:tap:P;50:tap:Space;600:down:Left;705:up:Left;715:tap:Return" >"$tmp/game.log" 2>&1
 status=$?
 [ $status -eq 0 ] || { cat "$tmp/game.log"; fail "the installed game ended with $status"; }
 [ -s "$user/pictures/shot1.tga" ] || fail "no screenshot in the pictures folder (the program folder is read-only)"
 ls "$prefix/lib/quorrel" | grep -q '^shot' && fail "a screenshot landed in the read-only program folder"
+# Road 1 played into its best results (three coins, then off the road).
+[ -s "$user/data/quorrel/score_1.dat" ] || fail "no best result in the user's data folder"
+[ -s "$user/config/quorrel/settings" ] || fail "no settings in the user's config folder"
 chmod -R u+w "$prefix/lib/quorrel"
 
 # --- The example, out of the tree, against the prefix alone ---
