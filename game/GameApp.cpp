@@ -53,6 +53,8 @@ void GameApp::Configure(const GameOptions& options)
     m_options = options;
     if (m_options.fixedDelta > 0)
         EnableSteppedClock(true);
+    SetDrawFrames(!m_options.replay.noDraw);
+    m_replay.SetRecording(m_options.replay.recordPath, !m_options.replay.autopilot);
 }
 
 bool GameApp::InitInstance()
@@ -82,14 +84,12 @@ bool GameApp::InitInstance()
     SetShortFileListener(nullptr, nullptr);
     m_reloadDue = false;
 
-    if (m_options.hasSeed)
-        srand(m_options.seed);
-    else
-        srand(static_cast<unsigned>(time(nullptr)));
+    srand(m_replay.ChooseSeed(m_options.hasSeed, m_options.seed));
 
     if (!SwitchInput("ctrldrv.dll"))
         std::fprintf(stderr, "quorrel: cannot load the input plug-in %s; the keyboard will not work\n",
                      MessageLibraryName("ctrldrv.dll").c_str());
+    m_replay.InputLoaded();
     if (!SwitchSound("audiodrv.dll"))
         std::fprintf(stderr, "quorrel: cannot load the sound plug-in %s; playing silently\n",
                      MessageLibraryName("audiodrv.dll").c_str());
@@ -188,6 +188,7 @@ void GameApp::LoadAssets()
 
 void GameApp::OnDestroy()
 {
+    m_replay.Finish();
     m_appEvents.RemoveListener(&m_rendererSwitchListener);
     GuiRoot::Instance().RemoveListener(this);
     PopAllStates();
@@ -227,6 +228,7 @@ void GameApp::Update(float seconds)
 
     ++m_passes;
     RunInputScript();
+    m_replay.EndOfPass();
     if (m_options.fixedDelta > 0)
         AdvanceSteppedClock(m_options.fixedDelta);
     if (m_options.frames > 0 && m_passes >= m_options.frames)
@@ -238,6 +240,23 @@ void GameApp::Tick()
     // The loop has already given the top state its Tick.
     if (GameKeyPressed(kKeyEscape))
         RequestQuit(0);
+}
+
+float GameApp::PassTime(float measured)
+{
+    return m_replay.PassTime(measured);
+}
+
+LRESULT GameApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A replay plays as recorded: of the keyboard's keys only Escape counts,
+    // and stops it.
+    if (m_replay.IsPlayingBack() && (message == WM_SYSKEYDOWN || message == WM_KEYDOWN)) {
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
+            RequestQuit(0);
+        return DefWindowProcA(GetWindow(), message, wParam, lParam);
+    }
+    return VarnekApp::WindowProc(message, wParam, lParam);
 }
 
 void GameApp::RunInputScript()

@@ -8,6 +8,7 @@
 #include "framework/VarnekApp.h"
 #include "game/GameAssets.h"
 #include "game/GameOptions.h"
+#include "game/ReplayDirector.h"
 
 #include <vector>
 
@@ -18,13 +19,18 @@ public:
     void Draw(IRenderer* renderer) override;
     void Update(float seconds) override;
     void Tick() override;
+    float PassTime(float measured) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Command-line behaviour for scripted runs (frames, fixed delta, seed,
     // scripted input). Set before Run.
     void Configure(const GameOptions& options);
     int64_t Passes() const { return m_passes; }
+    ReplayDirector& Replay() { return m_replay; }
 
 private:
+    friend class ReplayDirector;
+
     // Hears the renderer switches among the application events.
     class RendererSwitchListener : public IListener<AppEvent> {
     public:
@@ -55,4 +61,5 @@ private:
     GameOptions m_options;
     std::vector<std::string> m_keysToRelease;
     int64_t m_passes = 0;
+    ReplayDirector m_replay{*this};
 };

@@ -95,6 +95,9 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options
             options.input.clear();
             if (!ParseInputScript(args[++i], options.input, error))
                 return false;
+        } else if (int taken = ParseReplayOption(args, i, options.replay, error); taken != 0) {
+            if (taken < 0)
+                return false;
         } else {
             error = "unknown option " + arg;
             return false;

@@ -2,6 +2,8 @@
 // interpret them; these options are the game's own.
 #pragma once
 
+#include "game/ReplayOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ struct GameOptions {
     int dumpRows = 0;
     // --input SCRIPT: keys typed by the program itself at given passes.
     std::vector<ScriptedAction> input;
+    // Replays, autopilot and survey (ReplayOptions.h).
+    ReplayOptions replay;
 };
 
 // Parses argv (without the program name). On a bad argument returns false
