@@ -4,6 +4,8 @@
 // reference pictures under tests/data/e2e (exact: the renderer is
 // deterministic and the runs are seeded with a fixed clock step; see
 // support/ReferenceImage.h for redrawing them).
+#include "framework/plugins/KeyCodes.h"
+#include "game/ReplayFile.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
@@ -78,13 +80,18 @@ public:
         if (child == 0) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // No diagnostic viewer of another run is found from here.
+            // No diagnostic viewer of another run is found from here, and
+            // the user's own data folder is never written.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            setenv("XDG_DATA_HOME", (m_dir / "share").c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(120);
             int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errorFile >= 0)
                 dup2(errorFile, STDERR_FILENO);
+            int outputFile = open(OutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (outputFile >= 0)
+                dup2(outputFile, STDOUT_FILENO);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -103,6 +110,21 @@ public:
         std::ifstream in(ErrorsPath());
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+
+    // What the last run wrote on standard output.
+    std::string Output() const { return ReadAll(OutputPath()); }
+    // The bytes of a file in the run's folder; empty when it is missing.
+    std::string ReadAll(const fs::path& path) const
+    {
+        std::ifstream in(m_dir / path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void WriteAll(const fs::path& path, const std::string& bytes) const
+    {
+        std::ofstream out(m_dir / path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string Shot(int number) const { return ReadAll(ShotPath(number)); }
 
     // The pixels of screenshot number as A8R8G8B8 rows; empty when it is
     // missing or unreadable.
@@ -140,6 +162,7 @@ public:
 
 private:
     std::string ErrorsPath() const { return (m_dir / "stderr.txt").string(); }
+    std::string OutputPath() const { return (m_dir / "stdout.txt").string(); }
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
@@ -301,4 +324,100 @@ TEST(QuorrelRun, CutDataFilesAreNamedOnStandardError)
     for (const auto& cut : cuts)
         EXPECT_NE(errors.find(std::string(cut.first) + " ended early"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("fence.t3d"), std::string::npos) << errors;
+}
+
+// A recorded run played back with --verify is identical pass for pass, and
+// the screenshots the recording's F3 taps took are taken again at the same
+// passes, byte for byte. A run that played a road is also kept as the last
+// replay in the data folder; a run that only showed the menu leaves it.
+TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        const char* script;
+        int shots;
+    };
+    const Case cases[] = {
+        {"play, steer into a tree, Space, again", 275,
+         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3",
+         4},
+        {"chooser with a typed road, steering", 160,
+         "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
+         "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun recording;
+        const fs::path replay = recording.Dir() / "run.qrp";
+        ASSERT_EQ(recording.Run(c.frames, c.script, {"--record", replay.string()}), 0);
+        const std::string recorded = recording.ReadAll("run.qrp");
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_EQ(recording.ReadAll("share/quorrel/last.qrp"), recorded);
+
+        GameRun playback;
+        playback.WriteAll("run.qrp", recorded);
+        ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
+            << playback.Output() << playback.Errors();
+        EXPECT_EQ(playback.Output(), "identical: " + std::to_string(c.frames) + " passes\n");
+        for (int shot = 1; shot <= c.shots; ++shot) {
+            ASSERT_TRUE(recording.HasShot(shot)) << shot;
+            EXPECT_TRUE(playback.Shot(shot) == recording.Shot(shot)) << "screenshot " << shot;
+        }
+        EXPECT_FALSE(playback.HasShot(c.shots + 1));
+    }
+
+    GameRun menuOnly;
+    fs::create_directories(menuOnly.Dir() / "share/quorrel");
+    menuOnly.WriteAll("share/quorrel/last.qrp", "kept");
+    ASSERT_EQ(menuOnly.Run(20, "5:tap:Left"), 0);
+    EXPECT_EQ(menuOnly.ReadAll("share/quorrel/last.qrp"), "kept");
+}
+
+// One byte of a recorded key changed (P becomes O): the menu no longer
+// starts the game, and --verify names the first pass whose state differs,
+// the one after the menu's change of state. Truncated, corrupted, foreign
+// and newer files are refused with a message and exit code 1.
+TEST(QuorrelReplay, ChangedAndBrokenReplays)
+{
+    GameRun recording;
+    const fs::path path = recording.Dir() / "run.qrp";
+    ASSERT_EQ(recording.Run(60, "45:tap:P", {"--record", path.string()}), 0);
+    const std::string good = recording.ReadAll("run.qrp");
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(reinterpret_cast<const uint8_t*>(good.data()), good.size(), data, error)) << error;
+    ASSERT_EQ(data.passes.size(), 60u);
+    ASSERT_FALSE(data.passes[44].late.empty()) << "the tap typed in pass 45";
+    ASSERT_EQ(data.passes[44].late[0].a, kKeyP);
+    data.passes[44].late[0].a = kKeyO;
+    const std::vector<uint8_t> changedBytes = EncodeReplay(data);
+    const std::string changed(changedBytes.begin(), changedBytes.end());
+    ASSERT_EQ(changed.size(), good.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < good.size(); ++i)
+        differing += good[i] != changed[i] ? 1 : 0;
+    ASSERT_EQ(differing, 1u);
+
+    GameRun playback;
+    const std::string file = (playback.Dir() / "run.qrp").string();
+    playback.WriteAll("run.qrp", changed);
+    EXPECT_EQ(playback.Run(100000, "", {"--replay", file, "--verify"}), 3);
+    EXPECT_EQ(playback.Output(), "differs: the playback departs from the recording at pass 47\n");
+
+    const std::pair<const char*, std::string> broken[] = {
+        {"truncated", good.substr(0, good.size() - 7)},
+        {"corrupted", good.substr(0, 20) + char(good[20] ^ 1) + good.substr(21)},
+        {"foreign", "GIF89a" + good.substr(6)},
+        {"newer", good.substr(0, 4) + char(7) + good.substr(5)},
+    };
+    for (const auto& [reason, bytes] : broken) {
+        SCOPED_TRACE(reason);
+        playback.WriteAll("run.qrp", bytes);
+        EXPECT_EQ(playback.Run(100000, "", {"--replay", file, "--verify"}), 1);
+        const std::string errors = playback.Errors();
+        EXPECT_NE(errors.find("cannot play the replay"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(std::string("(") + reason + ")"), std::string::npos) << errors;
+    }
 }
