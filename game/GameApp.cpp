@@ -228,6 +228,8 @@ void GameApp::Update(float seconds)
 
     ++m_passes;
     RunInputScript();
+    if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
+        m_autopilot.Type(GetWindow());
     m_replay.EndOfPass();
     if (m_options.fixedDelta > 0)
         AdvanceSteppedClock(m_options.fixedDelta);
@@ -240,6 +242,8 @@ void GameApp::Tick()
     // The loop has already given the top state its Tick.
     if (GameKeyPressed(kKeyEscape))
         RequestQuit(0);
+    if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
+        m_autopilot.Decide(*this);
 }
 
 float GameApp::PassTime(float measured)

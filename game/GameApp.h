@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/VarnekApp.h"
+#include "game/Autopilot.h"
 #include "game/GameAssets.h"
 #include "game/GameOptions.h"
 #include "game/ReplayDirector.h"
@@ -62,4 +63,5 @@ private:
     std::vector<std::string> m_keysToRelease;
     int64_t m_passes = 0;
     ReplayDirector m_replay{*this};
+    Autopilot m_autopilot;
 };

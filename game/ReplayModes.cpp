@@ -3,6 +3,7 @@
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
 #include "game/ReplayFile.h"
+#include "game/Survey.h"
 
 #include <cstdio>
 #include <cstdlib>

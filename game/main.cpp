@@ -2,6 +2,7 @@
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
 #include "game/ReplayModes.h"
+#include "game/Survey.h"
 #include "platform/DisplayCheck.h"
 #include "platform/QuitSignals.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
         std::fputs(ReplayUsage(), stdout);
         return 0;
     }
+    if (options.replay.survey)
+        return RunSurvey(options.replay.surveyFirst, options.replay.surveyLast);
     if (!StartReplayModes(g_app, options))
         return 1;
     if (options.dumpRoad) {
