@@ -27,4 +27,6 @@ private:
     EaseTween m_titleSlide;
     // Stays empty: the menu shows no scores.
     ScoreTable m_scores;
+    // Seconds without a key; the demo starts after kAttractIdleSeconds.
+    float m_idleTime = 0;
 };

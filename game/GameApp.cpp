@@ -7,6 +7,7 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/MeshData.h"
+#include "game/GSAttract.h"
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
@@ -239,8 +240,9 @@ void GameApp::Update(float seconds)
 
 void GameApp::Tick()
 {
-    // The loop has already given the top state its Tick.
-    if (GameKeyPressed(kKeyEscape))
+    // The loop has already given the top state its Tick. Escape during the
+    // title screen's demo only ends the demo.
+    if (GameKeyPressed(kKeyEscape) && !AttractShowing())
         RequestQuit(0);
     if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
         m_autopilot.Decide(*this);

@@ -421,3 +421,36 @@ TEST(QuorrelReplay, ChangedAndBrokenReplays)
         EXPECT_NE(errors.find(std::string("(") + reason + ")"), std::string::npos) << errors;
     }
 }
+
+// Twenty seconds without a key on the menu start the demo (at 0.05 s a pass,
+// pass 400); Escape ends it without ending the program, and the menu is back
+// exactly as a run without the demo shows it at the same pass. A key at pass
+// 200 puts the demo off; the console variable "attract" set to 0 turns it
+// off, set to 1 leaves it on (typed at the same passes, so that the console's
+// pause is the same).
+TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
+{
+    GameRun demo;
+    GameRun plain;
+    ASSERT_EQ(demo.Run(530, "450:tap:F3;500:tap:Escape;520:tap:F3"), 0);
+    ASSERT_EQ(plain.Run(530, "200:tap:Left;450:tap:F3;520:tap:F3"), 0);
+    ASSERT_TRUE(demo.HasShot(2));
+    EXPECT_FALSE(demo.Shot(1) == plain.Shot(1)) << "the demo is on the screen at pass 450";
+    EXPECT_TRUE(demo.Shot(2) == plain.Shot(2)) << "the menu is back as it was";
+
+    const std::string console = "5:tap:F11;6:text:attract=%;8:tap:Return;9:tap:F11;";
+    auto with = [&](char value, const std::string& rest) {
+        std::string script = console;
+        script[script.find('%')] = value;
+        return script + rest;
+    };
+    GameRun off;
+    GameRun offAndKey;
+    GameRun on;
+    ASSERT_EQ(off.Run(455, with('0', "450:tap:F3")), 0);
+    ASSERT_EQ(offAndKey.Run(455, with('0', "200:tap:Left;450:tap:F3")), 0);
+    ASSERT_EQ(on.Run(455, with('1', "450:tap:F3")), 0);
+    ASSERT_TRUE(off.HasShot(1));
+    EXPECT_TRUE(off.Shot(1) == offAndKey.Shot(1)) << "no demo with attract=0";
+    EXPECT_FALSE(on.Shot(1) == off.Shot(1)) << "the demo with attract=1";
+}
