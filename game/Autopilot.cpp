@@ -320,6 +320,9 @@ void Autopilot::Decide(const GameApp& app)
     }
     if (m_report)
         std::fflush(stdout);
+    m_road = game->RoadNumber();
+    m_row = game->Rows();
+    m_coins = game->Coins();
     m_wasFailed = game->Failed();
     m_wasWellDone = game->WellDone();
     if (game->Failed() || game->WellDone() || game->GetReady()) {
@@ -329,6 +332,15 @@ void Autopilot::Decide(const GameApp& app)
     const Steer steer = ChooseSteer(LookAtRoad(*game));
     m_wantLeft = steer == Steer::kLeft;
     m_wantRight = steer == Steer::kRight;
+}
+
+void Autopilot::Summarize() const
+{
+    if (!m_report)
+        return;
+    std::printf("autopilot: stopped on road %d at row %d with %u coins; %d roads finished, %d attempts broke\n", m_road,
+                m_row, m_coins, m_roadsFinished, m_failures);
+    std::fflush(stdout);
 }
 
 void Autopilot::Type(HWND window)

@@ -59,6 +59,8 @@ public:
     void Type(HWND window);
 
     void SetReporting(bool on) { m_report = on; }
+    // A last line: the road, row and coins of the attempt it was playing.
+    void Summarize() const;
     int RoadsFinished() const { return m_roadsFinished; }
     int Failures() const { return m_failures; }
 
@@ -74,4 +76,7 @@ private:
     bool m_wasWellDone = false;
     int m_roadsFinished = 0;
     int m_failures = 0;
+    int m_road = 0;
+    int m_row = 0;
+    uint32_t m_coins = 0;
 };

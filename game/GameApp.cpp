@@ -190,6 +190,8 @@ void GameApp::LoadAssets()
 void GameApp::OnDestroy()
 {
     m_replay.Finish();
+    if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
+        m_autopilot.Summarize();
     m_appEvents.RemoveListener(&m_rendererSwitchListener);
     GuiRoot::Instance().RemoveListener(this);
     PopAllStates();

@@ -8,7 +8,6 @@
 #include "game/Road.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -80,7 +79,6 @@ RoadVerdict SearchRoad(int road, int maxRows)
     // -1 where no way does. The egg starts in the middle lane.
     std::vector<int> best(W, -1), next(W, -1);
     best[W / 2] = 0;
-    bool previous[W] = {};
     // The row the egg stands on when the road starts is free; the rows come
     // toward it one by one.
     for (int row = 1; row <= maxRows; ++row) {
@@ -95,13 +93,6 @@ RoadVerdict SearchRoad(int road, int maxRows)
                 coin[object.lane] = true;
             } else {
                 blocked[object.lane] = true;
-                if (kind == "moai") {
-                    // Its rings leave along its heading: the lane beside it on that side.
-                    const float c = std::cos(object.angle * 0.017453292f);
-                    const int side = c > 0.5f ? 1 : (c < -0.5f ? -1 : 0);
-                    if (object.lane + side >= 0 && object.lane + side < W)
-                        blocked[object.lane + side] = true;
-                }
             }
         }
         std::fill(next.begin(), next.end(), -1);
@@ -109,16 +100,13 @@ RoadVerdict SearchRoad(int road, int maxRows)
             if (best[from] < 0)
                 continue;
             for (int to = std::max(0, from - 1); to <= std::min(W - 1, from + 1); ++to) {
-                // A change of lane cuts across the lane it leaves in this row
-                // and the lane it takes in the row before.
-                if (blocked[to] || (to != from && (blocked[from] || previous[to])))
+                if (blocked[to])
                     continue;
                 const int coins = best[from] + (coin[to] ? 1 : 0);
                 next[to] = std::max(next[to], coins);
             }
         }
         best.swap(next);
-        std::copy(std::begin(blocked), std::end(blocked), std::begin(previous));
         const int most = *std::max_element(best.begin(), best.end());
         verdict.rows = row;
         if (most < 0) {

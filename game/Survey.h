@@ -21,11 +21,12 @@ struct PilotRun {
 PilotRun FlyRoad(int road, double maxSeconds);
 
 // What a search that knows every row of the road finds. The egg is taken to
-// pass each row in one lane and to change lanes by at most one per row (its
-// steering limit at 45 degrees); a lane is open in a row when nothing stands
-// in it there and, for a change of lane, in the two lanes it cuts across.
-// Rings of the stone heads are left out: a stone head blocks its lane and the
-// lane its rings leave by.
+// pass each row in one lane and to change lanes by at most one per row (at
+// its steering limit of 45 degrees it moves one lane sideways per row); a lane
+// is open in a row when nothing stands in it there. The model is generous to
+// the egg (it turns at once, the rings of the stone heads are left out), so a
+// road it cannot finish cannot be finished by any steering; one it can
+// finish may still ask for more than a player can do.
 struct RoadVerdict {
     bool finishable = false;
     // The first row no lane of which can be reached, when there is one

@@ -454,3 +454,27 @@ TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
     EXPECT_TRUE(off.Shot(1) == offAndKey.Shot(1)) << "no demo with attract=0";
     EXPECT_FALSE(on.Shot(1) == off.Shot(1)) << "the demo with attract=1";
 }
+
+// The autopilot plays from the menu through the keyboard: it starts road 1,
+// skips GET READY and steers past what stands in its way for half a minute
+// of play, collecting coins. Its keys are input records like a player's, so
+// the run's replay, played back without the autopilot, is identical.
+TEST(QuorrelAutopilot, PlaysRoadOneThroughTheKeyboard)
+{
+    GameRun run;
+    const std::string replay = (run.Dir() / "auto.qrp").string();
+    ASSERT_EQ(run.Run(1800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
+    const std::string output = run.Output();
+    EXPECT_EQ(output.find("road 1 broke"), std::string::npos) << output;
+    int road = 0, row = 0;
+    unsigned coins = 0;
+    ASSERT_EQ(std::sscanf(output.c_str(), "autopilot: stopped on road %d at row %d with %u coins", &road, &row, &coins),
+              3)
+        << output;
+    EXPECT_EQ(road, 1);
+    EXPECT_GE(row, 60);
+    EXPECT_GE(coins, 3u);
+
+    ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw"}), 0) << run.Output();
+    EXPECT_EQ(run.Output(), "identical: 1800 passes\n");
+}
