@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr float kStep = 0.05f;           // one simulated step
-constexpr int kStepsPerLevel = 2;        // a plan changes its keys every 0.1 s
-constexpr int kLevels = 24;              // and looks 2.4 s ahead
-constexpr size_t kBeam = 256;            // plans kept at every level
-constexpr float kObstacleReach = 0.62f;  // the game's 0.5, with room for error
+constexpr float kStep = 0.05f;          // one simulated step
+constexpr int kStepsPerLevel = 2;       // a plan changes its keys every 0.1 s
+constexpr int kLevels = 24;             // and looks 2.4 s ahead
+constexpr size_t kBeam = 256;           // plans kept at every level
+constexpr float kObstacleReach = 0.62f; // the game's 0.5, with room for error
 constexpr float kCoinReach = 0.42f;
-constexpr float kRoadEdge = 4.1f;        // the game fails below -4.3 and from 4.3
-constexpr float kCentre = 0.5f;          // the pull toward the middle of the road
+constexpr float kRoadEdge = 4.1f; // the game fails below -4.3 and from 4.3
+constexpr float kCentre = 0.5f;   // the pull toward the middle of the road
 constexpr float kDegrees = 0.017453292519444445f;
 
 struct Plan {

@@ -125,6 +125,6 @@ void GSAttract::Render(IRenderer* renderer)
         return;
     const std::string text = "PRESS ANY KEY";
     const int w = assets.bigFont->TextWidth(text);
-    renderer->DrawText(assets.bigFont, (renderer->GetWidth() - w) / 2, renderer->GetHeight() - 90, &text,
-                       0xFFFFFFFF, 0);
+    renderer->DrawText(assets.bigFont, (renderer->GetWidth() - w) / 2, renderer->GetHeight() - 90, &text, 0xFFFFFFFF,
+                       0);
 }

@@ -234,9 +234,9 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
         error = "the file ends inside its header (truncated)";
         return false;
     }
-    const uint32_t crcStored = static_cast<uint32_t>(data[headerLength - 4]) | (static_cast<uint32_t>(data[headerLength - 3]) << 8) |
-                (static_cast<uint32_t>(data[headerLength - 2]) << 16) |
-                (static_cast<uint32_t>(data[headerLength - 1]) << 24);
+    const uint32_t crcStored =
+        static_cast<uint32_t>(data[headerLength - 4]) | (static_cast<uint32_t>(data[headerLength - 3]) << 8) |
+        (static_cast<uint32_t>(data[headerLength - 2]) << 16) | (static_cast<uint32_t>(data[headerLength - 1]) << 24);
     if (Crc32(data, headerLength - 4u) != crcStored) {
         error = "the replay header fails its check (corrupted)";
         return false;

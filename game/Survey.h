@@ -15,7 +15,7 @@ struct PilotRun {
     int rows = 0;
     uint32_t coins = 0;
     uint32_t target = 0;
-    double seconds = 0; // game seconds played
+    double seconds = 0;  // game seconds played
     std::string message; // why the attempt ended, when it failed
 };
 PilotRun FlyRoad(int road, double maxSeconds);

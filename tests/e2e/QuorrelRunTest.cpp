@@ -340,8 +340,7 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
     };
     const Case cases[] = {
         {"play, steer into a tree, Space, again", 275,
-         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3",
-         4},
+         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3", 4},
         {"chooser with a typed road, steering", 160,
          "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
          "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",

@@ -1,6 +1,6 @@
+#include "game/ReplayFile.h"
 #include "framework/plugins/KeyCodes.h"
 #include "game/GameOptions.h"
-#include "game/ReplayFile.h"
 #include "game/ReplayInput.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ TEST(ReplayFile, RoundTripsLittleEndian)
     EXPECT_EQ(std::memcmp(bytes.data(), "QRPL\x01\x00", 6), 0);
     // The road follows the version text: 12 as four little-endian bytes.
     const size_t road = 8 + 1 + sizeof kReplayProgramVersion - 1;
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + road, bytes.begin() + road + 4), (std::vector<uint8_t>{12, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + road, bytes.begin() + road + 4),
+              (std::vector<uint8_t>{12, 0, 0, 0}));
     EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 4, "QEND", 4), 0);
 
     ReplayData read;
@@ -183,17 +184,17 @@ TEST(ReplayInput, AnswersLikeTheInputPlugin)
     EXPECT_TRUE(input.IsTabReversed());
     input.Shutdown();
     EXPECT_FALSE(input.IsKeyDown(kKeyRightShift));
-    EXPECT_EQ(counter.kinds, (std::vector<int32_t>{kInputKeyDown, kInputKeyDown, kInputKeyUp, kInputPointerMoved,
-                                                   kInputKeyDown}));
+    EXPECT_EQ(counter.kinds,
+              (std::vector<int32_t>{kInputKeyDown, kInputKeyDown, kInputKeyUp, kInputPointerMoved, kInputKeyDown}));
 }
 
 TEST(ReplayOptions, ParseAndRefuse)
 {
     GameOptions options;
     std::string error;
-    ASSERT_TRUE(ParseGameOptions({"--record", "a.qrp", "--replay", "b.qrp", "--verify", "--no-draw", "--autopilot",
-                                  "--survey", "1", "100"},
-                                 options, error))
+    ASSERT_TRUE(ParseGameOptions(
+        {"--record", "a.qrp", "--replay", "b.qrp", "--verify", "--no-draw", "--autopilot", "--survey", "1", "100"},
+        options, error))
         << error;
     EXPECT_EQ(options.replay.recordPath, "a.qrp");
     EXPECT_EQ(options.replay.replayPath, "b.qrp");
