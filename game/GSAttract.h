@@ -33,6 +33,8 @@ public:
     void Update(float seconds) override;
     void Tick() override;
 
+    const GSGame& Demo() const { return m_game; }
+
 private:
     GSGame m_game;
     ReplayInput m_keys;

@@ -1,6 +1,7 @@
 #include "game/StateHash.h"
 
 #include "game/Egg.h"
+#include "game/GSAttract.h"
 #include "game/GSChooseNumber.h"
 #include "game/GSGame.h"
 #include "game/GSMenu.h"
@@ -92,6 +93,8 @@ uint64_t HashGameState(const GameApp& app)
             d.Float(menu->TitleSlide().Value());
         else if (const auto* chooser = dynamic_cast<const GSChooseNumber*>(state))
             d.Int(chooser->Road());
+        else if (const auto* attract = dynamic_cast<const GSAttract*>(state))
+            HashPlay(d, attract->Demo());
     }
     return d.Value();
 }
