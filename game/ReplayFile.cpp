@@ -312,12 +312,20 @@ bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& er
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bool tooLarge = false;
+    while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + got);
+        tooLarge = bytes.size() > kReplayMaxFileBytes;
+    }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
         error = "cannot read " + path;
+        return false;
+    }
+    if (tooLarge) {
+        error = path + " is larger than any replay (more than " + std::to_string(kReplayMaxFileBytes >> 20) +
+                " MiB)";
         return false;
     }
     if (!DecodeReplay(bytes.data(), bytes.size(), replay, error)) {

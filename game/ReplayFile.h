@@ -73,6 +73,10 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
 // can play.
 bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::string& error);
 
-// Reads the file at path; false with a reason when it cannot be read or
-// decoded.
+// A replay file is never larger: some eighteen hours of play (a pass takes
+// 17 bytes and more, sixty passes a second).
+constexpr size_t kReplayMaxFileBytes = size_t{64} << 20;
+
+// Reads the file at path; false with a reason when it cannot be read, is
+// larger than kReplayMaxFileBytes or cannot be decoded.
 bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& error);

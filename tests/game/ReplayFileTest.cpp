@@ -135,12 +135,15 @@ TEST(ReplayFile, ForeignNewerAndCorruptedFilesAreRefused)
     }
 }
 
-TEST(ReplayFile, MissingFileIsNamed)
+TEST(ReplayFile, MissingAndEndlessFilesAreRefused)
 {
     ReplayData data;
     std::string error;
     EXPECT_FALSE(LoadReplayFile("/nonexistent/replay.qrp", data, error));
     EXPECT_NE(error.find("/nonexistent/replay.qrp"), std::string::npos);
+    // An endless file is not read to its end.
+    EXPECT_FALSE(LoadReplayFile("/dev/zero", data, error));
+    EXPECT_NE(error.find("larger than any replay"), std::string::npos) << error;
 }
 
 // The replay's input answers as the input plug-in did: a key down while held
