@@ -392,7 +392,7 @@ int32_t VarnekApp::Run()
     // for hours instead of losing it to a large counter origin.
     const long double origin = TimeSeconds();
     auto now = [origin] { return static_cast<float>(TimeSeconds() - origin); };
-    m_lastFrameTime = now();
+    m_lastFrameTime = PassTime(now());
     m_stepClock = m_lastFrameTime;
 
     MSG message;
@@ -420,7 +420,7 @@ int32_t VarnekApp::Run()
         }
 
         if (runFrame) {
-            float time = now();
+            float time = PassTime(now());
             float frameDelta = std::min(time - m_lastFrameTime, kMaxFrameDelta);
             float pending = time - m_stepClock;
             if (m_consoleOpen) {
@@ -461,7 +461,7 @@ int32_t VarnekApp::Run()
             m_appEvents.DrainListenerQueues();
             GetGlobalQueue()->Dispatch();
 
-            if (m_renderer != nullptr && m_renderer->BeginFrame())
+            if (m_drawFrames && m_renderer != nullptr && m_renderer->BeginFrame())
                 DrawFrame();
         }
 

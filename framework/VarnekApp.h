@@ -46,6 +46,10 @@ public:
     virtual void Update(float seconds) = 0;
     // Once per fixed step of 0.05 s, after the top state's Tick.
     virtual void Tick();
+    // The loop's clock as the loop measured it, once when the loop starts and
+    // once at the start of every pass; the answer is the time the loop goes
+    // by (a replay answers the time it recorded).
+    virtual float PassTime(float measured) { return measured; }
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     // Registers the window class and creates the main window with the given
@@ -93,6 +97,8 @@ public:
     void SetCursorImage(const TextureRegion& image, int hotSpotX, int hotSpotY);
     void ShowCursorImage(bool shown) { m_cursorShown = shown; }
     void SetRendererDrawsCursor(bool draws) { m_rendererDrawsCursor = draws; }
+    // False: the loop draws no frames (a headless run that only simulates).
+    void SetDrawFrames(bool draw) { m_drawFrames = draw; }
     // Confines the pointer while the window is active; an empty rectangle
     // frees it.
     void SetCursorClip(const RECT& clip) { m_cursorClip = clip; }
@@ -194,6 +200,7 @@ protected:
     HMODULE m_inputLibrary = nullptr;
     bool m_cursorShown = true;
     bool m_rendererDrawsCursor = false;
+    bool m_drawFrames = true;
     // The console's lines and command words (Console.h).
     Console* m_console = nullptr;
     bool m_classRegistered = false;

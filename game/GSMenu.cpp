@@ -6,6 +6,7 @@
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/TextureRegion.h"
 #include "game/BestResults.h"
+#include "game/GSAttract.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
 #include "game/TextFormat.h"
@@ -46,6 +47,14 @@ void GSMenu::Enter()
 
 void GSMenu::Update(float seconds)
 {
+    // Under the demo the menu waits as it is.
+    if (AttractShowing())
+        return;
+    m_idleTime = AnyGameKeyPressed() ? 0 : m_idleTime + seconds;
+    if (m_idleTime >= kAttractIdleSeconds && AttractEnabled()) {
+        m_idleTime = 0;
+        GetGlobalQueue()->Post("App.PushState", "GSAttract");
+    }
     if (GameKeyPressed(kKeyP))
         GetGlobalQueue()->Post("App.ChangeState", "GSGame");
     if (GameKeyPressed(kKeyN))
@@ -59,7 +68,8 @@ void GSMenu::Update(float seconds)
 
 void GSMenu::Render(IRenderer* renderer)
 {
-    if (!renderer)
+    // The demo covers the whole screen.
+    if (!renderer || AttractShowing())
         return;
     const GameAssets& assets = GetGameAssets();
     renderer->SetBlendMode(kBlendAlpha);

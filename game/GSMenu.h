@@ -31,4 +31,6 @@ private:
     ScoreTable m_scores;
     // The best result of the road last played, as shown; empty for none.
     std::string m_bestLine;
+    // Seconds without a key; the demo starts after kAttractIdleSeconds.
+    float m_idleTime = 0;
 };

@@ -7,6 +7,7 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/MeshData.h"
+#include "game/GSAttract.h"
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
@@ -71,6 +72,8 @@ void GameApp::Configure(const GameOptions& options)
     m_options = options;
     if (m_options.fixedDelta > 0)
         EnableSteppedClock(true);
+    SetDrawFrames(!m_options.replay.noDraw);
+    m_replay.SetRecording(m_options.replay.recordPath, !m_options.replay.autopilot);
 }
 
 std::string GameApp::ScreenshotPath(int32_t number)
@@ -87,6 +90,9 @@ bool GameApp::InitInstance()
     m_appEvents.AddListener(&m_rendererSwitchListener);
     m_settings.Load(Variables());
     LoadKeyBindings(Variables());
+    // The autopilot types the default keys.
+    if (m_options.replay.autopilot)
+        ResetKeyBindings();
     // The renderer named by the console variable `renderer` (the command line
     // or the settings set it); one that cannot start gives way to the
     // software renderer. Without a renderer there is no game: say why and
@@ -114,14 +120,12 @@ bool GameApp::InitInstance()
     SetShortFileListener(nullptr, nullptr);
     m_reloadDue = false;
 
-    if (m_options.hasSeed)
-        srand(m_options.seed);
-    else
-        srand(static_cast<unsigned>(time(nullptr)));
+    srand(m_replay.ChooseSeed(m_options.hasSeed, m_options.seed));
 
     if (!SwitchInput("ctrldrv.dll"))
         std::fprintf(stderr, "quorrel: cannot load the input plug-in %s; the keyboard will not work\n",
                      MessageLibraryName("ctrldrv.dll").c_str());
+    m_replay.InputLoaded();
     if (!SwitchSound("audiodrv.dll"))
         std::fprintf(stderr, "quorrel: cannot load the sound plug-in %s; playing silently\n",
                      MessageLibraryName("audiodrv.dll").c_str());
@@ -220,6 +224,9 @@ void GameApp::LoadAssets()
 
 void GameApp::OnDestroy()
 {
+    m_replay.Finish();
+    if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
+        m_autopilot.Summarize();
     m_appEvents.RemoveListener(&m_rendererSwitchListener);
     GuiRoot::Instance().RemoveListener(this);
     PopAllStates();
@@ -310,6 +317,9 @@ void GameApp::Update(float seconds)
     TrackWindowSettings();
     ++m_passes;
     RunInputScript();
+    if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
+        m_autopilot.Type(GetWindow());
+    m_replay.EndOfPass();
     if (m_options.fixedDelta > 0)
         AdvanceSteppedClock(m_options.fixedDelta);
     if (m_options.frames > 0 && m_passes >= m_options.frames)
@@ -318,9 +328,29 @@ void GameApp::Update(float seconds)
 
 void GameApp::Tick()
 {
-    // The loop has already given the top state its Tick.
-    if (GameKeyPressed(kKeyEscape))
+    // The loop has already given the top state its Tick. Escape during the
+    // title screen's demo only ends the demo.
+    if (GameKeyPressed(kKeyEscape) && !AttractShowing())
         RequestQuit(0);
+    if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
+        m_autopilot.Decide(*this);
+}
+
+float GameApp::PassTime(float measured)
+{
+    return m_replay.PassTime(measured);
+}
+
+LRESULT GameApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A replay plays as recorded: of the keyboard's keys only Escape counts,
+    // and stops it.
+    if (m_replay.IsPlayingBack() && (message == WM_SYSKEYDOWN || message == WM_KEYDOWN)) {
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
+            RequestQuit(0);
+        return DefWindowProcA(GetWindow(), message, wParam, lParam);
+    }
+    return VarnekApp::WindowProc(message, wParam, lParam);
 }
 
 void GameApp::RunInputScript()

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "framework/VarnekApp.h"
+#include "game/Autopilot.h"
 #include "game/GameAssets.h"
 #include "game/GameOptions.h"
+#include "game/ReplayDirector.h"
 #include "game/Settings.h"
 
 #include <vector>
@@ -25,14 +27,18 @@ public:
     void Update(float seconds) override;
     void Tick() override;
     // Alt+Enter also flips the remembered full-screen setting.
+    float PassTime(float measured) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Command-line behaviour for scripted runs (frames, fixed delta, seed,
     // scripted input). Set before Run.
     void Configure(const GameOptions& options);
     int64_t Passes() const { return m_passes; }
+    ReplayDirector& Replay() { return m_replay; }
 
 private:
+    friend class ReplayDirector;
+
     // Hears the renderer switches among the application events.
     class RendererSwitchListener : public IListener<AppEvent> {
     public:
@@ -73,4 +79,6 @@ private:
     GameOptions m_options;
     std::vector<std::string> m_keysToRelease;
     int64_t m_passes = 0;
+    ReplayDirector m_replay{*this};
+    Autopilot m_autopilot;
 };

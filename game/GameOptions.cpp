@@ -105,6 +105,9 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options
                 return false;
             }
             options.renderer = args[++i];
+        } else if (int taken = ParseReplayOption(args, i, options.replay, error); taken != 0) {
+            if (taken < 0)
+                return false;
         } else {
             error = "unknown option " + arg;
             return false;

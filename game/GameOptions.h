@@ -2,6 +2,8 @@
 // interpret them; these options are the game's own.
 #pragma once
 
+#include "game/ReplayOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ struct GameOptions {
     // --renderer NAME: the renderer library to start with ("gfxdrv.dll" or
     // "glgfxdrv.dll"); sets the console variable `renderer`. Empty: not given.
     std::string renderer;
+    // Replays, autopilot and survey (ReplayOptions.h).
+    ReplayOptions replay;
 };
 
 // Parses argv (without the program name). On a bad argument returns false

@@ -1,6 +1,7 @@
 // The game's states, registered by name before the program starts, in this
-// order: "GSChooseNumber", "GSGame", "GSMenu".
+// order: "GSChooseNumber", "GSGame", "GSMenu", "GSAttract".
 #include "framework/ClassRegistry.h"
+#include "game/GSAttract.h"
 #include "game/GSChooseNumber.h"
 #include "game/GSGame.h"
 #include "game/GSMenu.h"
@@ -12,5 +13,6 @@ ClassRegistration<GSChooseNumber> s_chooser("GSChooseNumber");
 ClassRegistration<GSGame> s_game("GSGame");
 ClassRegistration<GSMenu> s_menu("GSMenu");
 ClassRegistration<GSSettings> s_settings("GSSettings");
+ClassRegistration<GSAttract> s_attract("GSAttract");
 
 } // namespace

@@ -15,6 +15,7 @@ const char* const kSettingNames[] = {
     "key_left", // scan codes of the play keys
     "key_right",     "key_space",
     "renderer",    // the renderer library
+    "attract",     // 0: the menu plays no demo when idle
     "player_name", // the name last entered for a best result
     "last_road",   // the road last played, whose best the menu shows
 };

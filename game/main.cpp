@@ -1,6 +1,8 @@
 // The program entry: the game's options, the main window, the loop.
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
+#include "game/ReplayModes.h"
+#include "game/Survey.h"
 #include "platform/DisplayCheck.h"
 #include "platform/QuitSignals.h"
 
@@ -25,8 +27,13 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(GameUsage(), stdout);
+        std::fputs(ReplayUsage(), stdout);
         return 0;
     }
+    if (options.replay.survey)
+        return RunSurvey(options.replay.surveyFirst, options.replay.surveyLast);
+    if (!StartReplayModes(g_app, options))
+        return 1;
     if (options.dumpRoad) {
         DumpRoad(options.dumpRoadNumber, options.dumpRows);
         return 0;

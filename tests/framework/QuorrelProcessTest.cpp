@@ -56,6 +56,9 @@ pid_t Start(bool headless, int errorPipe, std::vector<std::string> options = {},
         }
         if (errorPipe >= 0)
             dup2(errorPipe, STDERR_FILENO);
+        // A run that plays keeps its replay in the data folder: never the user's.
+        if (const char* runtime = getenv("XDG_RUNTIME_DIR"))
+            setenv("XDG_DATA_HOME", runtime, 1);
         std::string path = QuorrelPath();
         std::vector<char*> argv{path.data()};
         for (std::string& option : options)

@@ -1,0 +1,82 @@
+// A player made of code. It sees what a player sees of the road, the rows on
+// the screen ahead of the egg with what stands on them, and steers for coins
+// and away from trees, rocks, fences, stone heads and their rings by trying
+// steering plans over the next seconds and keeping the first move of the
+// best. It plays through the keyboard: the keys it decides on at a fixed
+// step are pressed and released as typed keys (the same input records a
+// player's keys produce) where the program types its scripted keys.
+#pragma once
+
+#include "platform/Win32Window.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GSGame;
+class GameApp;
+
+// What the autopilot sees: the egg and the objects on screen ahead of it.
+struct PilotView {
+    struct Thing {
+        enum Kind {
+            kCoin,
+            kObstacle,
+            kShot
+        } kind;
+        float x, y;
+        float dx = 0, dy = 0; // units per second (rings)
+        bool guess = false;   // where a ring may appear, not a thing
+    };
+    float eggX = 0, eggY = 0;
+    float heading = 0; // degrees, negative to the left
+    float speed = 0;
+    std::vector<Thing> things;
+};
+
+enum class Steer {
+    kNone,
+    kLeft,
+    kRight
+};
+
+// The objects of the play state that are on screen: rows at most
+// kPilotSightRows ahead of the egg, and a little behind it.
+constexpr float kPilotSightRows = 16;
+PilotView LookAtRoad(const GSGame& game);
+
+// The steering for the next fixed step.
+Steer ChooseSteer(const PilotView& view);
+
+class Autopilot {
+public:
+    // At every fixed step: what to hold or tap next (the menu's P, Space to
+    // skip the pauses, Left or Right on the road). Reports each finished road
+    // and each failed attempt on standard output when told to.
+    void Decide(const GameApp& app);
+    // Where the program types its keys: presses and releases what Decide
+    // chose, through the window's keyboard.
+    void Type(HWND window);
+
+    void SetReporting(bool on) { m_report = on; }
+    // A last line: the road, row and coins of the attempt it was playing.
+    void Summarize() const;
+    int RoadsFinished() const { return m_roadsFinished; }
+    int Failures() const { return m_failures; }
+
+private:
+    bool m_holdLeft = false;
+    bool m_holdRight = false;
+    bool m_wantLeft = false;
+    bool m_wantRight = false;
+    std::string m_tap;
+    std::vector<std::string> m_release;
+    bool m_report = true;
+    bool m_wasFailed = false;
+    bool m_wasWellDone = false;
+    int m_roadsFinished = 0;
+    int m_failures = 0;
+    int m_road = 0;
+    int m_row = 0;
+    uint32_t m_coins = 0;
+};

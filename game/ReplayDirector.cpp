@@ -1,0 +1,218 @@
+#include "game/ReplayDirector.h"
+
+#include "framework/IEnvironment.h"
+#include "framework/plugins/IInput.h"
+#include "framework/plugins/KeyCodes.h"
+#include "game/GSGame.h"
+#include "game/GameApp.h"
+#include "game/KeyBindings.h"
+#include "game/StateHash.h"
+#include "platform/SteppedClock.h"
+#include "platform/UserFolders.h"
+#include "platform/Win32Time.h"
+
+#include <cstdio>
+#include <ctime>
+
+void ReplayDirector::SetPlayback(ReplayData replay, bool verify)
+{
+    m_data = std::move(replay);
+    m_playing = true;
+    m_verify = verify;
+}
+
+void ReplayDirector::SetRecording(const std::string& path, bool keepAsLastReplay)
+{
+    m_recordPath = path;
+    m_keepAsLast = keepAsLastReplay;
+}
+
+std::string ReplayDirector::LastReplayPath()
+{
+    const std::string folder = UserFolderPath(UserFolder::Data, "quorrel");
+    return folder.empty() ? folder : folder + "/last.qrp";
+}
+
+unsigned ReplayDirector::ChooseSeed(bool hasSeed, unsigned seed)
+{
+    if (!m_playing)
+        m_data.seed = hasSeed ? seed : static_cast<unsigned>(time(nullptr));
+    return m_data.seed;
+}
+
+void ReplayDirector::InputLoaded()
+{
+    // The keys bound to the play actions when the run starts (the settings
+    // are loaded by now) are part of the run: recorded, and put back for
+    // the playback whatever the player's settings say today. Rebinding on
+    // the settings screen during the run repeats from the recorded keys.
+    if (!m_playing) {
+        m_data.keyLeft = static_cast<uint16_t>(BoundKey(GameAction::Left));
+        m_data.keyRight = static_cast<uint16_t>(BoundKey(GameAction::Right));
+        m_data.keySpace = static_cast<uint16_t>(BoundKey(GameAction::Space));
+    } else {
+        ResetKeyBindings();
+        BindKey(GameAction::Left, m_data.keyLeft);
+        BindKey(GameAction::Right, m_data.keyRight);
+        BindKey(GameAction::Space, m_data.keySpace);
+    }
+    if (!m_playing) {
+        m_listened = m_app.GetInput();
+        if (m_listened != nullptr)
+            m_listened->AddListener(this);
+        return;
+    }
+    // The game, the GUI and the loop see the replay's input alone; the
+    // window's own key messages still carry Escape (GameApp::WindowProc).
+    m_app.SwitchInput(nullptr);
+    IEnvironment* environment = GetEnvironment();
+    m_replayInput.Init(environment, m_app.GetWindow());
+    m_app.m_input = &m_replayInput;
+    environment->SetService("Input", m_replayInput.ServicePart());
+}
+
+bool ReplayDirector::OnEvent(const InputEvent* record)
+{
+    if (m_playing || record == nullptr)
+        return false;
+    const ReplayRecord copy{record->kind, record->a, record->b, record->c};
+    (m_inPass ? m_current.late : m_pending).push_back(copy);
+    return false;
+}
+
+void ReplayDirector::Deliver(const std::vector<ReplayRecord>& records)
+{
+    for (const ReplayRecord& record : records) {
+        const InputEvent event{record.kind, record.a, record.b, record.c};
+        m_replayInput.Feed(event);
+    }
+}
+
+float ReplayDirector::PassTime(float measured)
+{
+    if (!m_started) {
+        m_started = true;
+        m_measuredOrigin = measured;
+        if (m_playing)
+            return m_data.startTime;
+        m_data.startTime = measured;
+        return measured;
+    }
+
+    if (!m_playing) {
+        // An input plug-in switched from the console is listened to as well.
+        if (m_app.GetInput() != m_listened && m_app.GetInput() != nullptr) {
+            m_listened = m_app.GetInput();
+            m_listened->AddListener(this);
+        }
+        m_current = ReplayPass();
+        m_current.time = measured;
+        m_current.consoleOpen = m_app.IsConsoleOpen();
+        m_current.early.swap(m_pending);
+        m_pending.clear();
+        m_inPass = true;
+        return measured;
+    }
+
+    if (m_pass >= m_data.passes.size())
+        return m_data.passes.empty() ? m_data.startTime : m_data.passes.back().time;
+    const ReplayPass& pass = m_data.passes[m_pass++];
+    // In the window the replay keeps its own pace; verifying and fixed-step
+    // runs never wait.
+    if (!m_verify && !IsSteppedClockEnabled()) {
+        const float ahead = (pass.time - m_data.startTime) - (measured - m_measuredOrigin);
+        if (ahead > 0.001f)
+            Sleep(static_cast<DWORD>(ahead * 1000));
+    }
+    // The console opened after the pass's records had arrived, or closed
+    // before they did (it shuts the input down while open).
+    if (pass.consoleOpen && !m_app.IsConsoleOpen()) {
+        Deliver(pass.early);
+        m_app.ToggleConsole();
+    } else {
+        if (!pass.consoleOpen && m_app.IsConsoleOpen())
+            m_app.ToggleConsole();
+        Deliver(pass.early);
+    }
+    return pass.time;
+}
+
+void ReplayDirector::EndOfPass()
+{
+    if (!m_playing) {
+        if (!m_inPass)
+            return;
+        m_inPass = false;
+        m_current.hash = HashGameState(m_app);
+        if (m_data.road == 0 && !m_app.States().empty())
+            if (const auto* game = dynamic_cast<const GSGame*>(m_app.States().back()))
+                m_data.road = static_cast<uint32_t>(game->RoadNumber());
+        m_data.passes.push_back(std::move(m_current));
+        m_current = ReplayPass();
+        return;
+    }
+
+    if (m_finished || m_pass == 0 || m_pass > m_data.passes.size())
+        return;
+    const ReplayPass& pass = m_data.passes[m_pass - 1];
+    Deliver(pass.late);
+    const uint64_t hash = HashGameState(m_app);
+    if (m_verify && hash != pass.hash) {
+        std::printf("differs: the playback departs from the recording at pass %zu\n", m_pass);
+        std::fflush(stdout);
+        m_finished = true;
+        m_app.RequestQuit(3);
+        return;
+    }
+    if (m_pass == m_data.passes.size()) {
+        m_finished = true;
+        if (m_verify) {
+            if (hash != m_data.finalHash) {
+                std::printf("differs: the final state does not match the recording's (pass %zu)\n", m_pass);
+                m_app.RequestQuit(3);
+            } else {
+                std::printf("identical: %zu passes\n", m_pass);
+                m_app.RequestQuit(0);
+            }
+            std::fflush(stdout);
+        } else {
+            m_app.RequestQuit(0);
+        }
+    }
+}
+
+bool ReplayDirector::Write(const std::string& path) const
+{
+    const std::vector<uint8_t> bytes = EncodeReplay(m_data);
+    if (WriteFileReplacing(path, bytes.data(), bytes.size()))
+        return true;
+    std::fprintf(stderr, "quorrel: cannot write the replay %s\n", path.c_str());
+    return false;
+}
+
+void ReplayDirector::Finish()
+{
+    if (m_playing) {
+        if (m_verify && !m_finished) {
+            m_finished = true;
+            std::printf("differs: the playback ended at pass %zu of the recording's %zu\n", m_pass,
+                        m_data.passes.size());
+            std::fflush(stdout);
+            m_app.RequestQuit(3);
+        }
+        return;
+    }
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_data.programVersion = kReplayProgramVersion;
+    m_data.finalHash = m_data.passes.empty() ? 0 : m_data.passes.back().hash;
+    if (!m_recordPath.empty())
+        Write(m_recordPath);
+    if (m_keepAsLast && m_data.road != 0) {
+        const std::string path = LastReplayPath();
+        const size_t slash = path.rfind('/');
+        if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash)))
+            Write(path);
+    }
+}

@@ -1,0 +1,77 @@
+// Records every run of the game as a replay, or plays one back. Recording
+// keeps, pass by pass, the time the loop measured, whether the console was
+// open, the input records the input plug-in delivered (those that arrived
+// before the pass's fixed steps and those that arrived during its update)
+// and a digest of the game's state after the pass; the header keeps the
+// random seed. Nothing else feeds the simulation: playing back puts a
+// ReplayInput in the input plug-in's place, answers the recorded times and
+// seeds the random generator as recorded, so every pass repeats, and the
+// digests show the first pass that does not.
+#pragma once
+
+#include "framework/IListener.h"
+#include "framework/plugins/InputEvent.h"
+#include "game/ReplayFile.h"
+#include "game/ReplayInput.h"
+
+#include <cstdint>
+#include <string>
+
+class GameApp;
+class IInput;
+
+class ReplayDirector : public IListener<InputEvent> {
+public:
+    explicit ReplayDirector(GameApp& app) : m_app(app) {}
+
+    // Before the loop: the replay to play back instead of recording. With
+    // verify every pass is compared with the recording and the run never
+    // waits for the clock.
+    void SetPlayback(ReplayData replay, bool verify);
+    // Where the run is written when it ends (besides the last replay), and
+    // whether it is kept as the player's last replay.
+    void SetRecording(const std::string& path, bool keepAsLastReplay);
+    bool IsPlayingBack() const { return m_playing; }
+
+    // The seed the run's random generator starts from: the replay's, else
+    // the one asked for, else one from the time; recorded in the header.
+    unsigned ChooseSeed(bool hasSeed, unsigned seed);
+    // The input plug-in has been loaded (or not): recording listens to it,
+    // playback puts the replay's input in its place.
+    void InputLoaded();
+    // VarnekApp::PassTime.
+    float PassTime(float measured);
+    // At the end of the game's update, where scripted keys are typed: the
+    // update's input records, the pass's digest.
+    void EndOfPass();
+    // The main window is going: the recording is written.
+    void Finish();
+
+    bool OnEvent(const InputEvent* record) override;
+
+    // Where the player's last replay is kept; empty when there is no home.
+    static std::string LastReplayPath();
+
+private:
+    void Deliver(const std::vector<ReplayRecord>& records);
+    bool Write(const std::string& path) const;
+
+    GameApp& m_app;
+    ReplayData m_data;
+    bool m_playing = false;
+    bool m_verify = false;
+    bool m_finished = false;
+    std::string m_recordPath;
+    bool m_keepAsLast = false;
+    // Recording: records not yet given to a pass, and whether the current
+    // pass's steps have begun (records then belong to its update).
+    std::vector<ReplayRecord> m_pending;
+    bool m_inPass = false;
+    ReplayPass m_current;
+    IInput* m_listened = nullptr;
+    // Playback.
+    ReplayInput m_replayInput;
+    size_t m_pass = 0; // passes begun
+    float m_measuredOrigin = 0;
+    bool m_started = false;
+};

@@ -1,0 +1,335 @@
+#include "game/ReplayFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'R', 'P', 'L'};
+constexpr char kEndMark[4] = {'Q', 'E', 'N', 'D'};
+
+// The record kinds an input plug-in dispatches (framework/plugins/InputEvent.h).
+bool IsRecordKind(int32_t kind)
+{
+    return (kind >= 1 && kind <= 4) || kind == 7 || kind == 8;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+class Writer {
+public:
+    void Bytes(const void* data, size_t size)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), p, p + size);
+    }
+    void U8(uint8_t v) { out.push_back(v); }
+    void U16(uint16_t v)
+    {
+        for (int i = 0; i < 2; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U64(uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void F32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        U32(bits);
+    }
+
+    std::vector<uint8_t> out;
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool Has(size_t count) const { return count <= m_size - m_at; }
+    size_t At() const { return m_at; }
+    size_t Left() const { return m_size - m_at; }
+    bool Bytes(void* out, size_t count)
+    {
+        if (!Has(count))
+            return false;
+        if (count > 0)
+            std::memcpy(out, m_data + m_at, count);
+        m_at += count;
+        return true;
+    }
+    bool U8(uint8_t& v) { return Bytes(&v, 1); }
+    bool U16(uint16_t& v)
+    {
+        uint8_t b[2];
+        if (!Bytes(b, 2))
+            return false;
+        v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool U32(uint32_t& v)
+    {
+        uint8_t b[4];
+        if (!Bytes(b, 4))
+            return false;
+        v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | b[i];
+        return true;
+    }
+    bool U64(uint64_t& v)
+    {
+        uint8_t b[8];
+        if (!Bytes(b, 8))
+            return false;
+        v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | b[i];
+        return true;
+    }
+    bool F32(float& v)
+    {
+        uint32_t bits;
+        if (!U32(bits))
+            return false;
+        std::memcpy(&v, &bits, 4);
+        return true;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+constexpr size_t kRecordBytes = 9;
+// time, flags, hash and two empty groups.
+constexpr size_t kMinPassBytes = 4 + 1 + 8 + 2 + 2;
+
+void WriteGroup(Writer& w, const std::vector<ReplayRecord>& group)
+{
+    const size_t count = group.size() < kReplayMaxRecordsPerGroup ? group.size() : kReplayMaxRecordsPerGroup;
+    w.U16(static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const ReplayRecord& r = group[i];
+        w.U8(static_cast<uint8_t>(r.kind));
+        w.U16(static_cast<uint16_t>(r.a));
+        w.U16(static_cast<uint16_t>(r.b));
+        w.U32(static_cast<uint32_t>(r.c));
+    }
+}
+
+bool ReadGroup(Reader& r, std::vector<ReplayRecord>& group, size_t pass, std::string& error)
+{
+    uint16_t count = 0;
+    if (!r.U16(count) || !r.Has(static_cast<size_t>(count) * kRecordBytes)) {
+        error = "the file ends inside pass " + std::to_string(pass) + " (truncated)";
+        return false;
+    }
+    group.resize(count);
+    for (ReplayRecord& record : group) {
+        uint8_t kind = 0;
+        uint16_t a = 0, b = 0;
+        uint32_t c = 0;
+        r.U8(kind);
+        r.U16(a);
+        r.U16(b);
+        r.U32(c);
+        if (!IsRecordKind(kind)) {
+            error = "pass " + std::to_string(pass) + " holds an input record of unknown kind " + std::to_string(kind) +
+                    " (corrupted)";
+            return false;
+        }
+        record.kind = kind;
+        record.a = static_cast<int16_t>(a);
+        record.b = static_cast<int16_t>(b);
+        record.c = static_cast<int32_t>(c);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
+{
+    Writer w;
+    w.Bytes(kMagic, 4);
+    w.U16(kReplayFormatVersion);
+    const size_t lengthAt = w.out.size();
+    w.U16(0);
+    const size_t versionLength = replay.programVersion.size() < 255 ? replay.programVersion.size() : 255;
+    w.U8(static_cast<uint8_t>(versionLength));
+    w.Bytes(replay.programVersion.data(), versionLength);
+    w.U32(replay.road);
+    w.U32(replay.seed);
+    w.U16(replay.keyLeft);
+    w.U16(replay.keyRight);
+    w.U16(replay.keySpace);
+    w.F32(replay.startTime);
+    w.U32(static_cast<uint32_t>(replay.passes.size()));
+    w.U64(replay.finalHash);
+    const size_t headerLength = w.out.size() + 4;
+    w.out[lengthAt] = static_cast<uint8_t>(headerLength);
+    w.out[lengthAt + 1] = static_cast<uint8_t>(headerLength >> 8);
+    w.U32(Crc32(w.out.data(), w.out.size()));
+
+    for (const ReplayPass& pass : replay.passes) {
+        w.F32(pass.time);
+        w.U8(pass.consoleOpen ? 1 : 0);
+        w.U64(pass.hash);
+        WriteGroup(w, pass.early);
+        WriteGroup(w, pass.late);
+    }
+    w.Bytes(kEndMark, 4);
+    return std::move(w.out);
+}
+
+bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::string& error)
+{
+    Reader r(data, size);
+    char magic[4];
+    if (!r.Bytes(magic, 4)) {
+        error = "the file is too short to be a replay (truncated)";
+        return false;
+    }
+    if (std::memcmp(magic, kMagic, 4) != 0) {
+        error = "this is not a replay file (foreign)";
+        return false;
+    }
+    uint16_t version = 0, headerLength = 0;
+    if (!r.U16(version) || !r.U16(headerLength)) {
+        error = "the file ends inside its header (truncated)";
+        return false;
+    }
+    if (version > kReplayFormatVersion) {
+        error = "the replay has format version " + std::to_string(version) + ", newer than this program's " +
+                std::to_string(kReplayFormatVersion) + " (newer)";
+        return false;
+    }
+    if (version == 0) {
+        error = "the replay has format version 0 (corrupted)";
+        return false;
+    }
+    if (headerLength < r.At() + 1 + 4 + 4 + 6 + 4 + 4 + 8 + 4) {
+        error = "the replay header length " + std::to_string(headerLength) + " is too small (corrupted)";
+        return false;
+    }
+    if (!r.Has(headerLength - r.At())) {
+        error = "the file ends inside its header (truncated)";
+        return false;
+    }
+    const uint32_t crcStored =
+        static_cast<uint32_t>(data[headerLength - 4]) | (static_cast<uint32_t>(data[headerLength - 3]) << 8) |
+        (static_cast<uint32_t>(data[headerLength - 2]) << 16) | (static_cast<uint32_t>(data[headerLength - 1]) << 24);
+    if (Crc32(data, headerLength - 4u) != crcStored) {
+        error = "the replay header fails its check (corrupted)";
+        return false;
+    }
+
+    uint8_t versionLength = 0;
+    r.U8(versionLength);
+    replay.programVersion.assign(versionLength, '\0');
+    uint32_t passCount = 0;
+    // The header's fixed fields after the version text end 4 bytes before its
+    // end; a header whose length disagrees with its text is refused.
+    if (r.At() + versionLength + 4 + 4 + 6 + 4 + 4 + 8 + 4 != headerLength) {
+        error = "the replay header's length does not match its fields (corrupted)";
+        return false;
+    }
+    r.Bytes(replay.programVersion.data(), versionLength);
+    r.U32(replay.road);
+    r.U32(replay.seed);
+    r.U16(replay.keyLeft);
+    r.U16(replay.keyRight);
+    r.U16(replay.keySpace);
+    r.F32(replay.startTime);
+    r.U32(passCount);
+    r.U64(replay.finalHash);
+    uint32_t crc = 0;
+    r.U32(crc);
+
+    // Memory follows the file: every pass takes at least kMinPassBytes.
+    if (passCount > r.Left() / kMinPassBytes) {
+        error = "the replay names " + std::to_string(passCount) + " passes, more than the file holds (truncated)";
+        return false;
+    }
+    replay.passes.clear();
+    replay.passes.resize(passCount);
+    for (size_t i = 0; i < passCount; ++i) {
+        ReplayPass& pass = replay.passes[i];
+        uint8_t flags = 0;
+        if (!r.F32(pass.time) || !r.U8(flags) || !r.U64(pass.hash)) {
+            error = "the file ends inside pass " + std::to_string(i + 1) + " (truncated)";
+            return false;
+        }
+        if ((flags & ~1u) != 0) {
+            error = "pass " + std::to_string(i + 1) + " has unknown flags (corrupted)";
+            return false;
+        }
+        pass.consoleOpen = (flags & 1u) != 0;
+        if (!ReadGroup(r, pass.early, i + 1, error) || !ReadGroup(r, pass.late, i + 1, error))
+            return false;
+    }
+    char end[4];
+    if (!r.Bytes(end, 4)) {
+        error = "the file ends before its end mark (truncated)";
+        return false;
+    }
+    if (std::memcmp(end, kEndMark, 4) != 0) {
+        error = "the replay's end mark is missing (corrupted)";
+        return false;
+    }
+    if (r.Left() != 0) {
+        error = "there are " + std::to_string(r.Left()) + " bytes after the replay's end mark (corrupted)";
+        return false;
+    }
+    return true;
+}
+
+bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& error)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    size_t got = 0;
+    bool tooLarge = false;
+    while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        tooLarge = bytes.size() > kReplayMaxFileBytes;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (tooLarge) {
+        error = path + " is larger than any replay (more than " + std::to_string(kReplayMaxFileBytes >> 20) + " MiB)";
+        return false;
+    }
+    if (!DecodeReplay(bytes.data(), bytes.size(), replay, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}

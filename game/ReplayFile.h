@@ -1,0 +1,82 @@
+// The replay file: everything one run of the game's loop depended on, pass by
+// pass, so that playing it back repeats the run bit for bit. Little-endian
+// throughout:
+//
+//   header   "QRPL", format version u16, header length u16, program version
+//            (u8 length + bytes), road u32, seed u32, key codes bound to
+//            Left, Right and Space u16 each, the loop's start time f32, pass
+//            count u32, final state hash u64, CRC-32 of the header bytes
+//            before it u32
+//   passes   pass count times: loop time f32, flags u8 (bit 0: console
+//            open), state hash after the pass u64, then two groups of input
+//            records (those that arrived before the pass's steps, those that
+//            arrived during its update), each a u16 count and records of
+//            kind u8, a i16, b i16, c i32
+//   end      "QEND"
+//
+// The reader checks every length against the bytes really there and refuses
+// a file with a foreign magic, a newer format version, a header that fails
+// its check, an unknown record kind, a count past the end or bytes after the
+// end mark.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReplayRecord {
+    int32_t kind = 0;
+    int16_t a = 0;
+    int16_t b = 0;
+    int32_t c = 0;
+
+    bool operator==(const ReplayRecord&) const = default;
+};
+
+struct ReplayPass {
+    float time = 0;
+    bool consoleOpen = false;
+    uint64_t hash = 0;
+    // Records delivered before the pass's fixed steps, and during its update.
+    std::vector<ReplayRecord> early;
+    std::vector<ReplayRecord> late;
+
+    bool operator==(const ReplayPass&) const = default;
+};
+
+struct ReplayData {
+    std::string programVersion;
+    uint32_t road = 0;
+    uint32_t seed = 0;
+    uint16_t keyLeft = 0;
+    uint16_t keyRight = 0;
+    uint16_t keySpace = 0;
+    float startTime = 0;
+    uint64_t finalHash = 0;
+    std::vector<ReplayPass> passes;
+
+    bool operator==(const ReplayData&) const = default;
+};
+
+constexpr uint16_t kReplayFormatVersion = 1;
+// The program version a replay names in its header.
+constexpr char kReplayProgramVersion[] = "1.0";
+// A group holds at most this many records (the count is a u16).
+constexpr size_t kReplayMaxRecordsPerGroup = 0xFFFF;
+
+// The file's bytes. Groups longer than kReplayMaxRecordsPerGroup are cut.
+std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
+
+// Reads bytes into replay. False with a one-line reason in error (and replay
+// left in an unspecified state) when the bytes are not a replay this program
+// can play.
+bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::string& error);
+
+// A replay file is never larger: some eighteen hours of play (a pass takes
+// 17 bytes and more, sixty passes a second).
+constexpr size_t kReplayMaxFileBytes = size_t{64} << 20;
+
+// Reads the file at path; false with a reason when it cannot be read, is
+// larger than kReplayMaxFileBytes or cannot be decoded.
+bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& error);

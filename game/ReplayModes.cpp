@@ -1,0 +1,36 @@
+#include "game/ReplayModes.h"
+
+#include "game/GameApp.h"
+#include "game/GameOptions.h"
+#include "game/ReplayFile.h"
+#include "game/Survey.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool StartReplayModes(GameApp& app, const GameOptions& options)
+{
+    const ReplayOptions& replay = options.replay;
+    if (replay.verify && replay.replayPath.empty()) {
+        std::fprintf(stderr, "quorrel: --verify needs --replay FILE\n");
+        return false;
+    }
+    if (replay.replayPath.empty())
+        return true;
+    ReplayData data;
+    std::string error;
+    if (!LoadReplayFile(replay.replayPath, data, error)) {
+        std::fprintf(stderr, "quorrel: cannot play the replay: %s\n", error.c_str());
+        return false;
+    }
+    if (data.passes.empty()) {
+        std::fprintf(stderr, "quorrel: cannot play the replay: %s holds no pass\n", replay.replayPath.c_str());
+        return false;
+    }
+    if (replay.verify) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    app.Replay().SetPlayback(std::move(data), replay.verify);
+    return true;
+}

@@ -1,0 +1,149 @@
+#include "game/Survey.h"
+
+#include "framework/plugins/KeyCodes.h"
+#include "game/Autopilot.h"
+#include "game/GSGame.h"
+#include "game/GameServices.h"
+#include "game/KeyBindings.h"
+#include "game/ReplayInput.h"
+#include "game/Road.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr float kPass = 1.0f / 60;
+constexpr int kPassesPerStep = 3;
+
+void Press(ReplayInput& input, int key, bool down)
+{
+    input.Feed({down ? kInputKeyDown : kInputKeyUp, static_cast<int16_t>(key), 0, 0});
+}
+
+} // namespace
+
+PilotRun FlyRoad(int road, double maxSeconds)
+{
+    PilotRun run;
+    GameServices saved = GetGameServices();
+    ReplayInput input;
+    input.Init(nullptr, nullptr);
+    GetGameServices() = GameServices();
+    GetGameServices().input = &input;
+    {
+        GSGame game;
+        game.SetRoadNumber(road);
+        game.StartAttempt();
+        run.target = game.Target();
+        Press(input, BoundKey(GameAction::Space), true);
+        input.Update(0);
+        game.Update(kPass);
+        Press(input, BoundKey(GameAction::Space), false);
+        bool left = false, right = false;
+        const long passes = static_cast<long>(maxSeconds * 60);
+        for (long pass = 0; pass < passes && !game.Failed() && !game.WellDone(); ++pass) {
+            if (pass % kPassesPerStep == 0) {
+                const PilotView view = LookAtRoad(game);
+                const Steer steer = ChooseSteer(view);
+                const bool wantLeft = steer == Steer::kLeft, wantRight = steer == Steer::kRight;
+                if (wantLeft != left)
+                    Press(input, BoundKey(GameAction::Left), left = wantLeft);
+                if (wantRight != right)
+                    Press(input, BoundKey(GameAction::Right), right = wantRight);
+            }
+            input.Update(kPass);
+            game.Update(kPass);
+            run.seconds += kPass;
+        }
+        run.finished = game.WellDone();
+        run.rows = game.Rows();
+        run.coins = game.Coins();
+        if (game.Failed())
+            run.message = game.Message();
+        else if (!run.finished)
+            run.message = "out of time";
+    }
+    GetGameServices() = saved;
+    return run;
+}
+
+RoadVerdict SearchRoad(int road, int maxRows)
+{
+    RoadVerdict verdict;
+    const uint32_t target = static_cast<uint32_t>(road + 49);
+    Road generator;
+    generator.Start(road);
+    constexpr int W = Road::kWidth;
+    // best[l]: most coins on a way that reaches lane l in the current row;
+    // -1 where no way does. The egg starts in the middle lane.
+    std::vector<int> best(W, -1), next(W, -1);
+    best[W / 2] = 0;
+    // The row the egg stands on when the road starts is free; the rows come
+    // toward it one by one.
+    for (int row = 1; row <= maxRows; ++row) {
+        generator.Scroll();
+        bool blocked[W] = {};
+        bool coin[W] = {};
+        for (const Road::GeneratedObject& object : generator.LastRow()) {
+            const std::string kind = object.kind;
+            if (object.lane < 0 || object.lane >= W)
+                continue;
+            if (kind == "coin") {
+                coin[object.lane] = true;
+            } else {
+                blocked[object.lane] = true;
+            }
+        }
+        std::fill(next.begin(), next.end(), -1);
+        for (int from = 0; from < W; ++from) {
+            if (best[from] < 0)
+                continue;
+            for (int to = std::max(0, from - 1); to <= std::min(W - 1, from + 1); ++to) {
+                if (blocked[to])
+                    continue;
+                const int coins = best[from] + (coin[to] ? 1 : 0);
+                next[to] = std::max(next[to], coins);
+            }
+        }
+        best.swap(next);
+        const int most = *std::max_element(best.begin(), best.end());
+        verdict.rows = row;
+        if (most < 0) {
+            verdict.firstBlockedRow = row;
+            return verdict;
+        }
+        verdict.bestCoins = static_cast<uint32_t>(most);
+        if (verdict.bestCoins >= target) {
+            verdict.finishable = true;
+            return verdict;
+        }
+    }
+    return verdict;
+}
+
+int RunSurvey(int first, int last)
+{
+    std::printf("| Road | Target | Finishable | First blocked row | Best coins (row) | Autopilot |\n");
+    std::printf("|---:|---:|---|---:|---:|---|\n");
+    int finishable = 0, piloted = 0;
+    for (int road = first; road <= last; ++road) {
+        const RoadVerdict verdict = SearchRoad(road, 20000);
+        const PilotRun run = FlyRoad(road, 900);
+        finishable += verdict.finishable ? 1 : 0;
+        piloted += run.finished ? 1 : 0;
+        char pilot[128];
+        if (run.finished)
+            std::snprintf(pilot, sizeof pilot, "finished at row %d", run.rows);
+        else
+            std::snprintf(pilot, sizeof pilot, "%u coins, row %d: %s", run.coins, run.rows, run.message.c_str());
+        std::printf("| %d | %d | %s | %s | %u (%d) | %s |\n", road, road + 49, verdict.finishable ? "yes" : "no",
+                    verdict.firstBlockedRow > 0 ? std::to_string(verdict.firstBlockedRow).c_str() : "-",
+                    verdict.bestCoins, verdict.rows, pilot);
+        std::fflush(stdout);
+    }
+    std::printf("\n%d of %d roads can be finished; the autopilot finished %d.\n", finishable, last - first + 1,
+                piloted);
+    return 0;
+}

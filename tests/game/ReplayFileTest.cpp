@@ -1,0 +1,212 @@
+#include "game/ReplayFile.h"
+#include "framework/plugins/KeyCodes.h"
+#include "game/GameOptions.h"
+#include "game/ReplayInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+ReplayData Sample()
+{
+    ReplayData data;
+    data.programVersion = kReplayProgramVersion;
+    data.road = 12;
+    data.seed = 0xDEADBEEF;
+    data.keyLeft = kKeyLeft;
+    data.keyRight = kKeyRight;
+    data.keySpace = kKeySpace;
+    data.startTime = 0.25f;
+    for (int i = 0; i < 5; ++i) {
+        ReplayPass pass;
+        pass.time = 0.25f + 0.05f * static_cast<float>(i + 1);
+        pass.consoleOpen = i == 3;
+        pass.hash = 0x0123456789ABCDEFull * static_cast<uint64_t>(i + 1);
+        if (i == 1)
+            pass.early = {{kInputKeyDown, kKeyP, 0, 2}, {kInputCharacter, 0, 0, 'p'}};
+        if (i == 2)
+            pass.late = {{kInputPointerMoved, -200, 320, 1}, {kInputKeyUp, kKeyP, 0, 0}};
+        data.passes.push_back(pass);
+    }
+    data.finalHash = data.passes.back().hash;
+    return data;
+}
+
+// The CRC-32 the header ends with, recomputed after a test changed a field.
+void Resign(std::vector<uint8_t>& bytes)
+{
+    const size_t length = bytes[6] | (bytes[7] << 8);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i + 4 < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        bytes[length - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+std::string Refusal(const std::vector<uint8_t>& bytes)
+{
+    ReplayData data;
+    std::string error;
+    if (DecodeReplay(bytes.data(), bytes.size(), data, error))
+        return "accepted";
+    return error;
+}
+
+} // namespace
+
+TEST(ReplayFile, RoundTripsLittleEndian)
+{
+    const ReplayData sample = Sample();
+    const std::vector<uint8_t> bytes = EncodeReplay(sample);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "QRPL\x01\x00", 6), 0);
+    // The road follows the version text: 12 as four little-endian bytes.
+    const size_t road = 8 + 1 + sizeof kReplayProgramVersion - 1;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + road, bytes.begin() + road + 4),
+              (std::vector<uint8_t>{12, 0, 0, 0}));
+    EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 4, "QEND", 4), 0);
+
+    ReplayData read;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), read, error)) << error;
+    EXPECT_EQ(read, sample);
+}
+
+TEST(ReplayFile, EveryTruncationIsRefused)
+{
+    const std::vector<uint8_t> bytes = EncodeReplay(Sample());
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        const std::string error = Refusal(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size));
+        EXPECT_NE(error.find("truncated"), std::string::npos) << size << ": " << error;
+    }
+}
+
+TEST(ReplayFile, ForeignNewerAndCorruptedFilesAreRefused)
+{
+    const std::vector<uint8_t> good = EncodeReplay(Sample());
+    const size_t header = good[6] | (good[7] << 8);
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<uint8_t>&, size_t header);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"foreign magic", [](std::vector<uint8_t>& b, size_t) { b[0] = 'P'; }, "foreign"},
+        {"newer format", [](std::vector<uint8_t>& b, size_t) { b[4] = 2; }, "newer"},
+        {"version 0", [](std::vector<uint8_t>& b, size_t) { b[4] = 0; }, "corrupted"},
+        {"header byte changed", [](std::vector<uint8_t>& b, size_t) { b[12] ^= 0x40; }, "check"},
+        {"header length too small",
+         [](std::vector<uint8_t>& b, size_t) {
+             b[6] = 9;
+             b[7] = 0;
+         },
+         "too small"},
+        {"version text longer than the header",
+         [](std::vector<uint8_t>& b, size_t) {
+             b[8] = 40;
+             Resign(b);
+         },
+         "does not match"},
+        {"pass count past the file",
+         [](std::vector<uint8_t>& b, size_t h) {
+             b[h - 16] = 0xFF;
+             b[h - 15] = 0xFF;
+             b[h - 14] = 0xFF;
+             b[h - 13] = 0x7F;
+             Resign(b);
+         },
+         "truncated"},
+        {"unknown record kind", [](std::vector<uint8_t>& b, size_t h) { b[h + 17 + 13 + 2] = 5; }, "unknown kind"},
+        {"unknown pass flags", [](std::vector<uint8_t>& b, size_t h) { b[h + 4] = 0x80; }, "flags"},
+        {"end mark broken", [](std::vector<uint8_t>& b, size_t) { b.back() = 'X'; }, "end mark"},
+        {"bytes after the end", [](std::vector<uint8_t>& b, size_t) { b.push_back(0); }, "after"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.change(bytes, header);
+        const std::string error = Refusal(bytes);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(ReplayFile, MissingAndEndlessFilesAreRefused)
+{
+    ReplayData data;
+    std::string error;
+    EXPECT_FALSE(LoadReplayFile("/nonexistent/replay.qrp", data, error));
+    EXPECT_NE(error.find("/nonexistent/replay.qrp"), std::string::npos);
+    // An endless file is not read to its end.
+    EXPECT_FALSE(LoadReplayFile("/dev/zero", data, error));
+    EXPECT_NE(error.find("larger than any replay"), std::string::npos) << error;
+}
+
+// The replay's input answers as the input plug-in did: a key down while held
+// is a repeat and presses nothing; a press counts at one fixed step and until
+// the next update; records reach the listeners.
+TEST(ReplayInput, AnswersLikeTheInputPlugin)
+{
+    struct Counter : IListener<InputEvent> {
+        bool OnEvent(const InputEvent* e) override
+        {
+            kinds.push_back(e->kind);
+            return false;
+        }
+        std::vector<int32_t> kinds;
+    } counter;
+    ReplayInput input;
+    input.AddListener(&counter);
+    input.Init(nullptr, nullptr);
+    input.Feed({kInputKeyDown, kKeyLeft, 0, 0});
+    EXPECT_TRUE(input.IsKeyDown(kKeyLeft));
+    input.SetFixedStep(true);
+    EXPECT_TRUE(input.WasKeyPressed(kKeyLeft));
+    input.SetFixedStep(false);
+    input.SetFixedStep(true);
+    EXPECT_FALSE(input.WasKeyPressed(kKeyLeft)) << "a press counts at one step";
+    input.SetFixedStep(false);
+    input.Update(0.02f);
+    EXPECT_TRUE(input.WasKeyPressed(kKeyLeft));
+    input.Feed({kInputKeyDown, kKeyLeft, 0, 0}); // the keyboard's repeat
+    input.Update(0.02f);
+    EXPECT_FALSE(input.WasKeyPressed(kKeyLeft));
+    EXPECT_TRUE(input.IsKeyDown(kKeyLeft));
+    input.Feed({kInputKeyUp, kKeyLeft, 0, 0});
+    EXPECT_FALSE(input.IsKeyDown(kKeyLeft));
+    input.Feed({kInputPointerMoved, 30, 40, 0});
+    int32_t at[2] = {0, 0};
+    input.GetMousePosition(at);
+    EXPECT_EQ(at[0], 40);
+    EXPECT_EQ(at[1], 30);
+    input.Feed({kInputKeyDown, kKeyRightShift, 0, 0});
+    EXPECT_TRUE(input.IsTabReversed());
+    input.Shutdown();
+    EXPECT_FALSE(input.IsKeyDown(kKeyRightShift));
+    EXPECT_EQ(counter.kinds,
+              (std::vector<int32_t>{kInputKeyDown, kInputKeyDown, kInputKeyUp, kInputPointerMoved, kInputKeyDown}));
+}
+
+TEST(ReplayOptions, ParseAndRefuse)
+{
+    GameOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseGameOptions(
+        {"--record", "a.qrp", "--replay", "b.qrp", "--verify", "--no-draw", "--autopilot", "--survey", "1", "100"},
+        options, error))
+        << error;
+    EXPECT_EQ(options.replay.recordPath, "a.qrp");
+    EXPECT_EQ(options.replay.replayPath, "b.qrp");
+    EXPECT_TRUE(options.replay.verify && options.replay.noDraw && options.replay.autopilot && options.replay.survey);
+    EXPECT_EQ(options.replay.surveyFirst, 1);
+    EXPECT_EQ(options.replay.surveyLast, 100);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--record"}, {"--replay", ""}, {"--survey", "5", "4"}, {"--survey", "0", "4"}, {"--survey", "1"}}) {
+        GameOptions o;
+        EXPECT_FALSE(ParseGameOptions(bad, o, error)) << bad[0];
+    }
+}
