@@ -282,15 +282,6 @@ void GameApp::TrackWindowSettings()
     m_settings.SaveIfChanged(Variables());
 }
 
-LRESULT GameApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && GetRenderer() != nullptr) {
-        const std::string* fullscreen = Variables().Get("fullscreen");
-        Variables().Set("fullscreen", fullscreen != nullptr && *fullscreen == "1" ? "0" : "1");
-    }
-    return VarnekApp::WindowProc(message, wParam, lParam);
-}
-
 void GameApp::Draw(IRenderer* renderer)
 {
     ReloadRendererObjects();
@@ -349,6 +340,11 @@ LRESULT GameApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
             RequestQuit(0);
         return DefWindowProcA(GetWindow(), message, wParam, lParam);
+    }
+    // Alt+Enter also flips the remembered full-screen setting.
+    if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && GetRenderer() != nullptr) {
+        const std::string* fullscreen = Variables().Get("fullscreen");
+        Variables().Set("fullscreen", fullscreen != nullptr && *fullscreen == "1" ? "0" : "1");
     }
     return VarnekApp::WindowProc(message, wParam, lParam);
 }

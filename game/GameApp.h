@@ -26,8 +26,8 @@ public:
     void Draw(IRenderer* renderer) override;
     void Update(float seconds) override;
     void Tick() override;
-    // Alt+Enter also flips the remembered full-screen setting.
     float PassTime(float measured) override;
+    // Alt+Enter also flips the remembered full-screen setting.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Command-line behaviour for scripted runs (frames, fixed delta, seed,

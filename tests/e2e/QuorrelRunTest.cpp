@@ -543,157 +543,156 @@ TEST(QuorrelRun, OpenGlFullScreenDrawsAtTheScreensResolution)
     const std::vector<uint32_t> shot = gl.ShotPixels(1);
     ASSERT_EQ(shot.size(), 640u * 480u);
     EXPECT_TRUE(FramesAgree(shot, software.ShotPixels(1), 640, 480));
+}
 
-    // A recorded run played back with --verify is identical pass for pass, and
-    // the screenshots the recording's F3 taps took are taken again at the same
-    // passes, byte for byte. A run that played a road is also kept as the last
-    // replay in the data folder; a run that only showed the menu leaves it.
-    TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
-    {
-        struct Case {
-            const char* name;
-            int frames;
-            const char* script;
-            int shots;
-        };
-        const Case cases[] = {
-            {"play, steer into a tree, Space, again", 275,
-             "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3",
-             4},
-            {"chooser with a typed road, steering", 160,
-             "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
-             "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",
-             3},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            GameRun recording;
-            const fs::path replay = recording.Dir() / "run.qrp";
-            ASSERT_EQ(recording.Run(c.frames, c.script, {"--record", replay.string()}), 0);
-            const std::string recorded = recording.ReadAll("run.qrp");
-            ASSERT_FALSE(recorded.empty());
-            EXPECT_EQ(recording.ReadAll("home-data/quorrel/last.qrp"), recorded);
-
-            GameRun playback;
-            playback.WriteAll("run.qrp", recorded);
-            ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
-                << playback.Output() << playback.Errors();
-            EXPECT_EQ(playback.Output(), "identical: " + std::to_string(c.frames) + " passes\n");
-            for (int shot = 1; shot <= c.shots; ++shot) {
-                ASSERT_TRUE(recording.HasShot(shot)) << shot;
-                EXPECT_TRUE(playback.Shot(shot) == recording.Shot(shot)) << "screenshot " << shot;
-            }
-            EXPECT_FALSE(playback.HasShot(c.shots + 1));
-        }
-
-        GameRun menuOnly;
-        fs::create_directories(menuOnly.Dir() / "home-data/quorrel");
-        menuOnly.WriteAll("home-data/quorrel/last.qrp", "kept");
-        ASSERT_EQ(menuOnly.Run(20, "5:tap:Left"), 0);
-        EXPECT_EQ(menuOnly.ReadAll("home-data/quorrel/last.qrp"), "kept");
-    }
-
-    // One byte of a recorded key changed (P becomes O): the menu no longer
-    // starts the game, and --verify names the first pass whose state differs,
-    // the one after the menu's change of state. Truncated, corrupted, foreign
-    // and newer files are refused with a message and exit code 1.
-    TEST(QuorrelReplay, ChangedAndBrokenReplays)
-    {
+// A recorded run played back with --verify is identical pass for pass, and
+// the screenshots the recording's F3 taps took are taken again at the same
+// passes, byte for byte. A run that played a road is also kept as the last
+// replay in the data folder; a run that only showed the menu leaves it.
+TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        const char* script;
+        int shots;
+    };
+    const Case cases[] = {
+        {"play, steer into a tree, Space, again", 275,
+         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3", 4},
+        {"chooser with a typed road, steering", 160,
+         "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
+         "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         GameRun recording;
-        const fs::path path = recording.Dir() / "run.qrp";
-        ASSERT_EQ(recording.Run(60, "45:tap:P", {"--record", path.string()}), 0);
-        const std::string good = recording.ReadAll("run.qrp");
-        ReplayData data;
-        std::string error;
-        ASSERT_TRUE(DecodeReplay(reinterpret_cast<const uint8_t*>(good.data()), good.size(), data, error)) << error;
-        ASSERT_EQ(data.passes.size(), 60u);
-        ASSERT_FALSE(data.passes[44].late.empty()) << "the tap typed in pass 45";
-        ASSERT_EQ(data.passes[44].late[0].a, kKeyP);
-        data.passes[44].late[0].a = kKeyO;
-        const std::vector<uint8_t> changedBytes = EncodeReplay(data);
-        const std::string changed(changedBytes.begin(), changedBytes.end());
-        ASSERT_EQ(changed.size(), good.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < good.size(); ++i)
-            differing += good[i] != changed[i] ? 1 : 0;
-        ASSERT_EQ(differing, 1u);
+        const fs::path replay = recording.Dir() / "run.qrp";
+        ASSERT_EQ(recording.Run(c.frames, c.script, {"--record", replay.string()}), 0);
+        const std::string recorded = recording.ReadAll("run.qrp");
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_EQ(recording.ReadAll("home-data/quorrel/last.qrp"), recorded);
 
         GameRun playback;
-        const std::string file = (playback.Dir() / "run.qrp").string();
-        playback.WriteAll("run.qrp", changed);
-        EXPECT_EQ(playback.Run(100000, "", {"--replay", file, "--verify"}), 3);
-        EXPECT_EQ(playback.Output(), "differs: the playback departs from the recording at pass 47\n");
-
-        const std::pair<const char*, std::string> broken[] = {
-            {"truncated", good.substr(0, good.size() - 7)},
-            {"corrupted", good.substr(0, 20) + char(good[20] ^ 1) + good.substr(21)},
-            {"foreign", "GIF89a" + good.substr(6)},
-            {"newer", good.substr(0, 4) + char(7) + good.substr(5)},
-        };
-        for (const auto& [reason, bytes] : broken) {
-            SCOPED_TRACE(reason);
-            playback.WriteAll("run.qrp", bytes);
-            EXPECT_EQ(playback.Run(100000, "", {"--replay", file, "--verify"}), 1);
-            const std::string errors = playback.Errors();
-            EXPECT_NE(errors.find("cannot play the replay"), std::string::npos) << errors;
-            EXPECT_NE(errors.find(std::string("(") + reason + ")"), std::string::npos) << errors;
+        playback.WriteAll("run.qrp", recorded);
+        ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
+            << playback.Output() << playback.Errors();
+        EXPECT_EQ(playback.Output(), "identical: " + std::to_string(c.frames) + " passes\n");
+        for (int shot = 1; shot <= c.shots; ++shot) {
+            ASSERT_TRUE(recording.HasShot(shot)) << shot;
+            EXPECT_TRUE(playback.Shot(shot) == recording.Shot(shot)) << "screenshot " << shot;
         }
+        EXPECT_FALSE(playback.HasShot(c.shots + 1));
     }
 
-    // Twenty seconds without a key on the menu start the demo (at 0.05 s a pass,
-    // pass 400); Escape ends it without ending the program, and the menu is back
-    // exactly as a run without the demo shows it at the same pass. A key at pass
-    // 200 puts the demo off; the console variable "attract" set to 0 turns it
-    // off, set to 1 leaves it on (typed at the same passes, so that the console's
-    // pause is the same).
-    TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
-    {
-        GameRun demo;
-        GameRun plain;
-        ASSERT_EQ(demo.Run(530, "450:tap:F3;500:tap:Escape;520:tap:F3"), 0);
-        ASSERT_EQ(plain.Run(530, "200:tap:Left;450:tap:F3;520:tap:F3"), 0);
-        ASSERT_TRUE(demo.HasShot(2));
-        EXPECT_FALSE(demo.Shot(1) == plain.Shot(1)) << "the demo is on the screen at pass 450";
-        EXPECT_TRUE(demo.Shot(2) == plain.Shot(2)) << "the menu is back as it was";
+    GameRun menuOnly;
+    fs::create_directories(menuOnly.Dir() / "home-data/quorrel");
+    menuOnly.WriteAll("home-data/quorrel/last.qrp", "kept");
+    ASSERT_EQ(menuOnly.Run(20, "5:tap:Left"), 0);
+    EXPECT_EQ(menuOnly.ReadAll("home-data/quorrel/last.qrp"), "kept");
+}
 
-        const std::string console = "5:tap:F11;6:text:attract=%;8:tap:Return;9:tap:F11;";
-        auto with = [&](char value, const std::string& rest) {
-            std::string script = console;
-            script[script.find('%')] = value;
-            return script + rest;
-        };
-        GameRun off;
-        GameRun offAndKey;
-        GameRun on;
-        ASSERT_EQ(off.Run(455, with('0', "450:tap:F3")), 0);
-        ASSERT_EQ(offAndKey.Run(455, with('0', "200:tap:Left;450:tap:F3")), 0);
-        ASSERT_EQ(on.Run(455, with('1', "450:tap:F3")), 0);
-        ASSERT_TRUE(off.HasShot(1));
-        EXPECT_TRUE(off.Shot(1) == offAndKey.Shot(1)) << "no demo with attract=0";
-        EXPECT_FALSE(on.Shot(1) == off.Shot(1)) << "the demo with attract=1";
+// One byte of a recorded key changed (P becomes O): the menu no longer
+// starts the game, and --verify names the first pass whose state differs,
+// the one after the menu's change of state. Truncated, corrupted, foreign
+// and newer files are refused with a message and exit code 1.
+TEST(QuorrelReplay, ChangedAndBrokenReplays)
+{
+    GameRun recording;
+    const fs::path path = recording.Dir() / "run.qrp";
+    ASSERT_EQ(recording.Run(60, "45:tap:P", {"--record", path.string()}), 0);
+    const std::string good = recording.ReadAll("run.qrp");
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(reinterpret_cast<const uint8_t*>(good.data()), good.size(), data, error)) << error;
+    ASSERT_EQ(data.passes.size(), 60u);
+    ASSERT_FALSE(data.passes[44].late.empty()) << "the tap typed in pass 45";
+    ASSERT_EQ(data.passes[44].late[0].a, kKeyP);
+    data.passes[44].late[0].a = kKeyO;
+    const std::vector<uint8_t> changedBytes = EncodeReplay(data);
+    const std::string changed(changedBytes.begin(), changedBytes.end());
+    ASSERT_EQ(changed.size(), good.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < good.size(); ++i)
+        differing += good[i] != changed[i] ? 1 : 0;
+    ASSERT_EQ(differing, 1u);
+
+    GameRun playback;
+    const std::string file = (playback.Dir() / "run.qrp").string();
+    playback.WriteAll("run.qrp", changed);
+    EXPECT_EQ(playback.Run(100000, "", {"--replay", file, "--verify"}), 3);
+    EXPECT_EQ(playback.Output(), "differs: the playback departs from the recording at pass 47\n");
+
+    const std::pair<const char*, std::string> broken[] = {
+        {"truncated", good.substr(0, good.size() - 7)},
+        {"corrupted", good.substr(0, 20) + char(good[20] ^ 1) + good.substr(21)},
+        {"foreign", "GIF89a" + good.substr(6)},
+        {"newer", good.substr(0, 4) + char(7) + good.substr(5)},
+    };
+    for (const auto& [reason, bytes] : broken) {
+        SCOPED_TRACE(reason);
+        playback.WriteAll("run.qrp", bytes);
+        EXPECT_EQ(playback.Run(100000, "", {"--replay", file, "--verify"}), 1);
+        const std::string errors = playback.Errors();
+        EXPECT_NE(errors.find("cannot play the replay"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(std::string("(") + reason + ")"), std::string::npos) << errors;
     }
+}
 
-    // The autopilot plays from the menu through the keyboard: it starts road 1,
-    // skips GET READY and steers past what stands in its way for half a minute
-    // of play, collecting coins. Its keys are input records like a player's, so
-    // the run's replay, played back without the autopilot, is identical.
-    TEST(QuorrelAutopilot, PlaysRoadOneThroughTheKeyboard)
-    {
-        GameRun run;
-        const std::string replay = (run.Dir() / "auto.qrp").string();
-        ASSERT_EQ(run.Run(1800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
-        const std::string output = run.Output();
-        EXPECT_EQ(output.find("road 1 broke"), std::string::npos) << output;
-        int road = 0, row = 0;
-        unsigned coins = 0;
-        ASSERT_EQ(
-            std::sscanf(output.c_str(), "autopilot: stopped on road %d at row %d with %u coins", &road, &row, &coins),
-            3)
-            << output;
-        EXPECT_EQ(road, 1);
-        EXPECT_GE(row, 60);
-        EXPECT_GE(coins, 3u);
+// Twenty seconds without a key on the menu start the demo (at 0.05 s a pass,
+// pass 400); Escape ends it without ending the program, and the menu is back
+// exactly as a run without the demo shows it at the same pass. A key at pass
+// 200 puts the demo off; the console variable "attract" set to 0 turns it
+// off, set to 1 leaves it on (typed at the same passes, so that the console's
+// pause is the same).
+TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
+{
+    GameRun demo;
+    GameRun plain;
+    ASSERT_EQ(demo.Run(530, "450:tap:F3;500:tap:Escape;520:tap:F3"), 0);
+    ASSERT_EQ(plain.Run(530, "200:tap:Left;450:tap:F3;520:tap:F3"), 0);
+    ASSERT_TRUE(demo.HasShot(2));
+    EXPECT_FALSE(demo.Shot(1) == plain.Shot(1)) << "the demo is on the screen at pass 450";
+    EXPECT_TRUE(demo.Shot(2) == plain.Shot(2)) << "the menu is back as it was";
 
-        ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw"}), 0) << run.Output();
-        EXPECT_EQ(run.Output(), "identical: 1800 passes\n");
-    }
+    const std::string console = "5:tap:F11;6:text:attract=%;8:tap:Return;9:tap:F11;";
+    auto with = [&](char value, const std::string& rest) {
+        std::string script = console;
+        script[script.find('%')] = value;
+        return script + rest;
+    };
+    GameRun off;
+    GameRun offAndKey;
+    GameRun on;
+    ASSERT_EQ(off.Run(455, with('0', "450:tap:F3")), 0);
+    ASSERT_EQ(offAndKey.Run(455, with('0', "200:tap:Left;450:tap:F3")), 0);
+    ASSERT_EQ(on.Run(455, with('1', "450:tap:F3")), 0);
+    ASSERT_TRUE(off.HasShot(1));
+    EXPECT_TRUE(off.Shot(1) == offAndKey.Shot(1)) << "no demo with attract=0";
+    EXPECT_FALSE(on.Shot(1) == off.Shot(1)) << "the demo with attract=1";
+}
+
+// The autopilot plays from the menu through the keyboard: it starts road 1,
+// skips GET READY and steers past what stands in its way for half a minute
+// of play, collecting coins. Its keys are input records like a player's, so
+// the run's replay, played back without the autopilot, is identical.
+TEST(QuorrelAutopilot, PlaysRoadOneThroughTheKeyboard)
+{
+    GameRun run;
+    const std::string replay = (run.Dir() / "auto.qrp").string();
+    ASSERT_EQ(run.Run(1800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
+    const std::string output = run.Output();
+    EXPECT_EQ(output.find("road 1 broke"), std::string::npos) << output;
+    int road = 0, row = 0;
+    unsigned coins = 0;
+    ASSERT_EQ(std::sscanf(output.c_str(), "autopilot: stopped on road %d at row %d with %u coins", &road, &row, &coins),
+              3)
+        << output;
+    EXPECT_EQ(road, 1);
+    EXPECT_GE(row, 60);
+    EXPECT_GE(coins, 3u);
+
+    ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw"}), 0) << run.Output();
+    EXPECT_EQ(run.Output(), "identical: 1800 passes\n");
+}
