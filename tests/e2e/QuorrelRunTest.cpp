@@ -556,6 +556,8 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
         int frames;
         const char* script;
         int shots;
+        // The recording player's settings file; the playback has none.
+        const char* settings = "";
     };
     const Case cases[] = {
         {"play, steer into a tree, Space, again", 275,
@@ -564,10 +566,14 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
          "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
          "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",
          3},
+        {"steering with A bound to Left", 130, "45:tap:P;50:tap:Space;60:down:A;75:up:A;125:tap:F3", 1,
+         "key_left=30\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameRun recording;
+        fs::create_directories(recording.UserConfig());
+        recording.WriteAll("home-config/quorrel/settings", c.settings);
         const fs::path replay = recording.Dir() / "run.qrp";
         ASSERT_EQ(recording.Run(c.frames, c.script, {"--record", replay.string()}), 0);
         const std::string recorded = recording.ReadAll("run.qrp");
