@@ -1,5 +1,7 @@
 #include "game/BestResults.h"
 
+#include "game/GameServices.h"
+
 #include "game/UserFile.h"
 #include "imaging/CMemoryStream.h"
 #include "imaging/DataPath.h"
@@ -174,6 +176,8 @@ std::vector<uint8_t> BestResults::Serialize() const
 
 bool BestResults::Save() const
 {
+    if (!UserFilesWritable())
+        return true;
     const std::string path = UserPath(m_road);
     if (path.empty()) {
         std::fprintf(stderr, "quorrel: no folder for the best results (HOME is not set)\n");

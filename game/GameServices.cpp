@@ -24,3 +24,17 @@ VariableRegistry* GameVariables()
 {
     return GetGameServices().variables;
 }
+
+namespace {
+bool g_userFilesWritable = true;
+} // namespace
+
+void SetUserFilesWritable(bool writable)
+{
+    g_userFilesWritable = writable;
+}
+
+bool UserFilesWritable()
+{
+    return g_userFilesWritable;
+}

@@ -28,3 +28,8 @@ bool GameKeyDown(int key);
 
 // The console variables, or null without them.
 VariableRegistry* GameVariables();
+
+// While a replay plays back, the player's best results and settings are read
+// but never written: what a replay does is not the player's doing.
+void SetUserFilesWritable(bool writable);
+bool UserFilesWritable();

@@ -5,6 +5,7 @@
 #include "framework/plugins/KeyCodes.h"
 #include "game/GSGame.h"
 #include "game/GameApp.h"
+#include "game/GameServices.h"
 #include "game/KeyBindings.h"
 #include "game/StateHash.h"
 #include "platform/SteppedClock.h"
@@ -16,6 +17,7 @@
 
 void ReplayDirector::SetPlayback(ReplayData replay, bool verify)
 {
+    SetUserFilesWritable(false);
     m_data = std::move(replay);
     m_playing = true;
     m_verify = verify;

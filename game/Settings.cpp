@@ -1,5 +1,7 @@
 #include "game/Settings.h"
 
+#include "game/GameServices.h"
+
 #include "framework/VariableRegistry.h"
 #include "game/UserFile.h"
 #include "platform/UserFolders.h"
@@ -127,7 +129,7 @@ bool SettingsKeeper::Load(VariableRegistry& variables)
 bool SettingsKeeper::SaveIfChanged(const VariableRegistry& variables)
 {
     std::map<std::string, std::string> now = Snapshot(variables);
-    if (now == m_saved || m_path.empty())
+    if (now == m_saved || m_path.empty() || !UserFilesWritable())
         return false;
     m_saved = std::move(now);
     return SaveSettingsFile(m_path, variables);

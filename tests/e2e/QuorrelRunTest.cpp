@@ -599,6 +599,30 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
     EXPECT_EQ(menuOnly.ReadAll("home-data/quorrel/last.qrp"), "kept");
 }
 
+// A replay of a run that set a best result (and the last road played)
+// plays back identical and leaves the watching player's best results
+// and settings as they were: the run was not theirs.
+TEST(QuorrelReplay, PlaybackWritesNoBestResultOrSetting)
+{
+    GameRun recording;
+    const fs::path replay = recording.Dir() / "best.qrp";
+    ASSERT_EQ(recording.Run(725,
+                            "45:tap:P;50:tap:Space;600:down:Left;705:up:Left;"
+                            "710:text:Eggbert;715:tap:Return",
+                            {"--record", replay.string()}),
+              0);
+    ASSERT_TRUE(fs::exists(recording.UserData() / "score_1.dat"));
+    ASSERT_TRUE(fs::exists(recording.UserConfig() / "settings"));
+
+    GameRun playback;
+    playback.WriteAll("best.qrp", recording.ReadAll("best.qrp"));
+    ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "best.qrp").string(), "--verify"}), 0)
+        << playback.Output() << playback.Errors();
+    EXPECT_EQ(playback.Output(), "identical: 725 passes\n");
+    EXPECT_FALSE(fs::exists(playback.UserData() / "score_1.dat"));
+    EXPECT_FALSE(fs::exists(playback.UserConfig() / "settings"));
+}
+
 // One byte of a recorded key changed (P becomes O): the menu no longer
 // starts the game, and --verify names the first pass whose state differs,
 // the one after the menu's change of state. Truncated, corrupted, foreign
