@@ -68,6 +68,7 @@ void GSAttract::Enter()
     g_showing = true;
     m_keys.Init(nullptr, nullptr);
     DemoServices demo(&m_keys);
+    m_game.SetDemo(true);
     m_game.SetRoadNumber(1);
     m_game.StartAttempt();
     if (IRenderer* renderer = GetGameServices().renderer)

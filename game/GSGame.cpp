@@ -100,6 +100,7 @@ GameState* GSGame::Clone()
     copy->m_best = m_best;
     copy->m_playSeconds = m_playSeconds;
     copy->m_resultRecorded = m_resultRecorded;
+    copy->m_demo = m_demo;
     copy->m_newPlace = m_newPlace;
     return copy;
 }
@@ -392,6 +393,9 @@ void GSGame::Update(float seconds)
 void GSGame::RecordResult()
 {
     m_resultRecorded = true;
+    // The demo and the autopilot are not the player.
+    if (m_demo || !PlayerResultsKept())
+        return;
     BestResult result;
     result.name = OfferedName();
     result.coins = m_play.coins;

@@ -34,6 +34,8 @@ public:
     bool OnEvent(const Event*) override { return false; }
     // The name field's Enter names the new best result.
     bool OnNotify(const GuiNotification* notification) override;
+    // A demo's attempts enter no best results and ask for no name.
+    void SetDemo(bool demo) { m_demo = demo; }
     // The play light.
     void SetUpRenderer(IRenderer* renderer) override;
 
@@ -117,6 +119,7 @@ private:
     BestResults m_best;
     double m_playSeconds = 0;
     bool m_resultRecorded = false;
+    bool m_demo = false;
     int m_newPlace = -1;
     // Owned by the GUI root.
     Edit* m_nameField = nullptr;

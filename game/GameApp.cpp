@@ -90,9 +90,12 @@ bool GameApp::InitInstance()
     m_appEvents.AddListener(&m_rendererSwitchListener);
     m_settings.Load(Variables());
     LoadKeyBindings(Variables());
-    // The autopilot types the default keys.
-    if (m_options.replay.autopilot)
+    // The autopilot types the default keys, and its results are not the
+    // player's.
+    if (m_options.replay.autopilot) {
         ResetKeyBindings();
+        SetPlayerResultsKept(false);
+    }
     // The renderer named by the console variable `renderer` (the command line
     // or the settings set it); one that cannot start gives way to the
     // software renderer. Without a renderer there is no game: say why and

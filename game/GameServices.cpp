@@ -27,6 +27,7 @@ VariableRegistry* GameVariables()
 
 namespace {
 bool g_userFilesWritable = true;
+bool g_playerResultsKept = true;
 } // namespace
 
 void SetUserFilesWritable(bool writable)
@@ -37,4 +38,14 @@ void SetUserFilesWritable(bool writable)
 bool UserFilesWritable()
 {
     return g_userFilesWritable;
+}
+
+void SetPlayerResultsKept(bool kept)
+{
+    g_playerResultsKept = kept;
+}
+
+bool PlayerResultsKept()
+{
+    return g_playerResultsKept;
 }

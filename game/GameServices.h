@@ -33,3 +33,8 @@ VariableRegistry* GameVariables();
 // but never written: what a replay does is not the player's doing.
 void SetUserFilesWritable(bool writable);
 bool UserFilesWritable();
+
+// Whether the play state enters results into the best results at all; the
+// autopilot's runs are not the player's. On by default.
+void SetPlayerResultsKept(bool kept);
+bool PlayerResultsKept();

@@ -556,6 +556,29 @@ TEST_F(PlayTest, RunWithoutCoinsAsksNoName)
     EXPECT_FALSE(std::filesystem::exists(BestResults::UserPath(5)));
 }
 
+// The menu's demo and the autopilot play with coins like a player, but their
+// results enter no best results and ask for no name.
+TEST_F(PlayTest, DemoAndAutopilotKeepNoResult)
+{
+    for (bool demo : {true, false}) {
+        SCOPED_TRACE(demo ? "demo" : "autopilot");
+        StartPlaying(7);
+        game.SetDemo(demo);
+        SetPlayerResultsKept(demo);
+        Coin* coin = new Coin;
+        coin->transform.SetPosition(game.GetEgg()->Position());
+        game.AddObject(coin);
+        game.CollisionPass();
+        game.Fail("YOU BROKE THE EGG!");
+        game.Update(0.01f);
+        SetPlayerResultsKept(true);
+        game.SetDemo(false);
+        EXPECT_EQ(game.NewPlace(), -1);
+        EXPECT_EQ(game.NameField(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(BestResults::UserPath(7)));
+    }
+}
+
 TEST_F(PlayTest, LeavingThePlayStateSilencesAndClears)
 {
     StartPlaying();
