@@ -407,6 +407,8 @@ void GSGame::RecordResult()
     // Written at once under the offered name, so that leaving now loses
     // nothing; the name typed later replaces it.
     m_best.Save();
+    if (m_newPlace == 0 && UserFilesWritable())
+        NoteBestRun(m_play.roadNumber);
     m_nameField = new Edit(220, 340, 200, 30, ES_SubmitOnEnter, 0);
     GuiRoot::Instance().AddChild(m_nameField);
     m_nameField->SetCaption(result.name);

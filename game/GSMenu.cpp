@@ -9,9 +9,11 @@
 #include "game/GSAttract.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/ReplayDirector.h"
 #include "game/TextFormat.h"
 #include "imaging/TextToInt64.h"
 
+#include <filesystem>
 #include <string>
 
 GameState* GSMenu::Clone()
@@ -21,6 +23,7 @@ GameState* GSMenu::Clone()
     copy->m_titleSlide = m_titleSlide;
     copy->m_scores.Copy(m_scores);
     copy->m_bestLine = m_bestLine;
+    copy->m_bestReplay = m_bestReplay;
     return copy;
 }
 
@@ -32,6 +35,7 @@ void GSMenu::Enter()
     m_titleSlide.Reset();
     // The best of the road played last, read once per visit.
     m_bestLine.clear();
+    m_bestReplay.clear();
     const VariableRegistry* variables = GameVariables();
     const std::string* road = variables ? variables->Get("last_road") : nullptr;
     if (road != nullptr && !road->empty()) {
@@ -42,6 +46,9 @@ void GSMenu::Enter()
             m_bestLine = TextFormat("Best of road %1%: %2%, %3% coins in %4%", number, top->name, top->coins,
                                     FormatRunTime(top->milliseconds))
                              .Str();
+        const std::string replay = ReplayDirector::BestReplayPath(number);
+        if (!m_bestLine.empty() && !replay.empty() && std::filesystem::is_regular_file(replay))
+            m_bestReplay = replay;
     }
 }
 
@@ -61,6 +68,12 @@ void GSMenu::Update(float seconds)
         GetGlobalQueue()->Post("App.ChangeState", "GSChooseNumber");
     if (GameKeyPressed(kKeyO))
         GetGlobalQueue()->Post("App.ChangeState", "GSSettings");
+    // Watching the best run ends this run; the program starts again playing
+    // it back, and once more for the game when it is over.
+    if (GameKeyPressed(kKeyW) && !m_bestReplay.empty()) {
+        SetWatchRequest(m_bestReplay);
+        GetGlobalQueue()->Post("App.ShutDown");
+    }
     if (GameKeyPressed(kKeyEscape))
         GetGlobalQueue()->Post("App.ShutDown");
     m_titleSlide.Advance(seconds);
@@ -95,6 +108,8 @@ void GSMenu::Render(IRenderer* renderer)
     text(assets.smallFont, 300, 400, "Every road needs you to get one coin more.");
     if (!m_bestLine.empty())
         text(assets.smallFont, 300, 430, m_bestLine);
+    if (!m_bestReplay.empty())
+        text(assets.smallFont, 300, 450, "W watches that run again.");
 
     renderer->SetBlendMode(kBlendAlphaSprite);
     const int y = static_cast<int>(m_titleSlide.Value());

@@ -31,6 +31,8 @@ private:
     ScoreTable m_scores;
     // The best result of the road last played, as shown; empty for none.
     std::string m_bestLine;
+    // That road's best run kept as a replay; empty for none.
+    std::string m_bestReplay;
     // Seconds without a key; the demo starts after kAttractIdleSeconds.
     float m_idleTime = 0;
 };

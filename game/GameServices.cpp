@@ -28,6 +28,8 @@ VariableRegistry* GameVariables()
 namespace {
 bool g_userFilesWritable = true;
 bool g_playerResultsKept = true;
+std::vector<int> g_bestRunRoads;
+std::string g_watchRequest;
 } // namespace
 
 void SetUserFilesWritable(bool writable)
@@ -48,4 +50,27 @@ void SetPlayerResultsKept(bool kept)
 bool PlayerResultsKept()
 {
     return g_playerResultsKept;
+}
+
+void NoteBestRun(int road)
+{
+    for (int noted : g_bestRunRoads)
+        if (noted == road)
+            return;
+    g_bestRunRoads.push_back(road);
+}
+
+const std::vector<int>& BestRunRoads()
+{
+    return g_bestRunRoads;
+}
+
+void SetWatchRequest(const std::string& replayPath)
+{
+    g_watchRequest = replayPath;
+}
+
+const std::string& WatchRequest()
+{
+    return g_watchRequest;
 }

@@ -4,6 +4,9 @@
 // without that service.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class IInput;
 class IRenderer;
 class ISound;
@@ -38,3 +41,13 @@ bool UserFilesWritable();
 // autopilot's runs are not the player's. On by default.
 void SetPlayerResultsKept(bool kept);
 bool PlayerResultsKept();
+
+// The roads whose best result this run set; their runs are kept as the
+// roads' best replays when the program ends.
+void NoteBestRun(int road);
+const std::vector<int>& BestRunRoads();
+
+// A best replay the player asked to watch from the menu; the program ends
+// and starts again playing it back. Empty when none was asked for.
+void SetWatchRequest(const std::string& replayPath);
+const std::string& WatchRequest();

@@ -35,6 +35,12 @@ std::string ReplayDirector::LastReplayPath()
     return folder.empty() ? folder : folder + "/last.qrp";
 }
 
+std::string ReplayDirector::BestReplayPath(int road)
+{
+    const std::string folder = UserFolderPath(UserFolder::Data, "quorrel");
+    return folder.empty() ? folder : folder + "/best_" + std::to_string(road) + ".qrp";
+}
+
 unsigned ReplayDirector::ChooseSeed(bool hasSeed, unsigned seed)
 {
     if (!m_playing)
@@ -214,7 +220,10 @@ void ReplayDirector::Finish()
     if (m_keepAsLast && m_data.road != 0) {
         const std::string path = LastReplayPath();
         const size_t slash = path.rfind('/');
-        if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash)))
+        if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash))) {
             Write(path);
+            for (int road : BestRunRoads())
+                Write(BestReplayPath(road));
+        }
     }
 }

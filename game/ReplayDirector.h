@@ -51,6 +51,9 @@ public:
 
     // Where the player's last replay is kept; empty when there is no home.
     static std::string LastReplayPath();
+    // Where the run that set the road's best result is kept ("best_N.qrp"
+    // beside the last replay); empty when there is no home.
+    static std::string BestReplayPath(int road);
 
 private:
     void Deliver(const std::vector<ReplayRecord>& records);

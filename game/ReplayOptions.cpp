@@ -39,6 +39,10 @@ int ParseReplayOption(const std::vector<std::string>& args, size_t& i, ReplayOpt
         options.verify = true;
         return 1;
     }
+    if (arg == "--then-play") {
+        options.thenPlay = true;
+        return 1;
+    }
     if (arg == "--no-draw") {
         options.noDraw = true;
         return 1;
@@ -69,6 +73,8 @@ const char* ReplayUsage()
            "  --verify               with --replay: headless and as fast as the processor allows, compare every\n"
            "                         pass with the recording; prints \"identical\" or the first pass that\n"
            "                         differs (exit code 3); a file that is no playable replay exits with 1\n"
+           "  --then-play            with --replay: start a game when the playback is over (W on the menu\n"
+           "                         watches the best run of the road last played this way)\n"
            "  --autopilot            the game plays by itself (it presses P, Space and steers)\n"
            "  --no-draw              draw no frames (simulation only; screenshots show nothing new)\n"
            "  --survey FIRST LAST    headless: can roads FIRST..LAST be finished, and how does the autopilot do\n"

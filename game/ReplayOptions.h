@@ -14,6 +14,9 @@ struct ReplayOptions {
     // --verify (with --replay): headless, as fast as it goes, compares every
     // pass with the recording.
     bool verify = false;
+    // --then-play (with --replay): when the playback is over the program
+    // starts again for a game; the menu's "watch the best run" asks for it.
+    bool thenPlay = false;
     // --no-draw: the loop draws no frames.
     bool noDraw = false;
     // --autopilot: the game steers itself.

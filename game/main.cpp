@@ -1,8 +1,10 @@
 // The program entry: the game's options, the main window, the loop.
 #include "game/GameApp.h"
 #include "game/GameOptions.h"
+#include "game/GameServices.h"
 #include "game/ReplayModes.h"
 #include "game/Survey.h"
+#include "platform/CommandLine.h"
 #include "platform/DisplayCheck.h"
 #include "platform/QuitSignals.h"
 
@@ -13,6 +15,22 @@
 namespace {
 
 GameApp g_app;
+
+// Starts the program again with the options of this run that set the
+// clock, the frames, the seed and the renderer, and the ones given; returns
+// only when that fails.
+int StartAgain(const std::vector<std::string>& args, std::vector<std::string> given)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+        if ((args[i] == "--frames" || args[i] == "--fixed-delta" || args[i] == "--seed" || args[i] == "--renderer") &&
+            i + 1 < args.size()) {
+            given.push_back(args[i]);
+            given.push_back(args[++i]);
+        }
+    StartProgramAgain(given);
+    std::fprintf(stderr, "quorrel: cannot start again\n");
+    return 1;
+}
 
 } // namespace
 
@@ -50,5 +68,14 @@ int main(int argc, char** argv)
         return 1;
     }
     ReleaseQuitSignals();
-    return g_app.Run();
+    const int code = g_app.Run();
+    if (code == 0 && !WatchRequest().empty()) {
+        std::fprintf(stderr, "quorrel: watching %s\n", WatchRequest().c_str());
+        return StartAgain(args, {"--replay", WatchRequest(), "--then-play"});
+    }
+    if (code == 0 && options.replay.thenPlay && !options.replay.verify && !options.replay.replayPath.empty()) {
+        std::fprintf(stderr, "quorrel: the replay is over; back to the game\n");
+        return StartAgain(args, {});
+    }
+    return code;
 }

@@ -1,7 +1,11 @@
 #include "platform/CommandLine.h"
+#include "platform/Diagnostics.h"
 #include "platform/Win32Window.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments)
 {
@@ -60,4 +64,20 @@ LPSTR GetCommandLineA()
         line = JoinCommandLine(arguments);
     }
     return line.data();
+}
+
+bool StartProgramAgain(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> copies(arguments);
+    std::string self = "/proc/self/exe";
+    std::vector<char*> argv;
+    argv.push_back(self.data());
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    execv(self.c_str(), argv.data());
+    ReportPlatformError("Cannot start the program again: %s", std::strerror(errno));
+    return false;
 }

@@ -8,3 +8,8 @@
 // an inner double quote written as \" and the backslashes before it doubled;
 // an empty argument becomes "". Others stay as they are.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+// Runs this program again in the same process (same process id, same
+// environment) with these arguments after the program's name. Returns only
+// when that fails, with a report.
+bool StartProgramAgain(const std::vector<std::string>& arguments);

@@ -623,6 +623,29 @@ TEST(QuorrelReplay, PlaybackWritesNoBestResultOrSetting)
     EXPECT_FALSE(fs::exists(playback.UserConfig() / "settings"));
 }
 
+// The run that set road 1's best result is kept as its best replay, which
+// verifies identical. The menu then offers it: W ends the run, the program
+// starts again playing it back, and once that is over, again for a game.
+TEST(QuorrelReplay, BestRunIsKeptAndWatchedFromTheMenu)
+{
+    GameRun run;
+    ASSERT_EQ(run.Run(725, "45:tap:P;50:tap:Space;600:down:Left;705:up:Left;710:text:Eggbert;715:tap:Return"), 0);
+    const fs::path best = run.UserData() / "best_1.qrp";
+    ASSERT_TRUE(fs::exists(best));
+    EXPECT_EQ(run.ReadAll("home-data/quorrel/best_1.qrp"), run.ReadAll("home-data/quorrel/last.qrp"));
+    ASSERT_EQ(run.Run(100000, "", {"--replay", best.string(), "--verify"}), 0) << run.Output() << run.Errors();
+    EXPECT_EQ(run.Output(), "identical: 725 passes\n");
+
+    ASSERT_EQ(run.Run(30, "5:tap:W"), 0) << run.Errors();
+    const std::string errors = run.Errors();
+    const size_t watching = errors.find("quorrel: watching " + best.string());
+    const size_t back = errors.find("quorrel: the replay is over; back to the game");
+    ASSERT_NE(watching, std::string::npos) << errors;
+    ASSERT_NE(back, std::string::npos) << errors;
+    EXPECT_LT(watching, back);
+    EXPECT_EQ(run.ReadAll("home-data/quorrel/best_1.qrp"), run.ReadAll("home-data/quorrel/last.qrp"));
+}
+
 // One byte of a recorded key changed (P becomes O): the menu no longer
 // starts the game, and --verify names the first pass whose state differs,
 // the one after the menu's change of state. Truncated, corrupted, foreign
