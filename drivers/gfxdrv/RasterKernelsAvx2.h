@@ -1,6 +1,7 @@
 // The rasteriser's eight-pixel kernels, for processors with AVX2: runs of
 // pixels eight at a time, triangles with their rows' bounds and starting
-// values computed eight rows at a time. RasterizerWide.cpp compiles them
+// values computed eight rows at a time, small untextured opaque triangles
+// one or two rows per eight-pixel group. RasterizerWide.cpp compiles them
 // with -mavx2, and RasterKernelsAvx512.h builds on them.
 #pragma once
 
@@ -394,8 +395,120 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup)
     return drawn;
 }
 
+RK_INLINE SmallSetup Small(const TriangleSetup& t)
+{
+    SmallSetup s;
+    static_cast<TriangleEdges&>(s) = t;
+    alignas(16) float a[4];
+    _mm_store_ps(a, t.a47);
+    s.base[0] = Lane(t.a03, 0);
+    for (int i = 0; i < 4; ++i)
+        s.base[1 + i] = a[i];
+    _mm_store_ps(a, t.dx47);
+    s.dx[0] = Lane(t.dx03, 0);
+    for (int i = 0; i < 4; ++i)
+        s.dx[1 + i] = a[i];
+    _mm_store_ps(a, t.dy47);
+    s.dy[0] = Lane(t.dy03, 0);
+    for (int i = 0; i < 4; ++i)
+        s.dy[1 + i] = a[i];
+    return s;
+}
+
+// Small untextured opaque triangles, one or two rows per eight-pixel group:
+// lane i covers column colFirst + i % Columns of row i / Columns. Each pixel
+// gets what the row kernels give it: its row's start value plus its distance
+// from the row's first pixel times the step, with the same operations.
+template <RasterBlend Blend, DepthMode Depth, bool Gouraud, int Columns>
+uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
+{
+    static_assert(Columns == 4 || Columns == 8, "a row takes half or all of a group");
+    static_assert(Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest, "blending groups load the target");
+    const SmallSetup& s = setup;
+    constexpr int kRowsPerGroup = 8 / Columns;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneRow = _mm256_srli_epi32(lane, Columns == 4 ? 2 : 3);
+    const __m256i laneColumn =
+        _mm256_add_epi32(_mm256_and_si256(lane, _mm256_set1_epi32(Columns - 1)), _mm256_set1_epi32(s.colFirst));
+    const __m256 dz = _mm256_set1_ps(s.dx[0]);
+    // Channels in pixel order b, g, r, a: planes 3, 2, 1, 4.
+    constexpr int kChannel[4] = {3, 2, 1, 4};
+    __m256 step[4];
+    for (int k = 0; k < 4; ++k)
+        step[k] = _mm256_set1_ps(s.dx[kChannel[k]]);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i threshold =
+        _mm256_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
+    // Lanes of each row of a group.
+    const __m256i rowLanes[2] = {_mm256_cmpeq_epi32(laneRow, _mm256_setzero_si256()),
+                                 _mm256_cmpeq_epi32(laneRow, _mm256_set1_epi32(1))};
+    // Read once: the pixel stores could alias them.
+    const size_t pitch = static_cast<size_t>(c.pitch);
+    const int colFirst = s.colFirst, rowLast = s.rowLast;
+    uint32_t* const colour = c.color;
+    float* const depth = c.depth;
+    const auto rowAddress = [&](auto* buffer, int y, int i) {
+        // Lane i * Columns of this address is the row's first column; the
+        // lanes of other rows are masked off and never touched.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(buffer + static_cast<size_t>(y) * pitch + colFirst);
+        return reinterpret_cast<decltype(buffer)>(at - static_cast<uintptr_t>(i) * Columns * sizeof(*buffer));
+    };
+    uint64_t drawn = 0;
+    for (int y0 = s.rowFirst; y0 <= rowLast; y0 += 8) {
+        const RowBlock block = RowBounds8(s, y0);
+        const int rows = std::min(8, rowLast - y0 + 1);
+        const __m256 z8 = RowStarts(s.base[0], s.dx[0], s.dy[0], block);
+        __m256 colour8[4];
+        if constexpr (Gouraud) {
+            for (int k = 0; k < 4; ++k)
+                colour8[k] = RowStarts(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block);
+        }
+        const __m256i rowCount = _mm256_set1_epi32(rows);
+        for (int k0 = 0; k0 < rows; k0 += kRowsPerGroup) {
+            const __m256i row = _mm256_add_epi32(laneRow, _mm256_set1_epi32(k0));
+            const __m256i from = _mm256_permutevar8x32_epi32(block.first, row),
+                          to = _mm256_permutevar8x32_epi32(block.last, row);
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(from, laneColumn),
+                                                    _mm256_cmpgt_epi32(laneColumn, to));
+            const __m256i inside = _mm256_andnot_si256(outside, _mm256_cmpgt_epi32(rowCount, row));
+            const __m256 index = _mm256_cvtepi32_ps(_mm256_sub_epi32(laneColumn, from));
+            const int y = y0 + k0;
+            __m256 z = _mm256_setzero_ps();
+            __m256i pass = inside;
+            if constexpr (Depth != DepthMode::Off)
+                z = _mm256_add_ps(_mm256_permutevar8x32_ps(z8, row), _mm256_mul_ps(index, dz));
+            if constexpr (Tests(Depth)) {
+                __m256 oldZ = _mm256_setzero_ps();
+                for (int i = 0; i < kRowsPerGroup; ++i)
+                    oldZ = _mm256_or_ps(oldZ, _mm256_maskload_ps(rowAddress(depth, y + i, i),
+                                                                 _mm256_and_si256(inside, rowLanes[i])));
+                pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
+            }
+            __m256i packed = flat;
+            if constexpr (Gouraud) {
+                __m256i channel[4];
+                for (int k = 0; k < 4; ++k)
+                    channel[k] = ChannelWide(_mm256_permutevar8x32_ps(colour8[k], row), step[k], index);
+                packed = PixelsFromChannels(channel[0], channel[1], channel[2], channel[3]);
+            }
+            const __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
+            const __m256i result = _mm256_or_si256(packed, opaque);
+            for (int i = 0; i < kRowsPerGroup; ++i) {
+                const __m256i mine = kRowsPerGroup == 1 ? write : _mm256_and_si256(write, rowLanes[i]);
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(rowAddress(colour, y + i, i)), mine, result);
+                if constexpr (Writes(Depth))
+                    _mm256_maskstore_ps(rowAddress(depth, y + i, i), mine, z);
+            }
+            drawn += static_cast<uint64_t>(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(write))));
+        }
+    }
+    return drawn;
+}
+
 // Runs eight pixels at a time (textured Gouraud runs one pixel at a time),
-// triangles eight rows at a time, lists triangle by triangle.
+// small untextured opaque triangles in groups of rows, the others eight rows
+// at a time, lists triangle by triangle.
 struct Avx2Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
@@ -409,6 +522,14 @@ struct Avx2Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
+        if constexpr (Tex == TexMode::Untextured && !Perspective &&
+                      (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest)) {
+            const int columns = s.colLast - s.colFirst + 1;
+            if (columns <= 4)
+                return FillSmallTriangle8<Blend, Depth, Gouraud, 4>(c, Small(s));
+            if (columns <= 8)
+                return FillSmallTriangle8<Blend, Depth, Gouraud, 8>(c, Small(s));
+        }
         return FillTriangleRows8<Avx2Kernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>

@@ -351,26 +351,6 @@ struct SixteenPixelRows {
     }
 };
 
-RK_INLINE SmallSetup Small(const TriangleSetup& t)
-{
-    SmallSetup s;
-    static_cast<TriangleEdges&>(s) = t;
-    alignas(16) float a[4];
-    _mm_store_ps(a, t.a47);
-    s.base[0] = Lane(t.a03, 0);
-    for (int i = 0; i < 4; ++i)
-        s.base[1 + i] = a[i];
-    _mm_store_ps(a, t.dx47);
-    s.dx[0] = Lane(t.dx03, 0);
-    for (int i = 0; i < 4; ++i)
-        s.dx[1 + i] = a[i];
-    _mm_store_ps(a, t.dy47);
-    s.dy[0] = Lane(t.dy03, 0);
-    for (int i = 0; i < 4; ++i)
-        s.dy[1 + i] = a[i];
-    return s;
-}
-
 // Small untextured opaque triangles, several rows per sixteen-pixel group:
 // lane i covers column colFirst + i % Columns of row i / Columns, so a group
 // holds 16 / Columns rows of at most Columns pixels. Each pixel gets what the
