@@ -194,8 +194,20 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
         dc[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xAA));
         dc[3] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xFF));
     }
+    // The coordinates of the group's lanes, a group's step on from one to the
+    // next, and those of the run's last pixel.
+    __m256i uGroup = zero, vGroup = zero, uStep = zero, vStep = zero, uLast = zero, vLast = zero;
+    if constexpr (Tex != TexMode::Untextured) {
+        uGroup = _mm256_add_epi32(_mm256_set1_epi32(r.u), laneDu);
+        vGroup = _mm256_add_epi32(_mm256_set1_epi32(r.v), laneDv);
+        uStep = _mm256_slli_epi32(_mm256_set1_epi32(r.du), 3);
+        vStep = _mm256_slli_epi32(_mm256_set1_epi32(r.dv), 3);
+        uLast = _mm256_set1_epi32(r.u + (r.n - 1) * r.du);
+        vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
+    }
     uint64_t count = 0;
-    for (int g = 0; g < r.n; g += 8) {
+    for (int g = 0; g < r.n;
+         g += 8, uGroup = _mm256_add_epi32(uGroup, uStep), vGroup = _mm256_add_epi32(vGroup, vStep)) {
         const int left = r.n - g;
         const bool whole = left >= 8;
         const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
@@ -219,10 +231,8 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
         if constexpr (Tex != TexMode::Untextured) {
             // Lanes past the run's end take its last pixel's coordinates, so
             // that they never push the group off the texel-pair path.
-            const __m256i uLast = _mm256_set1_epi32(r.u + (r.n - 1) * r.du);
-            const __m256i vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
-            __m256i u = _mm256_blendv_epi8(uLast, _mm256_add_epi32(_mm256_set1_epi32(r.u + g * r.du), laneDu), inRun);
-            __m256i v = _mm256_blendv_epi8(vLast, _mm256_add_epi32(_mm256_set1_epi32(r.v + g * r.dv), laneDv), inRun);
+            __m256i u = _mm256_blendv_epi8(uLast, uGroup, inRun);
+            __m256i v = _mm256_blendv_epi8(vLast, vGroup, inRun);
             if (!FetchWide<Tex>(c.sampler, u, v, src))
                 continue;
             if (!c.flatWhite) {
@@ -469,8 +479,8 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
             const __m256i row = _mm256_add_epi32(laneRow, _mm256_set1_epi32(k0));
             const __m256i from = _mm256_permutevar8x32_epi32(block.first, row),
                           to = _mm256_permutevar8x32_epi32(block.last, row);
-            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(from, laneColumn),
-                                                    _mm256_cmpgt_epi32(laneColumn, to));
+            const __m256i outside =
+                _mm256_or_si256(_mm256_cmpgt_epi32(from, laneColumn), _mm256_cmpgt_epi32(laneColumn, to));
             const __m256i inside = _mm256_andnot_si256(outside, _mm256_cmpgt_epi32(rowCount, row));
             const __m256 index = _mm256_cvtepi32_ps(_mm256_sub_epi32(laneColumn, from));
             const int y = y0 + k0;
@@ -481,8 +491,8 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
             if constexpr (Tests(Depth)) {
                 __m256 oldZ = _mm256_setzero_ps();
                 for (int i = 0; i < kRowsPerGroup; ++i)
-                    oldZ = _mm256_or_ps(oldZ, _mm256_maskload_ps(rowAddress(depth, y + i, i),
-                                                                 _mm256_and_si256(inside, rowLanes[i])));
+                    oldZ = _mm256_or_ps(
+                        oldZ, _mm256_maskload_ps(rowAddress(depth, y + i, i), _mm256_and_si256(inside, rowLanes[i])));
                 pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
             }
             __m256i packed = flat;
