@@ -121,13 +121,6 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
     }
 }
 
-// Alpha of each pixel (lane 3) copied to its four lanes, scaled 0..256.
-RK_INLINE __m256i AlphaFactor(__m256i lanes)
-{
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
-    return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-}
-
 // Colour channel values c + i * dc of the eight pixels, rounded (not yet
 // clamped).
 RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index)
@@ -263,7 +256,11 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
             __m256i old =
                 whole ? _mm256_loadu_si256(dst) : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), inRun);
             Wide16 d = Widen(old);
-            __m256i fLo = AlphaFactor(src.lo), fHi = AlphaFactor(src.hi);
+            // Each pixel's alpha scaled 0..256, from the packed pixels (the
+            // lanes hold 0..255, so packing kept them), spread to its lanes.
+            const __m256i alpha = _mm256_srli_epi32(packed, 24);
+            const Wide16 factor = Spread(_mm256_add_epi32(alpha, _mm256_srli_epi32(alpha, 7)));
+            const __m256i fLo = factor.lo, fHi = factor.hi;
             __m256i lo, hi;
             if constexpr (Blend == RasterBlend::Alpha) {
                 lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, fLo),
