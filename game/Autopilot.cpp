@@ -17,6 +17,7 @@
 namespace {
 
 constexpr float kStep = 0.05f;          // one simulated step
+constexpr float kPass = 1.0f / 60;      // one pass of the program
 constexpr int kStepsPerLevel = 2;       // a plan changes its keys every 0.1 s
 constexpr int kLevels = 24;             // and looks 2.4 s ahead
 constexpr size_t kBeam = 256;           // plans kept at every level
@@ -228,7 +229,14 @@ PilotView LookAtRoad(const GSGame& game)
 Steer ChooseSteer(const PilotView& view)
 {
     const Scene scene = Prepare(view);
-    std::vector<Plan> plans{Plan{view.eggX, view.eggY, view.heading}};
+    // The keys held now still steer for the lag: the plans start from there.
+    Plan start{view.eggX, view.eggY, view.heading};
+    if (view.lag > 0) {
+        start.heading = std::clamp(start.heading + 60 * view.lag * static_cast<float>(view.held), -45.0f, 45.0f);
+        start.x += view.speed * std::sin(start.heading * kDegrees) * view.lag;
+        start.y -= view.speed * std::cos(start.heading * kDegrees) * view.lag;
+    }
+    std::vector<Plan> plans{start};
     std::vector<Plan> next;
     // The best plan that broke the egg, for when every plan does: the one
     // that lasted longest.
@@ -329,7 +337,11 @@ void Autopilot::Decide(const GameApp& app)
         m_tap = "Space";
         return;
     }
-    const Steer steer = ChooseSteer(LookAtRoad(*game));
+    PilotView view = LookAtRoad(*game);
+    // The keys typed now count from the next pass on.
+    view.held = m_holdLeft ? -1 : m_holdRight ? 1 : 0;
+    view.lag = kPass;
+    const Steer steer = ChooseSteer(view);
     m_wantLeft = steer == Steer::kLeft;
     m_wantRight = steer == Steer::kRight;
 }
