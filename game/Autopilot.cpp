@@ -17,11 +17,13 @@
 namespace {
 
 constexpr float kStep = 0.05f;          // one simulated step
+constexpr float kPass = 1.0f / 60;      // one pass of the program
 constexpr int kStepsPerLevel = 2;       // a plan changes its keys every 0.1 s
-constexpr int kLevels = 24;             // and looks 2.4 s ahead
+constexpr int kMinLevels = 24;          // and looks 2.4 s ahead at least,
+constexpr int kMaxLevels = 30;          // as far as the rows in sight at most
 constexpr size_t kBeam = 256;           // plans kept at every level
-constexpr float kObstacleReach = 0.62f; // the game's 0.5, with room for error
-constexpr float kCoinReach = 0.42f;
+constexpr float kObstacleReach = 0.58f; // the game's 0.5, with room for error
+constexpr float kCoinReach = 0.46f;
 constexpr float kRoadEdge = 4.1f; // the game fails below -4.3 and from 4.3
 constexpr float kCentre = 0.5f;   // the pull toward the middle of the road
 constexpr float kDegrees = 0.017453292519444445f;
@@ -228,14 +230,24 @@ PilotView LookAtRoad(const GSGame& game)
 Steer ChooseSteer(const PilotView& view)
 {
     const Scene scene = Prepare(view);
-    std::vector<Plan> plans{Plan{view.eggX, view.eggY, view.heading}};
+    // The keys held now still steer for the lag: the plans start from there.
+    Plan start{view.eggX, view.eggY, view.heading};
+    if (view.lag > 0) {
+        start.heading = std::clamp(start.heading + 60 * view.lag * static_cast<float>(view.held), -45.0f, 45.0f);
+        start.x += view.speed * std::sin(start.heading * kDegrees) * view.lag;
+        start.y -= view.speed * std::cos(start.heading * kDegrees) * view.lag;
+    }
+    std::vector<Plan> plans{start};
     std::vector<Plan> next;
     // The best plan that broke the egg, for when every plan does: the one
     // that lasted longest.
     Plan fallback{view.eggX, view.eggY, view.heading};
     fallback.score = -1e9f;
     const Steer steers[3] = {Steer::kNone, Steer::kLeft, Steer::kRight};
-    for (int level = 0; level < kLevels; ++level) {
+    // As far ahead as the rows in sight reach.
+    const float reach = (kPilotSightRows - 1) / std::max(view.speed * kStep * kStepsPerLevel, 0.01f);
+    const int levels = std::clamp(static_cast<int>(std::ceil(reach)), kMinLevels, kMaxLevels);
+    for (int level = 0; level < levels; ++level) {
         next.clear();
         for (const Plan& plan : plans) {
             for (Steer steer : steers) {
@@ -329,7 +341,11 @@ void Autopilot::Decide(const GameApp& app)
         m_tap = "Space";
         return;
     }
-    const Steer steer = ChooseSteer(LookAtRoad(*game));
+    PilotView view = LookAtRoad(*game);
+    // The keys typed now count from the next pass on.
+    view.held = m_holdLeft ? -1 : m_holdRight ? 1 : 0;
+    view.lag = kPass;
+    const Steer steer = ChooseSteer(view);
     m_wantLeft = steer == Steer::kLeft;
     m_wantRight = steer == Steer::kRight;
 }

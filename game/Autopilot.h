@@ -32,6 +32,10 @@ struct PilotView {
     float heading = 0; // degrees, negative to the left
     float speed = 0;
     std::vector<Thing> things;
+    // The keys held now and how long they still steer before the keys
+    // chosen now take over (the program types them after this pass).
+    int held = 0; // -1 left, 1 right
+    float lag = 0;
 };
 
 enum class Steer {

@@ -727,25 +727,33 @@ TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
 }
 
 // The autopilot plays from the menu through the keyboard: it starts road 1,
-// skips GET READY and steers past what stands in its way for half a minute
-// of play, collecting coins. Its keys are input records like a player's, so
-// the run's replay, played back without the autopilot, is identical.
-TEST(QuorrelAutopilot, PlaysRoadOneThroughTheKeyboard)
+// skips GET READY, steers past what stands in its way and collects the
+// road's 50 coins without breaking the egg (WELL DONE, then road 2). Its keys
+// are input records like a player's, so the run's replay, played back
+// without the autopilot steering, is identical. The playback is told
+// --autopilot too: like the recording it then keeps no result and asks for
+// no name at WELL DONE (the autopilot only steers when nothing is played back).
+TEST(QuorrelAutopilot, FinishesRoadOneThroughTheKeyboard)
 {
     GameRun run;
     const std::string replay = (run.Dir() / "auto.qrp").string();
-    ASSERT_EQ(run.Run(1800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
+    ASSERT_EQ(run.Run(13800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
     const std::string output = run.Output();
     EXPECT_EQ(output.find("road 1 broke"), std::string::npos) << output;
-    int road = 0, row = 0;
+    EXPECT_NE(output.find("autopilot: road 1 finished at row "), std::string::npos) << output;
+    const size_t summary = output.find("autopilot: stopped on road ");
+    ASSERT_NE(summary, std::string::npos) << output;
+    int road = 0, row = 0, finished = 0, broke = 0;
     unsigned coins = 0;
-    ASSERT_EQ(std::sscanf(output.c_str(), "autopilot: stopped on road %d at row %d with %u coins", &road, &row, &coins),
-              3)
+    ASSERT_EQ(std::sscanf(output.c_str() + summary,
+                          "autopilot: stopped on road %d at row %d with %u coins; %d roads finished, %d attempts broke",
+                          &road, &row, &coins, &finished, &broke),
+              5)
         << output;
-    EXPECT_EQ(road, 1);
-    EXPECT_GE(row, 60);
-    EXPECT_GE(coins, 3u);
+    EXPECT_EQ(road, 2);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(broke, 0);
 
-    ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw"}), 0) << run.Output();
-    EXPECT_EQ(run.Output(), "identical: 1800 passes\n");
+    ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw", "--autopilot"}), 0) << run.Output();
+    EXPECT_EQ(run.Output(), "identical: 13800 passes\n");
 }
