@@ -110,7 +110,7 @@ public:
             // The name a best result is offered under.
             setenv("USER", "tester", 1);
             // A run that hangs is ended instead of holding the test up.
-            alarm(120);
+            alarm(m_timeLimit);
             int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errorFile >= 0)
                 dup2(errorFile, STDERR_FILENO);
@@ -128,6 +128,9 @@ public:
 
     // Runs on this X display (":N") instead of the dummy video driver.
     void UseDisplay(const std::string& display) { m_display = display; }
+    // Seconds after which a run is ended as hung (a long run under the
+    // sanitizers takes several times its plain time).
+    void SetTimeLimit(unsigned seconds) { m_timeLimit = seconds; }
     bool HasShot(int number) const { return fs::exists(ShotPath(number)); }
     // Screenshots take the next free number: clear them before a later run.
     void RemoveShots() const
@@ -208,6 +211,7 @@ private:
 
     fs::path m_dir;
     std::string m_display;
+    unsigned m_timeLimit = 120;
 };
 
 } // namespace
@@ -736,6 +740,7 @@ TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
 TEST(QuorrelAutopilot, FinishesRoadOneThroughTheKeyboard)
 {
     GameRun run;
+    run.SetTimeLimit(900);
     const std::string replay = (run.Dir() / "auto.qrp").string();
     ASSERT_EQ(run.Run(13800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
     const std::string output = run.Output();
