@@ -513,9 +513,258 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
     return drawn;
 }
 
+// ---- triangle lists ----------------------------------------------------------
+
+// Eight triangles of a list, set up lane by lane with SetupTriangle's
+// arithmetic for what an untextured fill reads: the edges and bounds, and the
+// planes of z and the colour.
+struct SetupBatch8 {
+    alignas(32) float xt[8], yt[8], xm[8], ym[8], slopeLong[8], slopeTop[8], slopeBottom[8];
+    alignas(32) int32_t rowFirst[8], rowLast[8], colFirst[8], colLast[8];
+    alignas(32) float base[5][8], dx[5][8], dy[5][8]; // z, r, g, b, a
+    unsigned valid = 0, longLeft = 0, flat = 0;
+};
+
+// One corner of eight triangles: position, z and colour in eight lanes.
+struct Corners8 {
+    __m256 x, y, z, r, g, b, a;
+};
+
+// Four values of eight corners (each in a 128-bit register) as four
+// registers of eight lanes.
+RK_INLINE void Transpose8x4(const __m128 (&in)[8], __m256& f0, __m256& f1, __m256& f2, __m256& f3)
+{
+    __m256 r[4];
+    for (int k = 0; k < 4; ++k)
+        r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(in[k]), in[k + 4], 1);
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    f0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    f1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    f2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    f3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+RK_INLINE Corners8 LoadCorners8(const Rasterizer::ScreenVertex* const (&corner)[8])
+{
+    __m128 position[8], colour[8];
+    for (int k = 0; k < 8; ++k) {
+        // x, y and the attributes z, 1/w side by side.
+        position[k] = _mm_shuffle_ps(_mm_load_ps(&corner[k]->x), _mm_load_ps(corner[k]->attr), _MM_SHUFFLE(1, 0, 1, 0));
+        colour[k] = _mm_load_ps(corner[k]->attr + 4);
+    }
+    Corners8 c;
+    __m256 unused;
+    Transpose8x4(position, c.x, c.y, c.z, unused);
+    Transpose8x4(colour, c.r, c.g, c.b, c.a);
+    return c;
+}
+
+RK_INLINE unsigned Finite8(__m256 v)
+{
+    const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(INFINITY), _CMP_LT_OQ)));
+}
+
+RK_INLINE unsigned Mask8(__m256 m)
+{
+    return static_cast<unsigned>(_mm256_movemask_ps(m));
+}
+
+RK_INLINE unsigned Mask8(__m256i m)
+{
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+}
+
+// Sets up the triangles whose corners `corner` names (lanes past `lanes`
+// name any corners: they come out invalid).
+RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVertex* const (&corner)[3][8],
+                          unsigned lanes, SetupBatch8& out)
+{
+    Corners8 t = LoadCorners8(corner[0]), m = LoadCorners8(corner[1]), b = LoadCorners8(corner[2]);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 area = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(m.x, t.x), _mm256_sub_ps(b.y, t.y)),
+                                      _mm256_mul_ps(_mm256_sub_ps(b.x, t.x), _mm256_sub_ps(m.y, t.y)));
+    unsigned valid = lanes & Finite8(area) & Mask8(_mm256_cmp_ps(area, zero, _CMP_NEQ_OQ));
+    if (list.cull == 1)
+        valid &= Mask8(_mm256_cmp_ps(area, zero, _CMP_LT_OQ));
+    if (list.cull == 2)
+        valid &= Mask8(_mm256_cmp_ps(area, zero, _CMP_GT_OQ));
+    // The first corner's colour, for flat triangles.
+    __m256 same = _mm256_and_ps(_mm256_cmp_ps(t.r, m.r, _CMP_EQ_OQ), _mm256_cmp_ps(t.r, b.r, _CMP_EQ_OQ));
+    same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.g, m.g, _CMP_EQ_OQ), _mm256_cmp_ps(t.g, b.g, _CMP_EQ_OQ)));
+    same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.b, m.b, _CMP_EQ_OQ), _mm256_cmp_ps(t.b, b.b, _CMP_EQ_OQ)));
+    same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.a, m.a, _CMP_EQ_OQ), _mm256_cmp_ps(t.a, b.a, _CMP_EQ_OQ)));
+    out.flat = Mask8(same);
+    // Sort the corners top to bottom.
+    auto order = [](Corners8& upper, Corners8& lower) {
+        const __m256 swap = _mm256_cmp_ps(lower.y, upper.y, _CMP_LT_OQ);
+        __m256* u = &upper.x;
+        __m256* l = &lower.x;
+        for (int f = 0; f < 7; ++f) {
+            const __m256 first = _mm256_blendv_ps(u[f], l[f], swap);
+            l[f] = _mm256_blendv_ps(l[f], u[f], swap);
+            u[f] = first;
+        }
+    };
+    static_assert(sizeof(Corners8) == 7 * sizeof(__m256), "the corner's fields are swapped as an array");
+    order(t, m);
+    order(m, b);
+    order(t, m);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256 minX = _mm256_min_ps(_mm256_min_ps(t.x, m.x), b.x), maxX = _mm256_max_ps(_mm256_max_ps(t.x, m.x), b.x);
+    const __m256i rowFirst = _mm256_max_epi32(_mm256_set1_epi32(list.clip[1]), CeilPixelWide(_mm256_sub_ps(t.y, half)));
+    const __m256i rowLast = _mm256_min_epi32(_mm256_set1_epi32(list.clip[3] - 1),
+                                             _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(b.y, half)), one));
+    const __m256i colFirst = _mm256_max_epi32(_mm256_set1_epi32(list.clip[0]), CeilPixelWide(_mm256_sub_ps(minX, half)));
+    const __m256i colLast = _mm256_min_epi32(_mm256_set1_epi32(list.clip[2] - 1),
+                                             _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(maxX, half)), one));
+    valid &= ~Mask8(_mm256_or_si256(_mm256_cmpgt_epi32(rowFirst, rowLast), _mm256_cmpgt_epi32(colFirst, colLast)));
+    const __m256 dyLong = _mm256_sub_ps(b.y, t.y), dyTop = _mm256_sub_ps(m.y, t.y), dyBottom = _mm256_sub_ps(b.y, m.y);
+    const __m256 x10 = _mm256_sub_ps(m.x, t.x), y10 = dyTop, x20 = _mm256_sub_ps(b.x, t.x), y20 = dyLong;
+    const __m256 planeArea = _mm256_sub_ps(_mm256_mul_ps(x10, y20), _mm256_mul_ps(x20, y10));
+    valid &= Finite8(planeArea) & Mask8(_mm256_cmp_ps(planeArea, zero, _CMP_NEQ_OQ));
+    out.valid = valid;
+    auto slope = [&](__m256 dx, __m256 dy) {
+        return _mm256_and_ps(_mm256_cmp_ps(dy, zero, _CMP_GT_OQ), _mm256_div_ps(dx, dy));
+    };
+    _mm256_store_ps(out.slopeLong, slope(_mm256_sub_ps(b.x, t.x), dyLong));
+    _mm256_store_ps(out.slopeTop, slope(_mm256_sub_ps(m.x, t.x), dyTop));
+    _mm256_store_ps(out.slopeBottom, slope(_mm256_sub_ps(b.x, m.x), dyBottom));
+    out.longLeft = Mask8(_mm256_cmp_ps(
+        _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(m.x, t.x), dyLong), _mm256_mul_ps(dyTop, _mm256_sub_ps(b.x, t.x))),
+        zero, _CMP_GT_OQ));
+    _mm256_store_ps(out.xt, t.x);
+    _mm256_store_ps(out.yt, t.y);
+    _mm256_store_ps(out.xm, m.x);
+    _mm256_store_ps(out.ym, m.y);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.rowFirst), rowFirst);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.rowLast), rowLast);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.colFirst), colFirst);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.colLast), colLast);
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), planeArea);
+    const __m256* top = &t.z;
+    const __m256* middle = &m.z;
+    const __m256* bottom = &b.z;
+    for (int f = 0; f < 5; ++f) {
+        const __m256 d1 = _mm256_sub_ps(middle[f], top[f]), d2 = _mm256_sub_ps(bottom[f], top[f]);
+        _mm256_store_ps(out.base[f], top[f]);
+        _mm256_store_ps(out.dx[f], _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, y20), _mm256_mul_ps(d2, y10)), inv));
+        _mm256_store_ps(out.dy[f], _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, x10), _mm256_mul_ps(d1, x20)), inv));
+    }
+}
+
+// Lane k's edges and bounds.
+RK_INLINE void LaneEdges8(const SetupBatch8& batch, int k, TriangleEdges& s)
+{
+    s.xt = batch.xt[k];
+    s.yt = batch.yt[k];
+    s.xm = batch.xm[k];
+    s.ym = batch.ym[k];
+    s.slopeLong = batch.slopeLong[k];
+    s.slopeTop = batch.slopeTop[k];
+    s.slopeBottom = batch.slopeBottom[k];
+    s.longLeft = (batch.longLeft >> k) & 1;
+    s.rowFirst = batch.rowFirst[k];
+    s.rowLast = batch.rowLast[k];
+    s.colFirst = batch.colFirst[k];
+    s.colLast = batch.colLast[k];
+}
+
+// Whether a triangle whose corners have these heights surely covers no row
+// of rows [y0, y1): it lies more than a row above or below them.
+RK_INLINE bool OutsideRows(float ya, float yb, float yc, float y0, float y1)
+{
+    return (ya < y0 && yb < y0 && yc < y0) || (ya > y1 && yb > y1 && yc > y1);
+}
+
+// The list's triangles eight at a time: set up together, then filled one by
+// one in their order. Triangles that surely lie above or below the clip
+// rectangle (another thread's band) are passed over before set-up.
+template <class Isa, RasterBlend Blend, DepthMode Depth>
+size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
+{
+    SpanContext c = context;
+    constexpr bool kSmall = Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest;
+    static const Rasterizer::ScreenVertex kNowhere{};
+    const Rasterizer::ScreenVertex* const vertices = list.vertices;
+    const uint32_t* const indices = list.indices;
+    const uint32_t* const unclipped = list.unclipped;
+    const size_t vertexCount = list.vertexCount, indexCount = list.indexCount;
+    const float above = static_cast<float>(list.clip[1]) - 1.0f, below = static_cast<float>(list.clip[3]) + 1.0f;
+    alignas(32) const Rasterizer::ScreenVertex* corner[3][8];
+    SetupBatch8 batch;
+    TriangleSetup s;
+    SmallSetup small;
+    while (t + 2 < indexCount) {
+        unsigned lanes = 0;
+        bool clipped = false;
+        for (int n = 0; n < 8 && t + 2 < indexCount; t += 3) {
+            const uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+            if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
+                continue;
+            if (!unclipped[i0] || !unclipped[i1] || !unclipped[i2]) {
+                clipped = true;
+                break;
+            }
+            const Rasterizer::ScreenVertex *a = vertices + i0, *b = vertices + i1, *d = vertices + i2;
+            if (OutsideRows(a->y, b->y, d->y, above, below))
+                continue;
+            corner[0][n] = a;
+            corner[1][n] = b;
+            corner[2][n] = d;
+            lanes |= 1u << n;
+            ++n;
+        }
+        if (lanes != 0) {
+            for (int n = __builtin_popcount(lanes); n < 8; ++n)
+                corner[0][n] = corner[1][n] = corner[2][n] = &kNowhere;
+            SetupEight(list, corner, lanes, batch);
+            for (unsigned left = batch.valid; left; left &= left - 1) {
+                const int k = __builtin_ctz(left);
+                const bool flat = (batch.flat >> k) & 1;
+                if (flat)
+                    SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
+                const int columns = batch.colLast[k] - batch.colFirst[k] + 1;
+                if constexpr (kSmall) {
+                    if (columns <= 8) {
+                        LaneEdges8(batch, k, small);
+                        for (int i = 0; i < 5; ++i) {
+                            small.base[i] = batch.base[i][k];
+                            small.dx[i] = batch.dx[i][k];
+                            small.dy[i] = batch.dy[i][k];
+                        }
+                        if (flat)
+                            drawn += columns <= 4 ? FillSmallTriangle8<Blend, Depth, false, 4>(c, small)
+                                                  : FillSmallTriangle8<Blend, Depth, false, 8>(c, small);
+                        else
+                            drawn += columns <= 4 ? FillSmallTriangle8<Blend, Depth, true, 4>(c, small)
+                                                  : FillSmallTriangle8<Blend, Depth, true, 8>(c, small);
+                        continue;
+                    }
+                }
+                LaneEdges8(batch, k, s);
+                s.a03 = _mm_set_ss(batch.base[0][k]);
+                s.dx03 = _mm_set_ss(batch.dx[0][k]);
+                s.dy03 = _mm_set_ss(batch.dy[0][k]);
+                s.a47 = _mm_setr_ps(batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
+                s.dx47 = _mm_setr_ps(batch.dx[1][k], batch.dx[2][k], batch.dx[3][k], batch.dx[4][k]);
+                s.dy47 = _mm_setr_ps(batch.dy[1][k], batch.dy[2][k], batch.dy[3][k], batch.dy[4][k]);
+                s.du = s.dv = 0;
+                drawn += flat ? FillTriangleRows8<Isa, TexMode::Untextured, Blend, Depth, false, false>(c, s)
+                              : FillTriangleRows8<Isa, TexMode::Untextured, Blend, Depth, false, true>(c, s);
+            }
+        }
+        if (clipped)
+            return t;
+    }
+    return indexCount;
+}
+
 // Runs eight pixels at a time (textured Gouraud runs one pixel at a time),
 // small untextured opaque triangles in groups of rows, the others eight rows
-// at a time, lists triangle by triangle.
+// at a time, lists eight triangles at a time.
 struct Avx2Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
@@ -542,7 +791,7 @@ struct Avx2Kernels {
     template <RasterBlend Blend, DepthMode Depth>
     static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
     {
-        return DrawEach<Avx2Kernels, Blend, Depth>(c, list, t, drawn);
+        return DrawBatched8<Avx2Kernels, Blend, Depth>(c, list, t, drawn);
     }
 };
 
