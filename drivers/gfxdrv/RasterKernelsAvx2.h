@@ -522,6 +522,8 @@ struct SetupBatch8 {
     alignas(32) float xt[8], yt[8], xm[8], ym[8], slopeLong[8], slopeTop[8], slopeBottom[8];
     alignas(32) int32_t rowFirst[8], rowLast[8], colFirst[8], colLast[8];
     alignas(32) float base[5][8], dx[5][8], dy[5][8]; // z, r, g, b, a
+    // The pixel of a flat triangle's colour (SetFlatColour's source).
+    alignas(32) int32_t flatPixel[8];
     unsigned valid = 0, longLeft = 0, flat = 0;
 };
 
@@ -596,6 +598,14 @@ RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVert
     same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.b, m.b, _CMP_EQ_OQ), _mm256_cmp_ps(t.b, b.b, _CMP_EQ_OQ)));
     same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.a, m.a, _CMP_EQ_OQ), _mm256_cmp_ps(t.a, b.a, _CMP_EQ_OQ)));
     out.flat = Mask8(same);
+    {
+        // ColorChannel's rounding; saturating to 16 bits, then to 0..255,
+        // is its clamping.
+        const __m256 half = _mm256_set1_ps(0.5f);
+        auto channel = [&](__m256 v) { return _mm256_cvttps_epi32(_mm256_add_ps(v, half)); };
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.flatPixel),
+                           PixelsFromChannels(channel(t.b), channel(t.g), channel(t.r), channel(t.a)));
+    }
     // Sort the corners top to bottom.
     auto order = [](Corners8& upper, Corners8& lower) {
         const __m256 swap = _mm256_cmp_ps(lower.y, upper.y, _CMP_LT_OQ);
@@ -724,8 +734,9 @@ size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t
             for (unsigned left = batch.valid; left; left &= left - 1) {
                 const int k = __builtin_ctz(left);
                 const bool flat = (batch.flat >> k) & 1;
+                // The untextured fills read the flat colour's source alone.
                 if (flat)
-                    SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
+                    c.flatSource = Unpack(static_cast<uint32_t>(batch.flatPixel[k]));
                 const int columns = batch.colLast[k] - batch.colFirst[k] + 1;
                 if constexpr (kSmall) {
                     if (columns <= 8) {
