@@ -767,6 +767,81 @@ RK_INLINE uint64_t FillRows(const SpanContext& c, const TriangleSetup& s)
     return drawn;
 }
 
+// Four rows from y0 on: their first and last columns (first > last where a
+// row holds no pixel centre), the first pixel centre's offset from the top
+// corner, and the rows' offsets from it. Every lane computes what FillRows
+// does for its row, with SSE2.
+struct RowBlock4 {
+    __m128i first, last;
+    __m128 fx, dy;
+};
+
+RK_INLINE RowBlock4 RowBounds4(const TriangleSetup& s, int y0)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0), _mm_setr_epi32(0, 1, 2, 3))), half);
+    const __m128 dy = _mm_sub_ps(yc, _mm_set1_ps(s.yt));
+    const __m128 onLong = _mm_add_ps(_mm_set1_ps(s.xt), _mm_mul_ps(dy, _mm_set1_ps(s.slopeLong)));
+    const __m128 onTop = _mm_add_ps(_mm_set1_ps(s.xt), _mm_mul_ps(dy, _mm_set1_ps(s.slopeTop)));
+    const __m128 onBottom =
+        _mm_add_ps(_mm_set1_ps(s.xm), _mm_mul_ps(_mm_sub_ps(yc, _mm_set1_ps(s.ym)), _mm_set1_ps(s.slopeBottom)));
+    const __m128 upper = _mm_cmplt_ps(yc, _mm_set1_ps(s.ym));
+    const __m128 onShort = _mm_or_ps(_mm_and_ps(upper, onTop), _mm_andnot_ps(upper, onBottom));
+    const __m128 left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
+    const __m128i colFirst = _mm_set1_epi32(s.colFirst), colLast = _mm_set1_epi32(s.colLast);
+    const __m128i from = CeilPixel4(_mm_sub_ps(left, half));
+    const __m128i to = _mm_sub_epi32(CeilPixel4(_mm_sub_ps(right, half)), _mm_set1_epi32(1));
+    const __m128i fromInside = _mm_cmpgt_epi32(from, colFirst), toInside = _mm_cmpgt_epi32(colLast, to);
+    RowBlock4 b;
+    b.first = _mm_or_si128(_mm_and_si128(fromInside, from), _mm_andnot_si128(fromInside, colFirst));
+    b.last = _mm_or_si128(_mm_and_si128(toInside, to), _mm_andnot_si128(toInside, colLast));
+    b.fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(b.first), half), _mm_set1_ps(s.xt));
+    b.dy = dy;
+    return b;
+}
+
+// An attribute at the rows' first pixels: a + (dxa * fx + dya * dy).
+RK_INLINE __m128 RowStarts4(float a, float dxa, float dya, const RowBlock4& b)
+{
+    return _mm_add_ps(_mm_set1_ps(a), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(dxa), b.fx), _mm_mul_ps(_mm_set1_ps(dya), b.dy)));
+}
+
+// An untextured triangle without perspective as FillRows fills it, the rows'
+// bounds and starting values computed four rows at a time.
+template <class Isa, RasterBlend Blend, DepthMode Depth, bool Gouraud>
+uint64_t FillUntexturedRows4(const SpanContext& c, const TriangleSetup& setup)
+{
+    const TriangleSetup s = setup; // not aliased by the pixel stores
+    alignas(16) float base47[4], dx47[4], dy47[4];
+    _mm_store_ps(base47, s.a47);
+    _mm_store_ps(dx47, s.dx47);
+    _mm_store_ps(dy47, s.dy47);
+    const float baseZ = Lane(s.a03, 0), dxZ = Lane(s.dx03, 0), dyZ = Lane(s.dy03, 0);
+    alignas(16) int first[4], last[4];
+    alignas(16) float start[5][4];
+    uint64_t drawn = 0;
+    for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 4) {
+        const RowBlock4 block = RowBounds4(s, y0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), block.first);
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), block.last);
+        _mm_store_ps(start[0], RowStarts4(baseZ, dxZ, dyZ, block));
+        if constexpr (Gouraud) {
+            for (int k = 0; k < 4; ++k)
+                _mm_store_ps(start[1 + k], RowStarts4(base47[k], dx47[k], dy47[k], block));
+        }
+        const int rows = std::min(4, s.rowLast - y0 + 1);
+        for (int k = 0; k < rows; ++k) {
+            if (first[k] > last[k])
+                continue;
+            const __m128 a03 = _mm_set_ss(start[0][k]);
+            const __m128 a47 = Gouraud ? _mm_setr_ps(start[1][k], start[2][k], start[3][k], start[4][k]) : s.a47;
+            drawn += Span<Isa, TexMode::Untextured, Blend, Depth, false, Gouraud>(c, s, y0 + k, first[k], last[k], a03,
+                                                                                  a47);
+        }
+    }
+    return drawn;
+}
+
 // A triangle the way the kernel family fills it fastest.
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
 uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
@@ -939,8 +1014,9 @@ SpriteFn PickSprite(bool bilinear, RasterBlend b)
 
 // ---- the one-pixel kernels -------------------------------------------------
 
-// Every run one pixel at a time, every triangle row by row, every list
-// triangle by triangle.
+// Every run one pixel at a time, every triangle row by row (the bounds and
+// starts of untextured ones four rows at a time), every list triangle by
+// triangle.
 struct NarrowKernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
@@ -950,6 +1026,8 @@ struct NarrowKernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
+        if constexpr (Tex == TexMode::Untextured && !Perspective)
+            return FillUntexturedRows4<NarrowKernels, Blend, Depth, Gouraud>(c, s);
         return FillRows<NarrowKernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
