@@ -616,8 +616,10 @@ namespace {
 
 TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
 {
-    // A fan of Gouraud triangles, one corner behind the eye (so clipped), one
-    // triple naming a vertex that does not exist (skipped).
+    // A fan of triangles, one corner behind the eye (so clipped), one
+    // triple naming a vertex that does not exist (skipped); Gouraud or flat,
+    // opaque or blended, on the whole surface or a band of rows that some
+    // triangles miss, with every kernel width.
     std::vector<RasterVertex> v(7);
     for (int i = 0; i < 6; ++i) {
         float a = 6.2831853f * static_cast<float>(i) / 6.0f, w = 1.0f + 0.3f * static_cast<float>(i);
@@ -633,22 +635,48 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
     v[3].z = -0.5f; // behind the eye
     v[3].w = -0.2f;
     const std::vector<uint32_t> indices = {6, 0, 1, 6, 1, 2, 6, 2, 3, 6, 3, 4, 6, 4, 5, 6, 5, 0, 6, 0, 99};
-    RasterState s = Flat(RasterBlend::Opaque, true);
-    Rasterizer shared(64, 48), separate(64, 48);
-    shared.Clear(true, 0xFF000000, true);
-    separate.Clear(true, 0xFF000000, true);
-    shared.DrawTriangles(v.data(), v.size(), indices.data(), indices.size(), s);
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        if (indices[t + 2] >= v.size())
+    const int previous = Rasterizer::SetKernelWidth(1);
+    for (int width : {1, 8, 16}) {
+        if (width > Rasterizer::WidestKernel())
             continue;
-        separate.DrawTriangle(v[indices[t]], v[indices[t + 1]], v[indices[t + 2]], s);
+        Rasterizer::SetKernelWidth(width);
+        for (bool flat : {false, true})
+            for (RasterBlend blend : {RasterBlend::Opaque, RasterBlend::Alpha})
+                for (int band : {0, 1}) {
+                    std::vector<RasterVertex> corners = v;
+                    if (flat)
+                        for (RasterVertex& c : corners) {
+                            c.r = 200;
+                            c.g = 90;
+                            c.b = 40;
+                            c.a = 160;
+                        }
+                    RasterState s = Flat(blend, true);
+                    Rasterizer shared(64, 48), separate(64, 48);
+                    for (Rasterizer* r : {&shared, &separate}) {
+                        r->Clear(true, 0xFF000000, true);
+                        if (band)
+                            r->SetClipRect(0, 30, 64, 5);
+                    }
+                    shared.DrawTriangles(corners.data(), corners.size(), indices.data(), indices.size(), s);
+                    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+                        if (indices[t + 2] >= corners.size())
+                            continue;
+                        separate.DrawTriangle(corners[indices[t]], corners[indices[t + 1]], corners[indices[t + 2]],
+                                              s);
+                    }
+                    const std::string what = std::to_string(width) + " pixels, flat " + std::to_string(flat) +
+                                             ", blend " + std::to_string(static_cast<int>(blend)) + ", band " +
+                                             std::to_string(band);
+                    EXPECT_GT(shared.PixelsDrawn(), band ? 100u : 500u) << what;
+                    EXPECT_EQ(shared.PixelsDrawn(), separate.PixelsDrawn()) << what;
+                    int differs = 0;
+                    for (int i = 0; i < 64 * 48; ++i)
+                        differs += shared.Pixels()[i] != separate.Pixels()[i] || shared.Depth()[i] != separate.Depth()[i];
+                    EXPECT_EQ(differs, 0) << what;
+                }
     }
-    EXPECT_GT(shared.PixelsDrawn(), 500u);
-    EXPECT_EQ(shared.PixelsDrawn(), separate.PixelsDrawn());
-    int differs = 0;
-    for (int i = 0; i < 64 * 48; ++i)
-        differs += shared.Pixels()[i] != separate.Pixels()[i] || shared.Depth()[i] != separate.Depth()[i];
-    EXPECT_EQ(differs, 0);
+    Rasterizer::SetKernelWidth(previous);
 }
 
 } // namespace
