@@ -803,7 +803,8 @@ RK_INLINE RowBlock4 RowBounds4(const TriangleSetup& s, int y0)
 // An attribute at the rows' first pixels: a + (dxa * fx + dya * dy).
 RK_INLINE __m128 RowStarts4(float a, float dxa, float dya, const RowBlock4& b)
 {
-    return _mm_add_ps(_mm_set1_ps(a), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(dxa), b.fx), _mm_mul_ps(_mm_set1_ps(dya), b.dy)));
+    return _mm_add_ps(_mm_set1_ps(a),
+                      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(dxa), b.fx), _mm_mul_ps(_mm_set1_ps(dya), b.dy)));
 }
 
 // An untextured triangle without perspective as FillRows fills it, the rows'
@@ -835,8 +836,8 @@ uint64_t FillUntexturedRows4(const SpanContext& c, const TriangleSetup& setup)
                 continue;
             const __m128 a03 = _mm_set_ss(start[0][k]);
             const __m128 a47 = Gouraud ? _mm_setr_ps(start[1][k], start[2][k], start[3][k], start[4][k]) : s.a47;
-            drawn += Span<Isa, TexMode::Untextured, Blend, Depth, false, Gouraud>(c, s, y0 + k, first[k], last[k], a03,
-                                                                                  a47);
+            drawn +=
+                Span<Isa, TexMode::Untextured, Blend, Depth, false, Gouraud>(c, s, y0 + k, first[k], last[k], a03, a47);
         }
     }
     return drawn;

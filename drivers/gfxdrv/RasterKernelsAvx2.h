@@ -627,7 +627,8 @@ RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVert
     const __m256i rowFirst = _mm256_max_epi32(_mm256_set1_epi32(list.clip[1]), CeilPixelWide(_mm256_sub_ps(t.y, half)));
     const __m256i rowLast = _mm256_min_epi32(_mm256_set1_epi32(list.clip[3] - 1),
                                              _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(b.y, half)), one));
-    const __m256i colFirst = _mm256_max_epi32(_mm256_set1_epi32(list.clip[0]), CeilPixelWide(_mm256_sub_ps(minX, half)));
+    const __m256i colFirst =
+        _mm256_max_epi32(_mm256_set1_epi32(list.clip[0]), CeilPixelWide(_mm256_sub_ps(minX, half)));
     const __m256i colLast = _mm256_min_epi32(_mm256_set1_epi32(list.clip[2] - 1),
                                              _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(maxX, half)), one));
     valid &= ~Mask8(_mm256_or_si256(_mm256_cmpgt_epi32(rowFirst, rowLast), _mm256_cmpgt_epi32(colFirst, colLast)));

@@ -662,8 +662,7 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
                     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
                         if (indices[t + 2] >= corners.size())
                             continue;
-                        separate.DrawTriangle(corners[indices[t]], corners[indices[t + 1]], corners[indices[t + 2]],
-                                              s);
+                        separate.DrawTriangle(corners[indices[t]], corners[indices[t + 1]], corners[indices[t + 2]], s);
                     }
                     const std::string what = std::to_string(width) + " pixels, flat " + std::to_string(flat) +
                                              ", blend " + std::to_string(static_cast<int>(blend)) + ", band " +
@@ -672,7 +671,8 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
                     EXPECT_EQ(shared.PixelsDrawn(), separate.PixelsDrawn()) << what;
                     int differs = 0;
                     for (int i = 0; i < 64 * 48; ++i)
-                        differs += shared.Pixels()[i] != separate.Pixels()[i] || shared.Depth()[i] != separate.Depth()[i];
+                        differs +=
+                            shared.Pixels()[i] != separate.Pixels()[i] || shared.Depth()[i] != separate.Depth()[i];
                     EXPECT_EQ(differs, 0) << what;
                 }
     }
