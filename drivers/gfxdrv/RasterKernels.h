@@ -44,8 +44,8 @@ struct Sampler {
     const uint32_t* pixels = nullptr;
     int pitch = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // Columns this far outside the window may be read unclamped: they repeat
-    // its edge (a bordered texture).
+    // Columns and rows this far outside the window may be read unclamped:
+    // they repeat its edge (a bordered texture).
     int reach = 0;
     // False when no texel is wholly transparent: then groups are not checked
     // for being so.
@@ -323,6 +323,17 @@ RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi)
     if constexpr (Tex == TexMode::Nearest)
         return (mn >> 16) >= lo && (mx >> 16) <= hi;
     return ((mn - 0x8000) >> 16) >= lo && ((mx - 0x8000) >> 16) + 1 <= hi;
+}
+
+// Whether every texel the run reads lies within the sampling window or its
+// reach (so needs no clamping): the coordinates are linear, so their
+// extremes lie at the run's ends.
+template <TexMode Tex>
+RK_INLINE bool WithinReach(const Sampler& s, const Run& r)
+{
+    const int32_t lastU = r.u + (r.n - 1) * r.du, lastV = r.v + (r.n - 1) * r.dv;
+    return InsideWindow<Tex>(r.u, lastU, s.x0 - s.reach, s.x1 + s.reach) &&
+           InsideWindow<Tex>(r.v, lastV, s.y0 - s.reach, s.y1 + s.reach);
 }
 
 // texel x colour, colour lanes scaled 0..256.
