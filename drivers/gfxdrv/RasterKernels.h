@@ -50,6 +50,9 @@ struct Sampler {
     // False when no texel is wholly transparent: then groups are not checked
     // for being so.
     bool anyTransparent = true;
+    // True when every texel the drawing reads is known to lie within the
+    // window's reach: then runs are not checked for leaving it.
+    bool withinReach = false;
 };
 
 // What stays the same over a triangle or a sprite.
@@ -331,6 +334,8 @@ RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi)
 template <TexMode Tex>
 RK_INLINE bool WithinReach(const Sampler& s, const Run& r)
 {
+    if (s.withinReach)
+        return true;
     const int32_t lastU = r.u + (r.n - 1) * r.du, lastV = r.v + (r.n - 1) * r.dv;
     return InsideWindow<Tex>(r.u, lastU, s.x0 - s.reach, s.x1 + s.reach) &&
            InsideWindow<Tex>(r.v, lastV, s.y0 - s.reach, s.y1 + s.reach);
