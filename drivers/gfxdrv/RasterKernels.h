@@ -44,12 +44,15 @@ struct Sampler {
     const uint32_t* pixels = nullptr;
     int pitch = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // Columns this far outside the window may be read unclamped: they repeat
-    // its edge (a bordered texture).
+    // Columns and rows this far outside the window may be read unclamped:
+    // they repeat its edge (a bordered texture).
     int reach = 0;
     // False when no texel is wholly transparent: then groups are not checked
     // for being so.
     bool anyTransparent = true;
+    // True when every texel the drawing reads is known to lie within the
+    // window's reach: then runs are not checked for leaving it.
+    bool withinReach = false;
 };
 
 // What stays the same over a triangle or a sprite.
@@ -325,6 +328,19 @@ RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi)
     return ((mn - 0x8000) >> 16) >= lo && ((mx - 0x8000) >> 16) + 1 <= hi;
 }
 
+// Whether every texel the run reads lies within the sampling window or its
+// reach (so needs no clamping): the coordinates are linear, so their
+// extremes lie at the run's ends.
+template <TexMode Tex>
+RK_INLINE bool WithinReach(const Sampler& s, const Run& r)
+{
+    if (s.withinReach)
+        return true;
+    const int32_t lastU = r.u + (r.n - 1) * r.du, lastV = r.v + (r.n - 1) * r.dv;
+    return InsideWindow<Tex>(r.u, lastU, s.x0 - s.reach, s.x1 + s.reach) &&
+           InsideWindow<Tex>(r.v, lastV, s.y0 - s.reach, s.y1 + s.reach);
+}
+
 // texel x colour, colour lanes scaled 0..256.
 RK_INLINE __m128i ModulateLanes(__m128i texel, __m128i colour)
 {
@@ -396,54 +412,111 @@ RK_INLINE void SetFlatColour(SpanContext& c, float red, float green, float blue,
 // Bilinear mixes of two pixels at once, pixel 0 in lanes 0..3 and pixel 1 in
 // lanes 4..7, each lane computed as Fetch computes it; false when all eight
 // texels are transparent (a mix of four transparent texels is transparent,
-// so it draws nothing either way).
+// so it draws nothing either way). Without Clamp every texel read lies
+// within the window or its reach: each pixel's two columns are neighbours in
+// memory, read with one load per row.
 template <bool Clamp>
 RK_INLINE bool FetchBilinearPair(const Sampler& s, int32_t u0, int32_t v0, int32_t u1, int32_t v1, __m128i& out)
 {
-    uint32_t texel[2][4];
-    int fx[2], fy[2];
-    const int32_t us[2] = {u0, u1}, vs[2] = {v0, v1};
-    for (int k = 0; k < 2; ++k) {
-        const int32_t fu = us[k] - 0x8000, fv = vs[k] - 0x8000;
-        int xa = fu >> 16, ya = fv >> 16, xb = xa + 1, yb = ya + 1;
-        fx[k] = (fu >> kWeightShift) & kWeightMask;
-        fy[k] = (fv >> kWeightShift) & kWeightMask;
-        if constexpr (Clamp) {
+    const int32_t fu0 = u0 - 0x8000, fv0 = v0 - 0x8000, fu1 = u1 - 0x8000, fv1 = v1 - 0x8000;
+    const __m128i zero = _mm_setzero_si128();
+    // The four corners (top left, top right, bottom left, bottom right),
+    // each as the two pixels' texels in 32-bit lanes 0 and 1.
+    __m128i top, bottom; // left texels in lanes 0, 1, right texels in 2, 3
+    if constexpr (Clamp) {
+        uint32_t texel[2][4];
+        const int32_t us[2] = {fu0, fu1}, vs[2] = {fv0, fv1};
+        for (int k = 0; k < 2; ++k) {
+            int xa = us[k] >> 16, ya = vs[k] >> 16, xb = xa + 1, yb = ya + 1;
             xa = ClampInt(xa, s.x0, s.x1);
             xb = ClampInt(xb, s.x0, s.x1);
             ya = ClampInt(ya, s.y0, s.y1);
             yb = ClampInt(yb, s.y0, s.y1);
+            const uint32_t* ra = s.pixels + ya * s.pitch;
+            const uint32_t* rb = s.pixels + yb * s.pitch;
+            texel[k][0] = ra[xa];
+            texel[k][1] = ra[xb];
+            texel[k][2] = rb[xa];
+            texel[k][3] = rb[xb];
         }
-        const uint32_t* ra = s.pixels + ya * s.pitch;
-        const uint32_t* rb = s.pixels + yb * s.pitch;
-        texel[k][0] = ra[xa];
-        texel[k][1] = ra[xb];
-        texel[k][2] = rb[xa];
-        texel[k][3] = rb[xb];
+        auto lanes = [&](int left, int right) {
+            return _mm_setr_epi32(static_cast<int>(texel[0][left]), static_cast<int>(texel[1][left]),
+                                  static_cast<int>(texel[0][right]), static_cast<int>(texel[1][right]));
+        };
+        top = lanes(0, 1);
+        bottom = lanes(2, 3);
+    } else {
+        const ptrdiff_t pitch = s.pitch;
+        const uint32_t* p0 = s.pixels + (fv0 >> 16) * pitch + (fu0 >> 16);
+        const uint32_t* p1 = s.pixels + (fv1 >> 16) * pitch + (fu1 >> 16);
+        auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        top = _mm_unpacklo_epi32(pair(p0), pair(p1));
+        bottom = _mm_unpacklo_epi32(pair(p0 + pitch), pair(p1 + pitch));
     }
-    if (s.anyTransparent && ((texel[0][0] | texel[0][1] | texel[0][2] | texel[0][3] | texel[1][0] | texel[1][1] |
-                              texel[1][2] | texel[1][3]) >>
-                             24) == 0)
-        return false;
-    const __m128i zero = _mm_setzero_si128();
-    auto lanes = [&](int corner) {
-        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texel[0][corner])),
-                                                    _mm_cvtsi32_si128(static_cast<int>(texel[1][corner]))),
-                                 zero);
-    };
-    auto weights = [](int a, int b) {
-        return _mm_setr_epi16(static_cast<short>(a), static_cast<short>(a), static_cast<short>(a),
-                              static_cast<short>(a), static_cast<short>(b), static_cast<short>(b),
-                              static_cast<short>(b), static_cast<short>(b));
-    };
-    const __m128i wl = weights(kWeightOne - fx[0], kWeightOne - fx[1]), wr = weights(fx[0], fx[1]);
-    const __m128i top =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes(0), wl), _mm_mullo_epi16(lanes(1), wr)), kWeightBits);
-    const __m128i bottom =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes(2), wl), _mm_mullo_epi16(lanes(3), wr)), kWeightBits);
-    out = _mm_add_epi16(
-        top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), weights(fy[0], fy[1])), kWeightBits));
+    if (s.anyTransparent) {
+        const __m128i alpha = _mm_and_si128(_mm_or_si128(top, bottom), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            return false;
+    }
+    // Weights (fx0, fx1, fy0, fy1) in 16-bit lanes, spread to each pixel's
+    // four lanes.
+    const __m128i w = _mm_and_si128(_mm_srai_epi32(_mm_setr_epi32(fu0, fu1, fv0, fv1), kWeightShift),
+                                    _mm_set1_epi32(kWeightMask));
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i wr = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w16, 0x00), 0x55);
+    const __m128i wy = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w16, 0xAA), 0xFF);
+    const __m128i wl = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), wr);
+    // Along the row first: (left * (64 - fx) + right * fx) >> 6, then down
+    // the column: top + ((bottom - top) * fy) >> 6.
+    const __m128i upper = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wl),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), wr)),
+                                         kWeightBits);
+    const __m128i lower = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wl),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wr)),
+                                         kWeightBits);
+    out = _mm_add_epi16(upper, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(lower, upper), wy), kWeightBits));
     return true;
+}
+
+// Two neighbouring pixels (lanes 0..3 and 4..7) drawn as BlendLanes draws
+// each; `pass` holds which may be (bit 0 the first, bit 1 the second).
+// Returns which were written.
+template <RasterBlend Blend>
+RK_INLINE int BlendPair(uint32_t* dst, __m128i src, int pass, uint32_t alphaReference)
+{
+    const uint32_t a0 = static_cast<uint32_t>(_mm_extract_epi16(src, 3)),
+                   a1 = static_cast<uint32_t>(_mm_extract_epi16(src, 7));
+    int write;
+    if constexpr (Blend == RasterBlend::Opaque)
+        write = (a0 > alphaReference) | ((a1 > alphaReference) << 1);
+    else if constexpr (Blend == RasterBlend::AlphaTest)
+        write = (a0 >= 128) | ((a1 >= 128) << 1);
+    else
+        write = (a0 != 0) | ((a1 != 0) << 1);
+    write &= pass;
+    if (write == 0)
+        return 0;
+    __m128i lanes = src;
+    if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) {
+        const __m128i d =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), _mm_setzero_si128());
+        __m128i f = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        f = _mm_add_epi16(f, _mm_srli_epi16(f, 7));
+        if constexpr (Blend == RasterBlend::Alpha)
+            lanes = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(src, f), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), f))), 8);
+        else
+            lanes = _mm_adds_epu16(d, _mm_srli_epi16(_mm_mullo_epi16(src, f), 8));
+    }
+    const __m128i out = _mm_or_si128(_mm_packus_epi16(lanes, lanes), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    if (write == 3) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), out);
+    } else if (write == 1) {
+        dst[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+    } else {
+        dst[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    }
+    return write;
 }
 
 // Pixels first..n-1 of a run, one at a time (flat bilinear ones two at a
@@ -470,14 +543,12 @@ RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m1
                 continue;
             if (!c.flatWhite)
                 pair = ModulateLanes(pair, scale);
-            if (pass0 && BlendLanes<Blend>(r.dst + i, pair, c.alphaReference)) {
-                ++drawn;
-                if constexpr (Writes(Depth))
+            const int written = BlendPair<Blend>(r.dst + i, pair, int(pass0) | (int(pass1) << 1), c.alphaReference);
+            drawn += static_cast<uint64_t>((written & 1) + (written >> 1));
+            if constexpr (Writes(Depth)) {
+                if (written & 1)
                     r.zbuf[i] = z0;
-            }
-            if (pass1 && BlendLanes<Blend>(r.dst + i + 1, _mm_srli_si128(pair, 8), c.alphaReference)) {
-                ++drawn;
-                if constexpr (Writes(Depth))
+                if (written & 2)
                     r.zbuf[i + 1] = z1;
             }
         }
@@ -513,14 +584,12 @@ RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m1
 }
 
 // A run, one pixel at a time, clamping texture coordinates only where the
-// run leaves the sampling window.
+// run leaves the sampling window's reach.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
 RK_INLINE uint64_t NarrowRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
 {
     if constexpr (Tex != TexMode::Untextured) {
-        int32_t lastU = r.u + (r.n - 1) * r.du, lastV = r.v + (r.n - 1) * r.dv;
-        if (!InsideWindow<Tex>(r.u, lastU, c.sampler.x0, c.sampler.x1) ||
-            !InsideWindow<Tex>(r.v, lastV, c.sampler.y0, c.sampler.y1))
+        if (!WithinReach<Tex>(c.sampler, r))
             return RunPixels<Tex, Blend, Depth, Gouraud, true>(c, r, 0, colour, dcolour);
     }
     return RunPixels<Tex, Blend, Depth, Gouraud, false>(c, r, 0, colour, dcolour);

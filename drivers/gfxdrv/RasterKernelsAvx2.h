@@ -38,8 +38,9 @@ RK_INLINE Wide16 Spread(__m256i w)
 
 // Eight texels (or bilinear mixes) for the coordinates u, v; false when all
 // of them are transparent, so nothing would be drawn. The texture's width and
-// height are below kWideTextureLimit.
-template <TexMode Tex>
+// height are below kWideTextureLimit. Without Clamp every texel read lies
+// within the window or its reach (the caller has checked).
+template <TexMode Tex, bool Clamp = true>
 RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
 {
     const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
@@ -48,8 +49,11 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
     const int* base = reinterpret_cast<const int*>(s.pixels);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     if constexpr (Tex == TexMode::Nearest) {
-        __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), x0), x1);
-        __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), y0), y1);
+        __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
+        if constexpr (Clamp) {
+            x = _mm256_min_epi32(_mm256_max_epi32(x, x0), x1);
+            y = _mm256_min_epi32(_mm256_max_epi32(y, y0), y1);
+        }
         __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x), 4);
         if (s.anyTransparent && _mm256_testz_si256(t, alphaMask))
             return false;
@@ -61,17 +65,23 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
         __m256i fu = _mm256_sub_epi32(u, half), fv = _mm256_sub_epi32(v, half);
         __m256i xa = _mm256_srai_epi32(fu, 16), ya = _mm256_srai_epi32(fv, 16);
         __m256i xb = _mm256_add_epi32(xa, one), yb = _mm256_add_epi32(ya, one);
-        ya = _mm256_min_epi32(_mm256_max_epi32(ya, y0), y1);
-        yb = _mm256_min_epi32(_mm256_max_epi32(yb, y0), y1);
+        if constexpr (Clamp) {
+            ya = _mm256_min_epi32(_mm256_max_epi32(ya, y0), y1);
+            yb = _mm256_min_epi32(_mm256_max_epi32(yb, y0), y1);
+        }
         // Row offsets by 16-bit multiplies: rows and pitch stay below 32768.
         __m256i ra = _mm256_madd_epi16(ya, pitch), rb = _mm256_madd_epi16(yb, pitch);
         // Texel pairs (left, right) of pixels 0, 1, 4, 5 (A) and 2, 3, 6, 7
         // (Blend), each pixel's two texels in one 64-bit element.
         __m256i topA, topB, botA, botB;
-        const __m256i reach = _mm256_set1_epi32(s.reach);
-        __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(x0, reach), xa),
-                                          _mm256_cmpgt_epi32(xb, _mm256_add_epi32(x1, reach)));
-        if (_mm256_testz_si256(outside, outside)) {
+        bool pairs = true;
+        if constexpr (Clamp) {
+            const __m256i reach = _mm256_set1_epi32(s.reach);
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(x0, reach), xa),
+                                                    _mm256_cmpgt_epi32(xb, _mm256_add_epi32(x1, reach)));
+            pairs = _mm256_testz_si256(outside, outside);
+        }
+        if (pairs) {
             // Both columns inside the window: neighbours in memory, one
             // 64-bit load per row and pixel.
             const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
@@ -140,9 +150,10 @@ RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a)
 }
 
 // A run eight pixels at a time, the last group masked. Gouraud colour only
-// without a texture.
-template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour)
+// without a texture. Without Clamp the run reads no texel outside the
+// sampling window's reach.
+template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud, bool Clamp>
+RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour)
 {
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each group.
@@ -226,7 +237,7 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
             // that they never push the group off the texel-pair path.
             __m256i u = _mm256_blendv_epi8(uLast, uGroup, inRun);
             __m256i v = _mm256_blendv_epi8(vLast, vGroup, inRun);
-            if (!FetchWide<Tex>(c.sampler, u, v, src))
+            if (!FetchWide<Tex, Clamp>(c.sampler, u, v, src))
                 continue;
             if (!c.flatWhite) {
                 src.lo = _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, scale), 8);
@@ -281,6 +292,18 @@ RK_INLINE uint64_t RunWide(const SpanContext& context, const Run& run, __m128 co
         count += static_cast<uint64_t>(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(write))));
     }
     return count;
+}
+
+// A run eight pixels at a time, its texture coordinates clamped only where
+// it leaves the sampling window's reach.
+template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
+RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+{
+    if constexpr (Tex != TexMode::Untextured) {
+        if (WithinReach<Tex>(c.sampler, r))
+            return RunWideGroups<Tex, Blend, Depth, Gouraud, false>(c, r, colour, dcolour);
+    }
+    return RunWideGroups<Tex, Blend, Depth, Gouraud, true>(c, r, colour, dcolour);
 }
 
 // ---- triangles ---------------------------------------------------------------

@@ -737,6 +737,21 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         ctx.sampler.x1 = tex->width - 1;
         ctx.sampler.y1 = tex->height - 1;
         Attach(*tex, ctx.sampler);
+        // Every pixel drawn samples inside the corners' texel rectangle (up
+        // to the rounding of its coordinates, far below kTexelMargin), so
+        // when that rectangle lies within the window's reach no run needs
+        // checking.
+        constexpr float kTexelMargin = 0.25f;
+        const float reach = static_cast<float>(ctx.sampler.reach);
+        // Bilinear samples read from the texel under the coordinate less half
+        // a texel to the one after it.
+        const float margin = kTexelMargin + (texMode == TexMode::Bilinear ? 0.5f : 0.0f);
+        const float minU = std::min({v0.attr[2], v1.attr[2], v2.attr[2]}),
+                    maxU = std::max({v0.attr[2], v1.attr[2], v2.attr[2]});
+        const float minV = std::min({v0.attr[3], v1.attr[3], v2.attr[3]}),
+                    maxV = std::max({v0.attr[3], v1.attr[3], v2.attr[3]});
+        ctx.sampler.withinReach = minU - margin >= -reach && maxU + margin < static_cast<float>(tex->width) + reach &&
+                                  minV - margin >= -reach && maxV + margin < static_cast<float>(tex->height) + reach;
     }
     ctx.color = m_colorTarget;
     ctx.depth = m_depthTarget;

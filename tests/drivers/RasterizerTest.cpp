@@ -424,6 +424,36 @@ SceneResult DrawBusyScene(bool border, int threads = 1, int frames = 1)
             sp.tint = i % 2 ? 0xFFFFFFFFu : 0xC080FF40u;
             r.DrawSprite(sp, s);
         }
+        // Triangles whose texel rectangles end a fraction of a texel inside or
+        // outside the picture, or past its repeated edge, magnified so that
+        // the pixels at their corners sample right at those ends.
+        for (int i = 0; i < 28; ++i) {
+            RasterState s;
+            s.texture = &tex;
+            s.blend = blends[i % 4];
+            s.bilinearMagnify = s.bilinearMinify = i % 2 == 0;
+            const float beyond = static_cast<float>(i / 2 - 4) * 0.3f; // texels: -1.2 .. 2.7
+            const float u0 = -beyond / tex.width, u1 = 1.0f + beyond / tex.width;
+            const float v0 = -beyond / tex.height, v1 = 1.0f + beyond / tex.height;
+            const float w = i % 4 == 3 ? 2.0f : 1.0f;
+            // Half of the picture's rectangle: the top left or bottom right.
+            const bool low = i % 3 == 0;
+            const float corners[3][4] = {{low ? 0.9f : -0.9f, low ? 0.9f : -0.9f, low ? u1 : u0, low ? v1 : v0},
+                                         {0.9f, -0.9f, u1, v0},
+                                         {-0.9f, 0.9f, u0, v1}};
+            RasterVertex v[3];
+            for (int k = 0; k < 3; ++k) {
+                const float depth = k == 0 ? w : 1.0f; // perspective when the corners' w differ
+                v[k].x = corners[k][0] * depth;
+                v[k].y = corners[k][1] * depth;
+                v[k].z = 0.5f * depth;
+                v[k].w = depth;
+                v[k].u = corners[k][2];
+                v[k].v = corners[k][3];
+                v[k].r = v[k].g = v[k].b = v[k].a = 255;
+            }
+            r.DrawTriangle(v[0], v[1], v[2], s);
+        }
         // A picture mostly transparent, a ring of visible texels in it: whole
         // groups of pixels read transparent texels alone, some of them one
         // texel from visible ones.
