@@ -22,20 +22,23 @@ struct PilotView {
         enum Kind {
             kCoin,
             kObstacle,
-            kShot
+            kShot, // a ring: moves by (dx, dy) a second
+            kHead  // a stone head: an obstacle that fires rings along (dx, dy)
         } kind;
         float x, y;
-        float dx = 0, dy = 0; // units per second (rings)
-        bool guess = false;   // where a ring may appear, not a thing
+        float dx = 0, dy = 0; // rings: units a second; stone heads: their heading
+        float fireIn = 0;     // stone heads: seconds to the next ring
     };
     float eggX = 0, eggY = 0;
     float heading = 0; // degrees, negative to the left
     float speed = 0;
+    // Rows still to scroll before the egg speeds up (every hundred rows).
+    int rowsToSpeedUp = 100;
     std::vector<Thing> things;
-    // The keys held now and how long they still steer before the keys
-    // chosen now take over (the program types them after this pass).
+    // The keys held now and how many passes they still steer before the
+    // keys chosen now take over (the program types them after this pass).
     int held = 0; // -1 left, 1 right
-    float lag = 0;
+    int lagPasses = 0;
 };
 
 enum class Steer {
@@ -48,6 +51,11 @@ enum class Steer {
 // kPilotSightRows ahead of the egg, and a little behind it.
 constexpr float kPilotSightRows = 16;
 PilotView LookAtRoad(const GSGame& game);
+
+// One pass of the program, the step the planner moves the egg by.
+constexpr float kPilotPass = 1.0f / 60;
+// Passes between two decisions of the autopilot (its fixed step, 0.05 s).
+constexpr int kPilotPassesPerDecision = 3;
 
 // The steering for the next fixed step.
 Steer ChooseSteer(const PilotView& view);

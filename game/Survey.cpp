@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float kPass = 1.0f / 60;
-constexpr int kPassesPerStep = 3;
 
 void Press(ReplayInput& input, int key, bool down)
 {
@@ -41,21 +40,31 @@ PilotRun FlyRoad(int road, double maxSeconds)
         input.Update(0);
         game.Update(kPass);
         Press(input, BoundKey(GameAction::Space), false);
+        // As in the program: the autopilot decides at the fixed step, before
+        // the pass's update, which still steers with the keys held; the keys
+        // it chose reach the input after the update, for the next pass.
         bool left = false, right = false;
+        bool wantLeft = false, wantRight = false;
         const long passes = static_cast<long>(maxSeconds * 60);
         for (long pass = 0; pass < passes && !game.Failed() && !game.WellDone(); ++pass) {
-            if (pass % kPassesPerStep == 0) {
-                const PilotView view = LookAtRoad(game);
+            const bool decide = pass % kPilotPassesPerDecision == 0;
+            if (decide) {
+                PilotView view = LookAtRoad(game);
+                view.held = left ? -1 : right ? 1 : 0;
+                view.lagPasses = 1;
                 const Steer steer = ChooseSteer(view);
-                const bool wantLeft = steer == Steer::kLeft, wantRight = steer == Steer::kRight;
+                wantLeft = steer == Steer::kLeft;
+                wantRight = steer == Steer::kRight;
+            }
+            input.Update(kPass);
+            game.Update(kPass);
+            run.seconds += kPass;
+            if (decide) {
                 if (wantLeft != left)
                     Press(input, BoundKey(GameAction::Left), left = wantLeft);
                 if (wantRight != right)
                     Press(input, BoundKey(GameAction::Right), right = wantRight);
             }
-            input.Update(kPass);
-            game.Update(kPass);
-            run.seconds += kPass;
         }
         run.finished = game.WellDone();
         run.rows = game.Rows();
