@@ -28,9 +28,8 @@ constexpr int kMaxPasses = 180;    // the plans look 3 s ahead at most
 constexpr int kFineLevels = 4;     // the first levels change keys every step,
 constexpr int kCoarsePasses = 6;   // the later ones every two steps
 constexpr size_t kBeam = 128;      // plans kept at every level
-constexpr int kXCellsPerLane = 8;  // plans an eighth of a lane apart
+constexpr int kXCellsPerLane = 8;  // plans an eighth of a lane or a degree apart
 constexpr int kXCells = kXCellsPerLane * 9 + 1;
-constexpr int kHeadingCell = 1; // or a degree
 constexpr int kWideXCellsPerLane = 2;
 constexpr int kWideXCells = kWideXCellsPerLane * 9 + 1;
 constexpr int kWideHeadingCell = 10;
@@ -39,6 +38,7 @@ constexpr float kToGoValue = 90;  // a coin still to be had beyond the plan
 constexpr float kCentre = 0.5f;   // the pull toward the middle of the road
 constexpr float kNearCost = 2;
 
+// Floor and nearest whole number of a coordinate on or near the road.
 int FloorInt(float v)
 {
     return static_cast<int>(v + 1024.0f) - 1024;
@@ -61,6 +61,7 @@ struct Grid {
 
     // Lanes blocked, by row: bit lane + 6; rows outside cells read as free.
     std::vector<uint16_t> blocked;
+    std::vector<uint8_t> coins; // whether a row holds a coin
 
     int8_t At(int lane, int row) const
     {
@@ -72,10 +73,20 @@ struct Grid {
     void MakeMasks()
     {
         blocked.assign(static_cast<size_t>(rows), 0);
+        coins.assign(static_cast<size_t>(rows), 0);
         for (int r = 0; r < rows; ++r)
-            for (int lane = 0; lane < 9; ++lane)
-                if (cells[static_cast<size_t>(r)][static_cast<size_t>(lane)] == kBlocked)
+            for (int lane = 0; lane < 9; ++lane) {
+                const int8_t cell = cells[static_cast<size_t>(r)][static_cast<size_t>(lane)];
+                if (cell == kBlocked)
                     blocked[static_cast<size_t>(r)] |= static_cast<uint16_t>(1u << (lane + 2));
+                else if (cell > 0)
+                    coins[static_cast<size_t>(r)] = 1;
+            }
+    }
+    bool HasCoins(int row) const
+    {
+        const int r = row - base;
+        return r >= 0 && r < rows && coins[static_cast<size_t>(r)];
     }
     uint16_t Row(int row) const
     {
@@ -88,9 +99,13 @@ struct Grid {
     {
         const float yy = y - shift;
         const int lane = FloorInt(x + 0.5f), row = FloorInt(yy + 0.5f);
+        return BlockedNear(lane, row, x - static_cast<float>(lane), yy - static_cast<float>(row), reach);
+    }
+    // The same for the point fx, fy off the middle of lane and row.
+    bool BlockedNear(int lane, int row, float fx, float fy, float reach) const
+    {
         if (lane < -5 || lane > 5)
             return false;
-        const float fx = x - static_cast<float>(lane), fy = yy - static_cast<float>(row);
         unsigned lanes = 1u << (lane + 6);
         if (fx > 1 - reach)
             lanes |= lanes << 1;
@@ -279,7 +294,7 @@ float Planner::Value(const Plan& plan) const
     if (toGo < 0)
         return value - 1000;
     // Between lanes a plan is worth a little less than in one.
-    const float offLane = std::fabs(plan.x - std::round(plan.x));
+    const float offLane = std::fabs(plan.x - static_cast<float>(RoundInt(plan.x)));
     return value + kToGoValue * static_cast<float>(toGo) - 2 * offLane;
 }
 
@@ -291,16 +306,20 @@ bool Planner::Pass(Plan& plan, int steer, int pass) const
     plan.x += plan.speed * m_headings.dx[static_cast<size_t>(plan.heading)];
     plan.y += plan.speed * m_headings.dy[static_cast<size_t>(plan.heading)];
     const float x = plan.x, y = plan.y;
-    if (m_grid.Blocked(x, y, kReach + kMargin))
+    // The lane and row nearest the egg, and how far off their middle it is.
+    const float yy = y - m_grid.shift;
+    const int lane = FloorInt(x + 0.5f), row = FloorInt(yy + 0.5f);
+    const float fx = x - static_cast<float>(lane), fy = yy - static_cast<float>(row);
+    if (m_grid.BlockedNear(lane, row, fx, fy, kReach + kMargin))
         return false;
-    const int lane = RoundInt(x), row = RoundInt(y - m_grid.shift);
-    const int8_t cell = m_grid.At(lane, row);
-    if (cell > 0 && std::fabs(x - static_cast<float>(lane)) < kCoinReach &&
-        std::fabs(y - m_grid.shift - static_cast<float>(row)) < kCoinReach) {
-        const uint64_t bit = 1ull << (cell - 1);
-        if (!(plan.coins & bit)) {
-            plan.coins |= bit;
-            plan.score += kCoinValue;
+    if (m_grid.HasCoins(row) && std::fabs(fx) < kCoinReach && std::fabs(fy) < kCoinReach) {
+        const int8_t cell = m_grid.At(lane, row);
+        if (cell > 0) {
+            const uint64_t bit = 1ull << (cell - 1);
+            if (!(plan.coins & bit)) {
+                plan.coins |= bit;
+                plan.score += kCoinValue;
+            }
         }
     }
     const float t = static_cast<float>(pass) * kPilotPass;
@@ -322,12 +341,11 @@ Steer Planner::Choose()
 {
     Plan start{m_view.eggX, m_view.eggY, m_view.speed, m_headings.start};
     int pass = 0;
-    // The keys held now steer for the lag: every plan starts from there.
+    // The keys held now steer for the lag: every plan starts from there
+    // (nothing typed now saves an egg that breaks before).
     for (int p = 0; p < m_view.lagPasses; ++p)
         if (!Pass(start, m_view.held, ++pass))
             return Steer::kNone;
-    // The search continues anyway: the best way out may still exist when
-    // the egg breaks in the lag (the game may see it differently).
 
     std::vector<Plan> plans{start}, next;
     Plan fallback = start;
@@ -335,7 +353,7 @@ Steer Planner::Choose()
     float fallbackScore = -1e30f;
     // One plan per stretch of road and range of headings, the best: the
     // plans kept spread over every way the egg can go.
-    const int hCells = static_cast<int>(m_headings.degrees.size()) / kHeadingCell + 1;
+    const int hCells = static_cast<int>(m_headings.degrees.size());
     std::vector<int> slot(static_cast<size_t>(kXCells * hCells), -1);
     const int hWide = static_cast<int>(m_headings.degrees.size()) / kWideHeadingCell + 1;
     std::vector<int> wide(static_cast<size_t>(kWideXCells * hWide), -1);
@@ -365,7 +383,7 @@ Steer Planner::Choose()
                     moved.score -= kNearCost;
                 moved.value = Value(moved);
                 const int cell = std::clamp(RoundInt((moved.x + 4.5f) * kXCellsPerLane), 0, kXCells - 1) * hCells +
-                                 moved.heading / kHeadingCell;
+                                 moved.heading;
                 int& at = slot[static_cast<size_t>(cell)];
                 if (at < 0) {
                     at = static_cast<int>(next.size());

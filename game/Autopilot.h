@@ -1,10 +1,13 @@
 // A player made of code. It sees what a player sees of the road, the rows on
 // the screen ahead of the egg with what stands on them, and steers for coins
-// and away from trees, rocks, fences, stone heads and their rings by trying
-// steering plans over the next seconds and keeping the first move of the
-// best. It plays through the keyboard: the keys it decides on at a fixed
-// step are pressed and released as typed keys (the same input records a
-// player's keys produce) where the program types its scripted keys.
+// and away from trees, rocks, fences, stone heads and their rings. Every
+// decision tries many steering plans over the next seconds, moving the egg a
+// pass at a time as the play state does (its turning, its speed and the
+// speed-up, the contacts, the rings' flight and the next ring of every head
+// in sight), and keeps the first move of the best. It plays through the
+// keyboard: the keys it decides on at a fixed step are pressed and released
+// as typed keys (the same input records a player's keys produce) where the
+// program types its scripted keys, so they steer from the next pass on.
 #pragma once
 
 #include "platform/Win32Window.h"
