@@ -37,6 +37,7 @@ constexpr float kCoinValue = 100;
 constexpr float kToGoValue = 90;  // a coin still to be had beyond the plan
 constexpr float kCentre = 0.5f;   // the pull toward the middle of the road
 constexpr float kNearCost = 2;
+constexpr float kWaysValue = 10; // times the log of the ways a first move leaves open
 
 // Floor and nearest whole number of a coordinate on or near the road.
 int FloorInt(float v)
@@ -436,11 +437,28 @@ Steer Planner::Choose()
     }
     if (next.empty())
         return fallback.first < 0 ? Steer::kLeft : fallback.first > 0 ? Steer::kRight : Steer::kNone;
-    const Plan* best = &plans.front();
-    for (const Plan& plan : plans)
-        if (plan.value > best->value)
-            best = &plan;
-    return best->first < 0 ? Steer::kLeft : best->first > 0 ? Steer::kRight : Steer::kNone;
+    // The first move whose best plan is worth most, where a move that
+    // leaves more ways open is worth more: a plan that squeezes through is
+    // put off to the next decision and may be gone by then.
+    float best[3] = {-1e30f, -1e30f, -1e30f};
+    int ways[3] = {};
+    for (const Plan& plan : plans) {
+        const size_t move = static_cast<size_t>(plan.first + 1);
+        best[move] = std::max(best[move], plan.value);
+        ++ways[move];
+    }
+    int first = 0;
+    float bestWorth = -1e30f;
+    for (int move = 0; move < 3; ++move) {
+        if (ways[move] == 0)
+            continue;
+        const float worth = best[move] + kWaysValue * std::log(1.0f + static_cast<float>(ways[move]));
+        if (worth > bestWorth) {
+            bestWorth = worth;
+            first = move - 1;
+        }
+    }
+    return first < 0 ? Steer::kLeft : first > 0 ? Steer::kRight : Steer::kNone;
 }
 
 } // namespace

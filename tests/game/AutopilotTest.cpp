@@ -58,14 +58,34 @@ TEST(AutopilotChoice, TurnsAwayFromTreesAndTowardCoins)
          Steer::kRight},
         {"tree ahead, rocks to the right", 0, 20.0f, {{kObstacle, 0, 17.5f}, {kObstacle, 1, 17.5f}, {kObstacle, 2, 17.5f}},
          Steer::kLeft},
-        {"coin to the right", 0, 19.7f, {{kCoin, 1, 17.5f}}, Steer::kRight},
-        {"coin to the left", 0, 19.7f, {{kCoin, -1, 17.5f}}, Steer::kLeft},
+        {"coin to the right", 0, 18.65f, {{kCoin, 1, 17.5f}}, Steer::kRight},
+        {"coin to the left", 0, 18.65f, {{kCoin, -1, 17.5f}}, Steer::kLeft},
         {"nothing near", 0, 20.0f, {{kObstacle, 3, 8.5f}}, Steer::kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ChooseSteer(ViewOf(c.eggX, c.eggY, c.things)), c.expected);
     }
+}
+
+// What the autopilot saw on road 18 just before it broke the egg: a stone
+// head ahead to the right about to fire a ring across the egg's lane, a tree
+// nearer by on the left. The way past the ring on its left is wide open if
+// taken now; a way between the ring and the head, begun by turning right, is
+// as good in the plans but narrow, and put off from one decision to the
+// next it closed. The first move that leaves more ways open wins: not Right.
+TEST(AutopilotChoice, PrefersTheMoveThatLeavesMoreWaysOpen)
+{
+    PilotView view = ViewOf(0.208f, 20.094f,
+                            {{kObstacle, -1, 18.5f},
+                             {kObstacle, 3, 17.5f},
+                             {kObstacle, 4, 16.5f},
+                             {kObstacle, -4, 15.5f},
+                             {kObstacle, 2, 14.5f}});
+    view.heading = -18;
+    view.speed = 3.8f;
+    view.things.push_back({PilotView::Thing::kHead, 1, 16.5f, -0.934f, -0.358f, 0.75f});
+    EXPECT_NE(ChooseSteer(view), Steer::kRight);
 }
 
 class AutopilotFlight : public ::testing::Test {
@@ -151,3 +171,4 @@ TEST_F(AutopilotFlight, ItsKeysSteerFromThePassAfterTheDecision)
     EXPECT_NEAR(headings[1], 1, 1e-4);
     EXPECT_NEAR(headings[2], 2, 1e-4);
 }
+
