@@ -16,11 +16,11 @@
 namespace {
 
 constexpr float kDegrees = 0.017453292519444445f; // the egg's own factor
-constexpr float kScrollLine = 19.5f; // the road scrolls when the egg rolls past it
-constexpr float kSpeedUp = 0.4f;     // the egg's speed-up every hundred rows
-constexpr float kReach = 0.5f;       // contact: closer than this on both axes
-constexpr float kMargin = 0.04f;     // room kept from obstacles and rings
-constexpr float kNear = 0.3f;        // closer than reach + this is a near miss
+constexpr float kScrollLine = 19.5f;              // the road scrolls when the egg rolls past it
+constexpr float kSpeedUp = 0.4f;                  // the egg's speed-up every hundred rows
+constexpr float kReach = 0.5f;                    // contact: closer than this on both axes
+constexpr float kMargin = 0.04f;                  // room kept from obstacles and rings
+constexpr float kNear = 0.3f;                     // closer than reach + this is a near miss
 constexpr float kCoinReach = 0.48f;
 constexpr float kRoadEdge = 4.25f; // the game fails below -4.3 and from 4.3
 constexpr float kFireEvery = 5;    // seconds between two rings of a head
@@ -34,8 +34,8 @@ constexpr int kWideXCellsPerLane = 2;
 constexpr int kWideXCells = kWideXCellsPerLane * 9 + 1;
 constexpr int kWideHeadingCell = 10;
 constexpr float kCoinValue = 100;
-constexpr float kToGoValue = 90;  // a coin still to be had beyond the plan
-constexpr float kCentre = 0.5f;   // the pull toward the middle of the road
+constexpr float kToGoValue = 90; // a coin still to be had beyond the plan
+constexpr float kCentre = 0.5f;  // the pull toward the middle of the road
 constexpr float kNearCost = 2;
 constexpr float kWaysValue = 10; // times the log of the ways a first move leaves open
 
@@ -153,10 +153,7 @@ struct Headings {
             dy.push_back(-std::cos(theta) * kPilotPass);
         }
     }
-    int Turn(int index, int steer) const
-    {
-        return std::clamp(index + steer, 0, static_cast<int>(degrees.size()) - 1);
-    }
+    int Turn(int index, int steer) const { return std::clamp(index + steer, 0, static_cast<int>(degrees.size()) - 1); }
 };
 
 struct Plan {
@@ -166,7 +163,7 @@ struct Plan {
     uint64_t coins = 0; // coins collected, by number (the first 64 in sight)
     float score = 0;
     float value = 0; // the score with what lies beyond the plan (Value)
-    int first = 0; // the steering of the first step: -1, 0, 1
+    int first = 0;   // the steering of the first step: -1, 0, 1
 };
 
 class Planner {
@@ -235,8 +232,8 @@ Planner::Planner(const PilotView& view) : m_view(view), m_headings(view.heading)
             const int every = static_cast<int>(std::lround(kFireEvery / kPilotPass));
             for (int at = fire; at <= passes; at += every) {
                 const float along = 1 - static_cast<float>(at - 1) * kPilotPass;
-                m_rings.push_back({thing.x + thing.dx * along, thing.y + thing.dy * along, thing.dx, thing.dy, at,
-                                   passes});
+                m_rings.push_back(
+                    {thing.x + thing.dx * along, thing.y + thing.dy * along, thing.dx, thing.dy, at, passes});
             }
             continue;
         }
@@ -383,8 +380,8 @@ Steer Planner::Choose()
                 if (m_grid.Blocked(moved.x, moved.y, kReach + kNear))
                     moved.score -= kNearCost;
                 moved.value = Value(moved);
-                const int cell = std::clamp(RoundInt((moved.x + 4.5f) * kXCellsPerLane), 0, kXCells - 1) * hCells +
-                                 moved.heading;
+                const int cell =
+                    std::clamp(RoundInt((moved.x + 4.5f) * kXCellsPerLane), 0, kXCells - 1) * hCells + moved.heading;
                 int& at = slot[static_cast<size_t>(cell)];
                 if (at < 0) {
                     at = static_cast<int>(next.size());
@@ -407,8 +404,9 @@ Steer Planner::Choose()
             used.clear();
             for (size_t i = 0; i < next.size(); ++i) {
                 const Plan& plan = next[i];
-                const int cell = std::clamp(RoundInt((plan.x + 4.5f) * kWideXCellsPerLane), 0, kWideXCells - 1) *
-                                     hWide + plan.heading / kWideHeadingCell;
+                const int cell =
+                    std::clamp(RoundInt((plan.x + 4.5f) * kWideXCellsPerLane), 0, kWideXCells - 1) * hWide +
+                    plan.heading / kWideHeadingCell;
                 int& at = wide[static_cast<size_t>(cell)];
                 if (at < 0) {
                     at = static_cast<int>(i);

@@ -171,7 +171,8 @@ int RunSurvey(int first, int last)
     }
     std::printf("\n%d of %d roads can be finished; the autopilot finished %d.\n", finishable, last - first + 1,
                 piloted);
-    std::printf("The autopilot's decisions (one every third pass) took %.3f ms on average, %.3f ms at most (processor time).\n",
-                decisions > 0 ? planSeconds * 1000 / static_cast<double>(decisions) : 0.0, worst * 1000);
+    std::printf(
+        "The autopilot's decisions (one every third pass) took %.3f ms on average, %.3f ms at most (processor time).\n",
+        decisions > 0 ? planSeconds * 1000 / static_cast<double>(decisions) : 0.0, worst * 1000);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,15 @@ TEST(AutopilotChoice, TurnsAwayFromTreesAndTowardCoins)
         Steer expected;
     };
     const std::vector<Case> cases = {
-        {"tree ahead, rocks to the left", 0, 20.0f, {{kObstacle, 0, 17.5f}, {kObstacle, -1, 17.5f}, {kObstacle, -2, 17.5f}},
+        {"tree ahead, rocks to the left",
+         0,
+         20.0f,
+         {{kObstacle, 0, 17.5f}, {kObstacle, -1, 17.5f}, {kObstacle, -2, 17.5f}},
          Steer::kRight},
-        {"tree ahead, rocks to the right", 0, 20.0f, {{kObstacle, 0, 17.5f}, {kObstacle, 1, 17.5f}, {kObstacle, 2, 17.5f}},
+        {"tree ahead, rocks to the right",
+         0,
+         20.0f,
+         {{kObstacle, 0, 17.5f}, {kObstacle, 1, 17.5f}, {kObstacle, 2, 17.5f}},
          Steer::kLeft},
         {"coin to the right", 0, 18.65f, {{kCoin, 1, 17.5f}}, Steer::kRight},
         {"coin to the left", 0, 18.65f, {{kCoin, -1, 17.5f}}, Steer::kLeft},
@@ -94,25 +101,27 @@ protected:
 
     // Road 1 with its own objects taken away and these put in their place,
     // the egg rolling from (0, 20) as it does from the start.
-    PilotRun Fly(const std::vector<Placed>& things, double seconds,
-                 const std::function<void(GSGame&)>& more = nullptr,
+    PilotRun Fly(const std::vector<Placed>& things, double seconds, const std::function<void(GSGame&)>& more = nullptr,
                  const std::function<void(const GSGame&)>& watch = nullptr)
     {
-        return FlyRoad(1, seconds, [&](GSGame& game) {
-            game.KeepOnlyEgg();
-            game.GetEgg()->transform.SetPosition(vector3(0, 20, 0.4f));
-            for (const Placed& placed : things) {
-                GameObject* object = nullptr;
-                if (placed.kind == kCoin)
-                    object = new Coin;
-                else
-                    object = new XmasTree;
-                object->transform.SetPosition(vector3(static_cast<float>(placed.lane), placed.y, 0));
-                game.AddObject(object);
-            }
-            if (more)
-                more(game);
-        }, watch);
+        return FlyRoad(
+            1, seconds,
+            [&](GSGame& game) {
+                game.KeepOnlyEgg();
+                game.GetEgg()->transform.SetPosition(vector3(0, 20, 0.4f));
+                for (const Placed& placed : things) {
+                    GameObject* object = nullptr;
+                    if (placed.kind == kCoin)
+                        object = new Coin;
+                    else
+                        object = new XmasTree;
+                    object->transform.SetPosition(vector3(static_cast<float>(placed.lane), placed.y, 0));
+                    game.AddObject(object);
+                }
+                if (more)
+                    more(game);
+            },
+            watch);
     }
 
     ScratchHome home;
@@ -171,4 +180,3 @@ TEST_F(AutopilotFlight, ItsKeysSteerFromThePassAfterTheDecision)
     EXPECT_NEAR(headings[1], 1, 1e-4);
     EXPECT_NEAR(headings[2], 2, 1e-4);
 }
-
