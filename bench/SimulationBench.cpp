@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,23 +102,32 @@ void BM_HeadlessNotDrawing(benchmark::State& state)
 }
 BENCHMARK(BM_HeadlessNotDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One attempt per road, at most fifteen game minutes each.
+// One attempt per road, at most fifteen game minutes each (an attempt ends
+// as soon as the egg breaks or the road is won). Reports how many roads the
+// autopilot finishes and what its decisions cost: one every third pass.
 void BM_AutopilotRoads1To20(benchmark::State& state)
 {
     int finished = 0;
-    double gameSeconds = 0;
+    long decisions = 0;
+    double planSeconds = 0, worst = 0;
     for (auto _ : state) {
         finished = 0;
         for (int road = 1; road <= 20; ++road) {
             const PilotRun run = FlyRoad(road, 900);
             finished += run.finished ? 1 : 0;
-            gameSeconds += run.seconds;
-            std::printf("  road %2d: %s, %u of %u coins, row %d\n", road, run.finished ? "finished" : "broke",
-                        run.coins, run.target, run.rows);
+            decisions += run.decisions;
+            planSeconds += run.planSeconds;
+            worst = std::max(worst, run.worstPlanSeconds);
+            std::printf("  road %2d: %s, %u of %u coins, row %d, %.0f game s, %.3f ms a decision\n", road,
+                        run.finished ? "finished" : "broke", run.coins, run.target, run.rows, run.seconds,
+                        run.decisions > 0 ? run.planSeconds * 1000 / static_cast<double>(run.decisions) : 0.0);
+            std::fflush(stdout);
         }
     }
     state.counters["finished_of_20"] = finished;
     state.counters["finish_rate"] = finished / 20.0;
+    state.counters["ms_per_decision"] = decisions > 0 ? planSeconds * 1000 / static_cast<double>(decisions) : 0;
+    state.counters["worst_ms_per_decision"] = worst * 1000;
 }
 BENCHMARK(BM_AutopilotRoads1To20)->Unit(benchmark::kSecond)->Iterations(1);
 

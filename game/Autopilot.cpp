@@ -12,169 +12,451 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 namespace {
 
-constexpr float kStep = 0.05f;          // one simulated step
-constexpr float kPass = 1.0f / 60;      // one pass of the program
-constexpr int kStepsPerLevel = 2;       // a plan changes its keys every 0.1 s
-constexpr int kMinLevels = 24;          // and looks 2.4 s ahead at least,
-constexpr int kMaxLevels = 30;          // as far as the rows in sight at most
-constexpr size_t kBeam = 256;           // plans kept at every level
-constexpr float kObstacleReach = 0.58f; // the game's 0.5, with room for error
-constexpr float kCoinReach = 0.46f;
-constexpr float kRoadEdge = 4.1f; // the game fails below -4.3 and from 4.3
-constexpr float kCentre = 0.5f;   // the pull toward the middle of the road
-constexpr float kDegrees = 0.017453292519444445f;
+constexpr float kDegrees = 0.017453292519444445f; // the egg's own factor
+constexpr float kScrollLine = 19.5f;              // the road scrolls when the egg rolls past it
+constexpr float kSpeedUp = 0.4f;                  // the egg's speed-up every hundred rows
+constexpr float kReach = 0.5f;                    // contact: closer than this on both axes
+constexpr float kMargin = 0.04f;                  // room kept from obstacles and rings
+constexpr float kNear = 0.3f;                     // closer than reach + this is a near miss
+constexpr float kCoinReach = 0.48f;
+constexpr float kRoadEdge = 4.25f; // the game fails below -4.3 and from 4.3
+constexpr float kFireEvery = 5;    // seconds between two rings of a head
+constexpr int kMaxPasses = 180;    // the plans look 3 s ahead at most
+constexpr int kFineLevels = 4;     // the first levels change keys every step,
+constexpr int kCoarsePasses = 6;   // the later ones every two steps
+constexpr size_t kBeam = 128;      // plans kept at every level
+constexpr int kXCellsPerLane = 8;  // plans an eighth of a lane or a degree apart
+constexpr int kXCells = kXCellsPerLane * 9 + 1;
+constexpr int kWideXCellsPerLane = 2;
+constexpr int kWideXCells = kWideXCellsPerLane * 9 + 1;
+constexpr int kWideHeadingCell = 10;
+constexpr float kCoinValue = 100;
+constexpr float kToGoValue = 90; // a coin still to be had beyond the plan
+constexpr float kCentre = 0.5f;  // the pull toward the middle of the road
+constexpr float kNearCost = 2;
+constexpr float kWaysValue = 10; // times the log of the ways a first move leaves open
+
+// Floor and nearest whole number of a coordinate on or near the road.
+int FloorInt(float v)
+{
+    return static_cast<int>(v + 1024.0f) - 1024;
+}
+
+int RoundInt(float v)
+{
+    return FloorInt(v + 0.5f);
+}
+
+// The rows in sight as cells, lane by row: the road's objects stand on lane
+// centres, on rows a whole unit apart (the road scrolls a row at a time), at
+// y = row + shift.
+struct Grid {
+    static constexpr int8_t kFree = 0, kBlocked = -1; // coins: their number + 1
+    float shift = 0.5f;
+    int base = 0; // the row of cells[0]
+    int rows = 0;
+    std::vector<std::array<int8_t, 9>> cells;
+
+    // Lanes blocked, by row: bit lane + 6; rows outside cells read as free.
+    std::vector<uint16_t> blocked;
+    std::vector<uint8_t> coins; // whether a row holds a coin
+
+    int8_t At(int lane, int row) const
+    {
+        const int r = row - base;
+        if (lane < -4 || lane > 4 || r < 0 || r >= rows)
+            return kFree;
+        return cells[static_cast<size_t>(r)][static_cast<size_t>(lane + 4)];
+    }
+    void MakeMasks()
+    {
+        blocked.assign(static_cast<size_t>(rows), 0);
+        coins.assign(static_cast<size_t>(rows), 0);
+        for (int r = 0; r < rows; ++r)
+            for (int lane = 0; lane < 9; ++lane) {
+                const int8_t cell = cells[static_cast<size_t>(r)][static_cast<size_t>(lane)];
+                if (cell == kBlocked)
+                    blocked[static_cast<size_t>(r)] |= static_cast<uint16_t>(1u << (lane + 2));
+                else if (cell > 0)
+                    coins[static_cast<size_t>(r)] = 1;
+            }
+    }
+    bool HasCoins(int row) const
+    {
+        const int r = row - base;
+        return r >= 0 && r < rows && coins[static_cast<size_t>(r)];
+    }
+    uint16_t Row(int row) const
+    {
+        const int r = row - base;
+        return r < 0 || r >= rows ? 0 : blocked[static_cast<size_t>(r)];
+    }
+    // Whether anything blocked lies closer than reach (below 1) to (x, y)
+    // on both axes.
+    bool Blocked(float x, float y, float reach) const
+    {
+        const float yy = y - shift;
+        const int lane = FloorInt(x + 0.5f), row = FloorInt(yy + 0.5f);
+        return BlockedNear(lane, row, x - static_cast<float>(lane), yy - static_cast<float>(row), reach);
+    }
+    // The same for the point fx, fy off the middle of lane and row.
+    bool BlockedNear(int lane, int row, float fx, float fy, float reach) const
+    {
+        if (lane < -5 || lane > 5)
+            return false;
+        unsigned lanes = 1u << (lane + 6);
+        if (fx > 1 - reach)
+            lanes |= lanes << 1;
+        else if (fx < reach - 1)
+            lanes |= lanes >> 1;
+        if (Row(row) & lanes)
+            return true;
+        if (fy > 1 - reach)
+            return (Row(row + 1) & lanes) != 0;
+        if (fy < reach - 1)
+            return (Row(row - 1) & lanes) != 0;
+        return false;
+    }
+};
+
+// A ring from pass `from` to pass `to` (counted from the view): at pass p it
+// is at (x0 + dx p t, y0 + dy p t) with t one pass.
+struct Ring {
+    float x0, y0, dx, dy;
+    int from, to;
+};
+
+// The egg's headings a plan can reach: the one it has, whole degrees from it
+// (a pass of steering turns one degree) and the two limits, in order.
+struct Headings {
+    std::vector<float> dx, dy; // a pass's move at speed 1
+    std::vector<float> degrees;
+    int start = 0;
+
+    explicit Headings(float heading)
+    {
+        degrees.push_back(-45);
+        for (int k = -91; k <= 91; ++k) {
+            const float h = heading + static_cast<float>(k);
+            if (h > -45 && h < 45)
+                degrees.push_back(h);
+        }
+        degrees.push_back(45);
+        for (size_t i = 0; i < degrees.size(); ++i) {
+            if (std::fabs(degrees[i] - heading) < 1e-4f)
+                start = static_cast<int>(i);
+            const float theta = degrees[i] * kDegrees;
+            dx.push_back(std::sin(theta) * kPilotPass);
+            dy.push_back(-std::cos(theta) * kPilotPass);
+        }
+    }
+    int Turn(int index, int steer) const { return std::clamp(index + steer, 0, static_cast<int>(degrees.size()) - 1); }
+};
 
 struct Plan {
-    float x, y, heading;
-    uint64_t coins = 0; // things collected, by index (the first 64)
+    float x, y, speed;
+    int heading; // index into Headings
+    bool spedUp = false;
+    uint64_t coins = 0; // coins collected, by number (the first 64 in sight)
     float score = 0;
-    Steer first = Steer::kNone;
+    float value = 0; // the score with what lies beyond the plan (Value)
+    int first = 0;   // the steering of the first step: -1, 0, 1
 };
 
-// The view prepared for the search: the things that stand still sorted by
-// row, the rings apart; coins carry their bit.
-struct Scene {
-    struct Item {
-        float x, y;
-        bool coin;
-        int bit; // coins: 0..63, or -1 past the first 64
-    };
-    std::vector<Item> still; // by y
-    std::vector<PilotView::Thing> moving;
-    std::vector<float> ys;
-    // value[r][lane]: the most coins a way from lane in row r can collect
-    // through every row in sight beyond it, a lane at most per row; -1 when
-    // every way from there runs into something. Rows are counted from the
-    // farthest in sight, row base.
-    int base = 0;
-    std::vector<std::array<int, 9>> value;
+class Planner {
+public:
+    explicit Planner(const PilotView& view);
+    Steer Choose();
 
-    // The coins still to be had beyond the row at y from lane x; -1 for a trap.
-    int ToGo(float x, float y) const
-    {
-        const int r = static_cast<int>(std::floor(y)) - base - 1;
-        if (r < 0)
-            return 0;
-        if (r >= static_cast<int>(value.size()))
-            return value.empty() ? 0 : -2;
-        const int lane = std::clamp(static_cast<int>(std::lround(x)) + 4, 0, 8);
-        int best = -1;
-        for (int to = std::max(0, lane - 1); to <= std::min(8, lane + 1); ++to)
-            best = std::max(best, value[static_cast<size_t>(r)][static_cast<size_t>(to)]);
-        return best;
-    }
+private:
+    // Moves the plan a pass with the steering; false when the egg breaks.
+    bool Pass(Plan& plan, int steer, int pass) const;
+    // The coins still to be had in the rows in sight beyond (x, y), a lane
+    // at most per row; -1 when every way from there runs into something.
+    int ToGo(float x, float y) const;
+    float Value(const Plan& plan) const;
+
+    const PilotView& m_view;
+    Headings m_headings;
+    Grid m_grid;
+    std::vector<Ring> m_rings;
+    float m_speedUpY; // the egg speeds up once it rolls past this y
+    int m_passes = 0;
+    // m_toGo[r][lane]: see ToGo; rows counted like the grid's.
+    std::vector<std::array<int, 9>> m_toGo;
 };
 
-Scene Prepare(const PilotView& view)
+Planner::Planner(const PilotView& view) : m_view(view), m_headings(view.heading)
 {
-    Scene scene;
-    int bit = 0;
+    m_speedUpY = kScrollLine - static_cast<float>(std::max(view.rowsToSpeedUp, 1) - 1);
+    const float reachRows = (kPilotSightRows - 1) / std::max(view.speed, 0.1f);
+    m_passes = std::clamp(static_cast<int>(reachRows / kPilotPass), kCoarsePasses * 8, kMaxPasses);
+
+    for (const PilotView::Thing& thing : view.things)
+        if (thing.kind != PilotView::Thing::kShot) {
+            m_grid.shift = thing.y - std::floor(thing.y);
+            break;
+        }
+    m_grid.base = FloorInt(view.eggY - kPilotSightRows) - 1;
+    m_grid.rows = FloorInt(view.eggY + 2) - m_grid.base + 1;
+    m_grid.cells.resize(static_cast<size_t>(m_grid.rows));
+    for (auto& row : m_grid.cells)
+        row.fill(Grid::kFree);
+    int coin = 0;
     for (const PilotView::Thing& thing : view.things) {
-        if (thing.kind == PilotView::Thing::kShot) {
-            scene.moving.push_back(thing);
+        if (thing.kind == PilotView::Thing::kShot)
+            continue;
+        const int lane = RoundInt(thing.x), r = RoundInt(thing.y - m_grid.shift) - m_grid.base;
+        if (lane < -4 || lane > 4 || r < 0 || r >= m_grid.rows)
+            continue;
+        int8_t& cell = m_grid.cells[static_cast<size_t>(r)][static_cast<size_t>(lane + 4)];
+        if (thing.kind != PilotView::Thing::kCoin)
+            cell = Grid::kBlocked;
+        else if (cell == Grid::kFree && coin < 64)
+            cell = static_cast<int8_t>(++coin);
+    }
+    m_grid.MakeMasks();
+
+    // The rings in sight and those the heads will fire, each until it meets
+    // an obstacle (it breaks the egg in that pass still).
+    const int passes = m_passes + view.lagPasses;
+    for (const PilotView::Thing& thing : view.things) {
+        Ring ring{thing.x, thing.y, thing.dx, thing.dy, 1, passes};
+        if (thing.kind == PilotView::Thing::kHead) {
+            // Fired where the head's time runs out, a unit ahead of it, and
+            // moved along in the same pass.
+            const int fire = std::max(1, static_cast<int>(std::ceil(thing.fireIn / kPilotPass - 1e-3f)));
+            const int every = static_cast<int>(std::lround(kFireEvery / kPilotPass));
+            for (int at = fire; at <= passes; at += every) {
+                const float along = 1 - static_cast<float>(at - 1) * kPilotPass;
+                m_rings.push_back(
+                    {thing.x + thing.dx * along, thing.y + thing.dy * along, thing.dx, thing.dy, at, passes});
+            }
             continue;
         }
-        const bool coin = thing.kind == PilotView::Thing::kCoin;
-        scene.still.push_back({thing.x, thing.y, coin, coin && bit < 64 ? bit++ : -1});
+        if (thing.kind == PilotView::Thing::kShot)
+            m_rings.push_back(ring);
     }
-    std::stable_sort(scene.still.begin(), scene.still.end(),
-                     [](const Scene::Item& a, const Scene::Item& b) { return a.y < b.y; });
-    for (const Scene::Item& item : scene.still)
-        scene.ys.push_back(item.y);
+    for (Ring& ring : m_rings)
+        for (int p = ring.from; p <= ring.to; ++p) {
+            const float t = static_cast<float>(p) * kPilotPass;
+            if (m_grid.Blocked(ring.x0 + ring.dx * t, ring.y0 + ring.dy * t, kReach)) {
+                ring.to = p;
+                break;
+            }
+        }
 
-    // The best ways through the rows in sight, a lane at most per row.
-    scene.base = static_cast<int>(std::floor(view.eggY - kPilotSightRows));
-    const int rows = static_cast<int>(std::floor(view.eggY + 1)) - scene.base + 1;
-    std::vector<std::array<int, 9>> cell(static_cast<size_t>(rows)); // 0 free, 1 coin, -1 blocked
-    for (auto& row : cell)
-        row.fill(0);
-    for (const PilotView::Thing& thing : view.things) {
-        if (thing.kind == PilotView::Thing::kShot || thing.guess)
-            continue;
-        const int r = static_cast<int>(std::floor(thing.y)) - scene.base;
-        const int lane = static_cast<int>(std::lround(thing.x)) + 4;
-        if (r < 0 || r >= rows || lane < 0 || lane >= 9)
-            continue;
-        int& c = cell[static_cast<size_t>(r)][static_cast<size_t>(lane)];
-        if (thing.kind == PilotView::Thing::kObstacle)
-            c = -1;
-        else if (c == 0)
-            c = 1;
-    }
-    scene.value.resize(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r)
+    // The best ways through the rows in sight, from the farthest row on.
+    m_toGo.resize(static_cast<size_t>(m_grid.rows));
+    for (int r = 0; r < m_grid.rows; ++r)
         for (int lane = 0; lane < 9; ++lane) {
-            const int c = cell[static_cast<size_t>(r)][static_cast<size_t>(lane)];
-            int v = -1;
-            if (c >= 0) {
+            const int8_t cell = m_grid.cells[static_cast<size_t>(r)][static_cast<size_t>(lane)];
+            int value = -1;
+            if (cell != Grid::kBlocked) {
+                const int here = cell > 0 ? 1 : 0;
                 if (r == 0) {
-                    v = c;
+                    value = here;
                 } else {
                     int beyond = -1;
                     for (int to = std::max(0, lane - 1); to <= std::min(8, lane + 1); ++to)
-                        beyond = std::max(beyond, scene.value[static_cast<size_t>(r - 1)][static_cast<size_t>(to)]);
-                    v = beyond < 0 ? -1 : beyond + c;
+                        beyond = std::max(beyond, m_toGo[static_cast<size_t>(r - 1)][static_cast<size_t>(to)]);
+                    value = beyond < 0 ? -1 : beyond + here;
                 }
             }
-            scene.value[static_cast<size_t>(r)][static_cast<size_t>(lane)] = v;
+            m_toGo[static_cast<size_t>(r)][static_cast<size_t>(lane)] = value;
         }
-    return scene;
 }
 
-// Moves the plan one step with the keys held; false when the egg breaks.
-bool Advance(Plan& plan, Steer steer, float speed, float time, const Scene& scene)
+int Planner::ToGo(float x, float y) const
 {
-    if (steer == Steer::kLeft)
-        plan.heading = std::max(-45.0f, plan.heading - 60 * kStep);
-    else if (steer == Steer::kRight)
-        plan.heading = std::min(45.0f, plan.heading + 60 * kStep);
-    plan.x += speed * std::sin(plan.heading * kDegrees) * kStep;
-    plan.y -= speed * std::cos(plan.heading * kDegrees) * kStep;
-    if (plan.x < -kRoadEdge || plan.x > kRoadEdge)
-        return false;
-    const auto from = std::lower_bound(scene.ys.begin(), scene.ys.end(), plan.y - 1.0f) - scene.ys.begin();
-    for (size_t i = static_cast<size_t>(from); i < scene.still.size() && scene.still[i].y < plan.y + 1.0f; ++i) {
-        const Scene::Item& item = scene.still[i];
-        const float dx = std::fabs(item.x - plan.x);
-        const float dy = std::fabs(item.y - plan.y);
-        if (item.coin) {
-            if (dx < kCoinReach && dy < kCoinReach && item.bit >= 0 && !(plan.coins & (1ull << item.bit))) {
-                plan.coins |= 1ull << item.bit;
-                plan.score += 100;
-            }
-        } else if (dx < kObstacleReach && dy < kObstacleReach) {
-            return false;
-        } else if (dx < 1.0f && dy < 1.0f) {
-            // A near miss: a plan with room to spare is worth more.
-            plan.score -= 3;
-        }
-    }
-    for (const PilotView::Thing& ring : scene.moving) {
-        const float dx = std::fabs(ring.x + ring.dx * time - plan.x);
-        const float dy = std::fabs(ring.y + ring.dy * time - plan.y);
-        if (dx < kObstacleReach && dy < kObstacleReach)
-            return false;
-    }
-    return true;
+    // The rows beyond the one the egg is in.
+    const int r = RoundInt(y - m_grid.shift) - 1 - m_grid.base;
+    if (r < 0)
+        return 0;
+    if (r >= m_grid.rows)
+        return -1;
+    const int lane = std::clamp(RoundInt(x) + 4, 0, 8);
+    int best = -1;
+    for (int to = std::max(0, lane - 1); to <= std::min(8, lane + 1); ++to)
+        best = std::max(best, m_toGo[static_cast<size_t>(r)][static_cast<size_t>(to)]);
+    return best;
 }
 
-// What a plan that survived is worth beyond its coins: lined up with the
-// next coin it has not taken, away from the edges.
-// What a plan that survived is worth beyond its coins: the coins still to
-// be had from where it ends, nothing for a trap; away from the edges.
-float Outlook(const Plan& plan, const Scene& scene)
+float Planner::Value(const Plan& plan) const
 {
-    const int toGo = scene.ToGo(plan.x, plan.y);
-    float score = -kCentre * std::fabs(plan.x);
+    const int toGo = ToGo(plan.x, plan.y);
+    float value = plan.score - kCentre * std::fabs(plan.x);
     if (toGo < 0)
-        return score - 1000;
+        return value - 1000;
     // Between lanes a plan is worth a little less than in one.
-    const float offLane = std::fabs(plan.x - std::round(plan.x));
-    return score + 90 * static_cast<float>(toGo) - 2 * offLane;
+    const float offLane = std::fabs(plan.x - static_cast<float>(RoundInt(plan.x)));
+    return value + kToGoValue * static_cast<float>(toGo) - 2 * offLane;
+}
+
+bool Planner::Pass(Plan& plan, int steer, int pass) const
+{
+    // As the play state does it: the keys turn the egg, the egg moves, then
+    // contacts, then the scroll that may speed it up, then the road's edges.
+    plan.heading = m_headings.Turn(plan.heading, steer);
+    plan.x += plan.speed * m_headings.dx[static_cast<size_t>(plan.heading)];
+    plan.y += plan.speed * m_headings.dy[static_cast<size_t>(plan.heading)];
+    const float x = plan.x, y = plan.y;
+    // The lane and row nearest the egg, and how far off their middle it is.
+    const float yy = y - m_grid.shift;
+    const int lane = FloorInt(x + 0.5f), row = FloorInt(yy + 0.5f);
+    const float fx = x - static_cast<float>(lane), fy = yy - static_cast<float>(row);
+    if (m_grid.BlockedNear(lane, row, fx, fy, kReach + kMargin))
+        return false;
+    if (m_grid.HasCoins(row) && std::fabs(fx) < kCoinReach && std::fabs(fy) < kCoinReach) {
+        const int8_t cell = m_grid.At(lane, row);
+        if (cell > 0) {
+            const uint64_t bit = 1ull << (cell - 1);
+            if (!(plan.coins & bit)) {
+                plan.coins |= bit;
+                plan.score += kCoinValue;
+            }
+        }
+    }
+    const float t = static_cast<float>(pass) * kPilotPass;
+    for (const Ring& ring : m_rings) {
+        if (pass < ring.from || pass > ring.to)
+            continue;
+        if (std::fabs(ring.y0 + ring.dy * t - y) < kReach + kMargin &&
+            std::fabs(ring.x0 + ring.dx * t - x) < kReach + kMargin)
+            return false;
+    }
+    if (!plan.spedUp && y < m_speedUpY) {
+        plan.spedUp = true;
+        plan.speed += kSpeedUp;
+    }
+    return x >= -kRoadEdge && x < kRoadEdge;
+}
+
+Steer Planner::Choose()
+{
+    Plan start{m_view.eggX, m_view.eggY, m_view.speed, m_headings.start};
+    int pass = 0;
+    // The keys held now steer for the lag: every plan starts from there
+    // (nothing typed now saves an egg that breaks before).
+    for (int p = 0; p < m_view.lagPasses; ++p)
+        if (!Pass(start, m_view.held, ++pass))
+            return Steer::kNone;
+
+    std::vector<Plan> plans{start}, next;
+    Plan fallback = start;
+    int fallbackLasted = -1;
+    float fallbackScore = -1e30f;
+    // One plan per stretch of road and range of headings, the best: the
+    // plans kept spread over every way the egg can go.
+    const int hCells = static_cast<int>(m_headings.degrees.size());
+    std::vector<int> slot(static_cast<size_t>(kXCells * hCells), -1);
+    const int hWide = static_cast<int>(m_headings.degrees.size()) / kWideHeadingCell + 1;
+    std::vector<int> wide(static_cast<size_t>(kWideXCells * hWide), -1);
+    std::vector<int> used;
+    for (int level = 0; pass < m_passes + m_view.lagPasses; ++level) {
+        const int length = level < kFineLevels ? kPilotPassesPerDecision : kCoarsePasses;
+        next.clear();
+        for (const Plan& plan : plans)
+            for (int steer = -1; steer <= 1; ++steer) {
+                Plan moved = plan;
+                if (level == 0)
+                    moved.first = steer;
+                int p = 0;
+                bool alive = true;
+                for (; p < length && alive; ++p)
+                    alive = Pass(moved, steer, pass + p + 1);
+                if (!alive) {
+                    const int lasted = pass + p;
+                    if (lasted > fallbackLasted || (lasted == fallbackLasted && moved.score > fallbackScore)) {
+                        fallback = moved;
+                        fallbackLasted = lasted;
+                        fallbackScore = moved.score;
+                    }
+                    continue;
+                }
+                if (m_grid.Blocked(moved.x, moved.y, kReach + kNear))
+                    moved.score -= kNearCost;
+                moved.value = Value(moved);
+                const int cell =
+                    std::clamp(RoundInt((moved.x + 4.5f) * kXCellsPerLane), 0, kXCells - 1) * hCells + moved.heading;
+                int& at = slot[static_cast<size_t>(cell)];
+                if (at < 0) {
+                    at = static_cast<int>(next.size());
+                    used.push_back(cell);
+                    next.push_back(moved);
+                } else if (moved.value > next[static_cast<size_t>(at)].value) {
+                    next[static_cast<size_t>(at)] = moved;
+                }
+            }
+        for (int cell : used)
+            slot[static_cast<size_t>(cell)] = -1;
+        used.clear();
+        pass += length;
+        if (next.empty())
+            break;
+        if (next.size() > kBeam) {
+            // The best plan of every wider stretch and range of headings
+            // first, so that the ways the egg can go stay spread, then the
+            // best of the others.
+            used.clear();
+            for (size_t i = 0; i < next.size(); ++i) {
+                const Plan& plan = next[i];
+                const int cell =
+                    std::clamp(RoundInt((plan.x + 4.5f) * kWideXCellsPerLane), 0, kWideXCells - 1) * hWide +
+                    plan.heading / kWideHeadingCell;
+                int& at = wide[static_cast<size_t>(cell)];
+                if (at < 0) {
+                    at = static_cast<int>(i);
+                    used.push_back(cell);
+                } else if (plan.value > next[static_cast<size_t>(at)].value) {
+                    at = static_cast<int>(i);
+                }
+            }
+            plans.clear();
+            for (int cell : used) {
+                int& at = wide[static_cast<size_t>(cell)];
+                plans.push_back(next[static_cast<size_t>(at)]);
+                next[static_cast<size_t>(at)].value = -1e30f; // taken
+                at = -1;
+            }
+            used.clear();
+            if (plans.size() < kBeam) {
+                const auto more = static_cast<ptrdiff_t>(kBeam - plans.size());
+                std::nth_element(next.begin(), next.begin() + more, next.end(),
+                                 [](const Plan& p, const Plan& q) { return p.value > q.value; });
+                plans.insert(plans.end(), next.begin(), next.begin() + more);
+            }
+        } else {
+            plans.swap(next);
+        }
+    }
+    if (next.empty())
+        return fallback.first < 0 ? Steer::kLeft : fallback.first > 0 ? Steer::kRight : Steer::kNone;
+    // The first move whose best plan is worth most, where a move that
+    // leaves more ways open is worth more: a plan that squeezes through is
+    // put off to the next decision and may be gone by then.
+    float best[3] = {-1e30f, -1e30f, -1e30f};
+    int ways[3] = {};
+    for (const Plan& plan : plans) {
+        const size_t move = static_cast<size_t>(plan.first + 1);
+        best[move] = std::max(best[move], plan.value);
+        ++ways[move];
+    }
+    int first = 0;
+    float bestWorth = -1e30f;
+    for (int move = 0; move < 3; ++move) {
+        if (ways[move] == 0)
+            continue;
+        const float worth = best[move] + kWaysValue * std::log(1.0f + static_cast<float>(ways[move]));
+        if (worth > bestWorth) {
+            bestWorth = worth;
+            first = move - 1;
+        }
+    }
+    return first < 0 ? Steer::kLeft : first > 0 ? Steer::kRight : Steer::kNone;
 }
 
 } // namespace
@@ -189,6 +471,8 @@ PilotView LookAtRoad(const GSGame& game)
     view.eggY = egg->Position().y;
     view.heading = egg->heading;
     view.speed = egg->speed;
+    const int rows = game.Rows();
+    view.rowsToSpeedUp = 100 - rows % 100;
     for (const auto& object : game.Objects()) {
         if (object->dead || object.get() == egg)
             continue;
@@ -204,12 +488,15 @@ PilotView LookAtRoad(const GSGame& game)
         case kKindRockOrTree:
             break;
         case kKindMoai: {
-            // A ring leaves a stone head one unit along its heading every
-            // few seconds: the places in front of it are no place to be.
-            const float h = static_cast<const Moai&>(*object).heading * kDegrees;
-            for (float reach : {1.0f, 1.5f})
-                view.things.push_back(
-                    {PilotView::Thing::kObstacle, p.x + reach * std::cos(h), p.y + reach * std::sin(h), 0, 0, true});
+            // A head fires a ring a unit ahead of it as it comes up over the
+            // horizon and every five seconds after: what a player has seen
+            // of it tells when the next one comes.
+            const Moai& head = static_cast<const Moai&>(*object);
+            const float h = head.heading * 0.017453292f;
+            thing.kind = PilotView::Thing::kHead;
+            thing.dx = std::cos(h);
+            thing.dy = std::sin(h);
+            thing.fireIn = head.fireTime;
             break;
         }
         case kKindMoaiShot: {
@@ -229,81 +516,8 @@ PilotView LookAtRoad(const GSGame& game)
 
 Steer ChooseSteer(const PilotView& view)
 {
-    const Scene scene = Prepare(view);
-    // The keys held now still steer for the lag: the plans start from there.
-    Plan start{view.eggX, view.eggY, view.heading};
-    if (view.lag > 0) {
-        start.heading = std::clamp(start.heading + 60 * view.lag * static_cast<float>(view.held), -45.0f, 45.0f);
-        start.x += view.speed * std::sin(start.heading * kDegrees) * view.lag;
-        start.y -= view.speed * std::cos(start.heading * kDegrees) * view.lag;
-    }
-    std::vector<Plan> plans{start};
-    std::vector<Plan> next;
-    // The best plan that broke the egg, for when every plan does: the one
-    // that lasted longest.
-    Plan fallback{view.eggX, view.eggY, view.heading};
-    fallback.score = -1e9f;
-    const Steer steers[3] = {Steer::kNone, Steer::kLeft, Steer::kRight};
-    // As far ahead as the rows in sight reach.
-    const float reach = (kPilotSightRows - 1) / std::max(view.speed * kStep * kStepsPerLevel, 0.01f);
-    const int levels = std::clamp(static_cast<int>(std::ceil(reach)), kMinLevels, kMaxLevels);
-    for (int level = 0; level < levels; ++level) {
-        next.clear();
-        for (const Plan& plan : plans) {
-            for (Steer steer : steers) {
-                Plan moved = plan;
-                if (level == 0)
-                    moved.first = steer;
-                bool alive = true;
-                for (int s = 0; s < kStepsPerLevel && alive; ++s) {
-                    const float time = static_cast<float>(level * kStepsPerLevel + s + 1) * kStep;
-                    alive = Advance(moved, steer, view.speed, time, scene);
-                }
-                if (!alive) {
-                    const float lasted = static_cast<float>(level) * 1000 + moved.score;
-                    if (lasted - 1e6f > fallback.score) {
-                        fallback = moved;
-                        fallback.score = lasted - 1e6f;
-                    }
-                    continue;
-                }
-                next.push_back(moved);
-            }
-        }
-        if (next.empty())
-            return fallback.first;
-        // One plan per place and heading: the best-scoring.
-        std::unordered_map<int64_t, size_t> seen;
-        plans.clear();
-        std::stable_sort(next.begin(), next.end(), [](const Plan& a, const Plan& b) { return a.score > b.score; });
-        for (const Plan& plan : next) {
-            const int64_t key = (static_cast<int64_t>(std::lround(plan.x * 8) + 64) << 24) |
-                                (static_cast<int64_t>(std::lround(plan.heading / 6) + 16) << 16) |
-                                (static_cast<int64_t>(plan.first) << 8) | static_cast<int64_t>(plan.coins & 0xFF);
-            if (!seen.emplace(key, plans.size()).second)
-                continue;
-            plans.push_back(plan);
-            if (plans.size() == kBeam * 3)
-                break;
-        }
-        // The beam keeps the plans most worth following.
-        if (plans.size() > kBeam) {
-            std::stable_sort(plans.begin(), plans.end(), [&](const Plan& a, const Plan& b) {
-                return a.score + Outlook(a, scene) > b.score + Outlook(b, scene);
-            });
-            plans.resize(kBeam);
-        }
-    }
-    const Plan* best = &plans.front();
-    float bestValue = -1e18f;
-    for (const Plan& plan : plans) {
-        const float value = plan.score + Outlook(plan, scene);
-        if (value > bestValue) {
-            bestValue = value;
-            best = &plan;
-        }
-    }
-    return best->first;
+    Planner planner(view);
+    return planner.Choose();
 }
 
 void Autopilot::Decide(const GameApp& app)
@@ -344,7 +558,7 @@ void Autopilot::Decide(const GameApp& app)
     PilotView view = LookAtRoad(*game);
     // The keys typed now count from the next pass on.
     view.held = m_holdLeft ? -1 : m_holdRight ? 1 : 0;
-    view.lag = kPass;
+    view.lagPasses = 1;
     const Steer steer = ChooseSteer(view);
     m_wantLeft = steer == Steer::kLeft;
     m_wantRight = steer == Steer::kRight;

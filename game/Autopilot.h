@@ -1,10 +1,13 @@
 // A player made of code. It sees what a player sees of the road, the rows on
 // the screen ahead of the egg with what stands on them, and steers for coins
-// and away from trees, rocks, fences, stone heads and their rings by trying
-// steering plans over the next seconds and keeping the first move of the
-// best. It plays through the keyboard: the keys it decides on at a fixed
-// step are pressed and released as typed keys (the same input records a
-// player's keys produce) where the program types its scripted keys.
+// and away from trees, rocks, fences, stone heads and their rings. Every
+// decision tries many steering plans over the next seconds, moving the egg a
+// pass at a time as the play state does (its turning, its speed and the
+// speed-up, the contacts, the rings' flight and the next ring of every head
+// in sight), and keeps the first move of the best. It plays through the
+// keyboard: the keys it decides on at a fixed step are pressed and released
+// as typed keys (the same input records a player's keys produce) where the
+// program types its scripted keys, so they steer from the next pass on.
 #pragma once
 
 #include "platform/Win32Window.h"
@@ -22,20 +25,23 @@ struct PilotView {
         enum Kind {
             kCoin,
             kObstacle,
-            kShot
+            kShot, // a ring: moves by (dx, dy) a second
+            kHead  // a stone head: an obstacle that fires rings along (dx, dy)
         } kind;
         float x, y;
-        float dx = 0, dy = 0; // units per second (rings)
-        bool guess = false;   // where a ring may appear, not a thing
+        float dx = 0, dy = 0; // rings: units a second; stone heads: their heading
+        float fireIn = 0;     // stone heads: seconds to the next ring
     };
     float eggX = 0, eggY = 0;
     float heading = 0; // degrees, negative to the left
     float speed = 0;
+    // Rows still to scroll before the egg speeds up (every hundred rows).
+    int rowsToSpeedUp = 100;
     std::vector<Thing> things;
-    // The keys held now and how long they still steer before the keys
-    // chosen now take over (the program types them after this pass).
+    // The keys held now and how many passes they still steer before the
+    // keys chosen now take over (the program types them after this pass).
     int held = 0; // -1 left, 1 right
-    float lag = 0;
+    int lagPasses = 0;
 };
 
 enum class Steer {
@@ -48,6 +54,11 @@ enum class Steer {
 // kPilotSightRows ahead of the egg, and a little behind it.
 constexpr float kPilotSightRows = 16;
 PilotView LookAtRoad(const GSGame& game);
+
+// One pass of the program, the step the planner moves the egg by.
+constexpr float kPilotPass = 1.0f / 60;
+// Passes between two decisions of the autopilot (its fixed step, 0.05 s).
+constexpr int kPilotPassesPerDecision = 3;
 
 // The steering for the next fixed step.
 Steer ChooseSteer(const PilotView& view);

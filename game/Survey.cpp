@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr float kPass = 1.0f / 60;
-constexpr int kPassesPerStep = 3;
 
 void Press(ReplayInput& input, int key, bool down)
 {
@@ -24,7 +24,8 @@ void Press(ReplayInput& input, int key, bool down)
 
 } // namespace
 
-PilotRun FlyRoad(int road, double maxSeconds)
+PilotRun FlyRoad(int road, double maxSeconds, const std::function<void(GSGame&)>& setUp,
+                 const std::function<void(const GSGame&)>& watch)
 {
     PilotRun run;
     GameServices saved = GetGameServices();
@@ -41,21 +42,41 @@ PilotRun FlyRoad(int road, double maxSeconds)
         input.Update(0);
         game.Update(kPass);
         Press(input, BoundKey(GameAction::Space), false);
+        if (setUp)
+            setUp(game);
+        // As in the program: the autopilot decides at the fixed step, before
+        // the pass's update, which still steers with the keys held; the keys
+        // it chose reach the input after the update, for the next pass.
         bool left = false, right = false;
+        bool wantLeft = false, wantRight = false;
         const long passes = static_cast<long>(maxSeconds * 60);
         for (long pass = 0; pass < passes && !game.Failed() && !game.WellDone(); ++pass) {
-            if (pass % kPassesPerStep == 0) {
-                const PilotView view = LookAtRoad(game);
+            const bool decide = pass % kPilotPassesPerDecision == 0;
+            if (decide) {
+                PilotView view = LookAtRoad(game);
+                view.held = left ? -1 : right ? 1 : 0;
+                view.lagPasses = 1;
+                // Processor time: what the decision costs whatever else runs.
+                const std::clock_t start = std::clock();
                 const Steer steer = ChooseSteer(view);
-                const bool wantLeft = steer == Steer::kLeft, wantRight = steer == Steer::kRight;
+                const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+                ++run.decisions;
+                run.planSeconds += took;
+                run.worstPlanSeconds = std::max(run.worstPlanSeconds, took);
+                wantLeft = steer == Steer::kLeft;
+                wantRight = steer == Steer::kRight;
+            }
+            input.Update(kPass);
+            game.Update(kPass);
+            run.seconds += kPass;
+            if (watch)
+                watch(game);
+            if (decide) {
                 if (wantLeft != left)
                     Press(input, BoundKey(GameAction::Left), left = wantLeft);
                 if (wantRight != right)
                     Press(input, BoundKey(GameAction::Right), right = wantRight);
             }
-            input.Update(kPass);
-            game.Update(kPass);
-            run.seconds += kPass;
         }
         run.finished = game.WellDone();
         run.rows = game.Rows();
@@ -128,11 +149,16 @@ int RunSurvey(int first, int last)
     std::printf("| Road | Target | Finishable | First blocked row | Best coins (row) | Autopilot |\n");
     std::printf("|---:|---:|---|---:|---:|---|\n");
     int finishable = 0, piloted = 0;
+    long decisions = 0;
+    double planSeconds = 0, worst = 0;
     for (int road = first; road <= last; ++road) {
         const RoadVerdict verdict = SearchRoad(road, 20000);
         const PilotRun run = FlyRoad(road, 900);
         finishable += verdict.finishable ? 1 : 0;
         piloted += run.finished ? 1 : 0;
+        decisions += run.decisions;
+        planSeconds += run.planSeconds;
+        worst = std::max(worst, run.worstPlanSeconds);
         char pilot[128];
         if (run.finished)
             std::snprintf(pilot, sizeof pilot, "finished at row %d", run.rows);
@@ -145,5 +171,8 @@ int RunSurvey(int first, int last)
     }
     std::printf("\n%d of %d roads can be finished; the autopilot finished %d.\n", finishable, last - first + 1,
                 piloted);
+    std::printf(
+        "The autopilot's decisions (one every third pass) took %.3f ms on average, %.3f ms at most (processor time).\n",
+        decisions > 0 ? planSeconds * 1000 / static_cast<double>(decisions) : 0.0, worst * 1000);
     return 0;
 }

@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class GSGame;
 
 // One attempt of the autopilot at a road: the play state on its own, keys
 // reaching it as input records (the input the program's keyboard gives),
-// a fixed step every 0.05 s, sixty passes a second.
+// a decision every third pass, sixty passes a second; as in the program, the
+// keys decided on reach the input after the pass's update.
 struct PilotRun {
     bool finished = false;
     int rows = 0;
@@ -17,8 +21,17 @@ struct PilotRun {
     uint32_t target = 0;
     double seconds = 0;  // game seconds played
     std::string message; // why the attempt ended, when it failed
+    // The autopilot's decisions and the processor time they took, in all
+    // and at most for one.
+    long decisions = 0;
+    double planSeconds = 0;
+    double worstPlanSeconds = 0;
 };
-PilotRun FlyRoad(int road, double maxSeconds);
+// setUp, when given, may change the road's objects once GET READY is over,
+// before the autopilot's first decision; watch sees the game after every
+// pass's update.
+PilotRun FlyRoad(int road, double maxSeconds, const std::function<void(GSGame&)>& setUp = nullptr,
+                 const std::function<void(const GSGame&)>& watch = nullptr);
 
 // What a search that knows every row of the road finds. The egg is taken to
 // pass each row in one lane and to change lanes by at most one per row (at
