@@ -6,6 +6,7 @@
 #include "game/GameApp.h"
 #include "game/GameObject.h"
 #include "game/Moai.h"
+#include "game/PlayRules.h"
 #include "platform/InputInjection.h"
 
 #include <algorithm>
@@ -15,15 +16,10 @@
 
 namespace {
 
-constexpr float kDegrees = 0.017453292519444445f; // the egg's own factor
-constexpr float kScrollLine = 19.5f;              // the road scrolls when the egg rolls past it
-constexpr float kSpeedUp = 0.4f;                  // the egg's speed-up every hundred rows
-constexpr float kReach = 0.5f;                    // contact: closer than this on both axes
-constexpr float kMargin = 0.04f;                  // room kept from obstacles and rings
-constexpr float kNear = 0.3f;                     // closer than reach + this is a near miss
+constexpr float kMargin = 0.04f; // room kept from obstacles and rings
+constexpr float kNear = 0.3f;    // closer than reach + this is a near miss
 constexpr float kCoinReach = 0.48f;
 constexpr float kRoadEdge = 4.25f; // the game fails below -4.3 and from 4.3
-constexpr float kFireEvery = 5;    // seconds between two rings of a head
 constexpr int kMaxPasses = 180;    // the plans look 3 s ahead at most
 constexpr int kFineLevels = 4;     // the first levels change keys every step,
 constexpr int kCoarsePasses = 6;   // the later ones every two steps
@@ -138,17 +134,17 @@ struct Headings {
 
     explicit Headings(float heading)
     {
-        degrees.push_back(-45);
+        degrees.push_back(-kEggSteerLimit);
         for (int k = -91; k <= 91; ++k) {
             const float h = heading + static_cast<float>(k);
-            if (h > -45 && h < 45)
+            if (h > -kEggSteerLimit && h < kEggSteerLimit)
                 degrees.push_back(h);
         }
-        degrees.push_back(45);
+        degrees.push_back(kEggSteerLimit);
         for (size_t i = 0; i < degrees.size(); ++i) {
             if (std::fabs(degrees[i] - heading) < 1e-4f)
                 start = static_cast<int>(i);
-            const float theta = degrees[i] * kDegrees;
+            const float theta = degrees[i] * kEggRadiansPerDegree;
             dx.push_back(std::sin(theta) * kPilotPass);
             dy.push_back(-std::cos(theta) * kPilotPass);
         }
@@ -229,7 +225,7 @@ Planner::Planner(const PilotView& view) : m_view(view), m_headings(view.heading)
             // Fired where the head's time runs out, a unit ahead of it, and
             // moved along in the same pass.
             const int fire = std::max(1, static_cast<int>(std::ceil(thing.fireIn / kPilotPass - 1e-3f)));
-            const int every = static_cast<int>(std::lround(kFireEvery / kPilotPass));
+            const int every = static_cast<int>(std::lround(kRingInterval / kPilotPass));
             for (int at = fire; at <= passes; at += every) {
                 const float along = 1 - static_cast<float>(at - 1) * kPilotPass;
                 m_rings.push_back(
@@ -243,7 +239,7 @@ Planner::Planner(const PilotView& view) : m_view(view), m_headings(view.heading)
     for (Ring& ring : m_rings)
         for (int p = ring.from; p <= ring.to; ++p) {
             const float t = static_cast<float>(p) * kPilotPass;
-            if (m_grid.Blocked(ring.x0 + ring.dx * t, ring.y0 + ring.dy * t, kReach)) {
+            if (m_grid.Blocked(ring.x0 + ring.dx * t, ring.y0 + ring.dy * t, kContactReach)) {
                 ring.to = p;
                 break;
             }
@@ -308,7 +304,7 @@ bool Planner::Pass(Plan& plan, int steer, int pass) const
     const float yy = y - m_grid.shift;
     const int lane = FloorInt(x + 0.5f), row = FloorInt(yy + 0.5f);
     const float fx = x - static_cast<float>(lane), fy = yy - static_cast<float>(row);
-    if (m_grid.BlockedNear(lane, row, fx, fy, kReach + kMargin))
+    if (m_grid.BlockedNear(lane, row, fx, fy, kContactReach + kMargin))
         return false;
     if (m_grid.HasCoins(row) && std::fabs(fx) < kCoinReach && std::fabs(fy) < kCoinReach) {
         const int8_t cell = m_grid.At(lane, row);
@@ -324,13 +320,13 @@ bool Planner::Pass(Plan& plan, int steer, int pass) const
     for (const Ring& ring : m_rings) {
         if (pass < ring.from || pass > ring.to)
             continue;
-        if (std::fabs(ring.y0 + ring.dy * t - y) < kReach + kMargin &&
-            std::fabs(ring.x0 + ring.dx * t - x) < kReach + kMargin)
+        if (std::fabs(ring.y0 + ring.dy * t - y) < kContactReach + kMargin &&
+            std::fabs(ring.x0 + ring.dx * t - x) < kContactReach + kMargin)
             return false;
     }
     if (!plan.spedUp && y < m_speedUpY) {
         plan.spedUp = true;
-        plan.speed += kSpeedUp;
+        plan.speed += kEggSpeedUp;
     }
     return x >= -kRoadEdge && x < kRoadEdge;
 }
@@ -377,7 +373,7 @@ Steer Planner::Choose()
                     }
                     continue;
                 }
-                if (m_grid.Blocked(moved.x, moved.y, kReach + kNear))
+                if (m_grid.Blocked(moved.x, moved.y, kContactReach + kNear))
                     moved.score -= kNearCost;
                 moved.value = Value(moved);
                 const int cell =

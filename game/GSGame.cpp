@@ -16,6 +16,7 @@
 #include "game/GameServices.h"
 #include "game/KeyBindings.h"
 #include "game/Moai.h"
+#include "game/PlayRules.h"
 #include "game/Rock.h"
 #include "game/Splat.h"
 #include "game/TextFormat.h"
@@ -33,9 +34,6 @@ ISound* Sound()
 {
     return GetGameServices().sound;
 }
-
-// Where the egg is kept: the road scrolls whenever it rolls past this y.
-constexpr float kScrollLine = 19.5f;
 
 // The object the road generated, on its lane in row 0, turned by its angle;
 // null for a kind the game does not know.
@@ -207,7 +205,7 @@ size_t GSGame::CreateRowObjects()
 
     const int R = m_play.road.Rows();
     if (R % 100 == 0 && m_egg) {
-        m_egg->speed += 0.4f;
+        m_egg->speed += kEggSpeedUp;
         m_play.speedUpTime = 3;
         if (ISound* sound = Sound()) {
             int hertz = static_cast<int>(m_egg->speed * 8000);
@@ -253,7 +251,7 @@ void GSGame::CollisionPass()
             GameObject& b = *m_objects[j];
             const vector3& pa = a.Position();
             const vector3& pb = b.Position();
-            if (std::fabs(pa.x - pb.x) < 0.5f && std::fabs(pa.y - pb.y) < 0.5f) {
+            if (std::fabs(pa.x - pb.x) < kContactReach && std::fabs(pa.y - pb.y) < kContactReach) {
                 HandleContact(a, b);
                 HandleContact(b, a);
             }

@@ -6,6 +6,7 @@
 #include "game/GameAssets.h"
 #include "game/Moai.h"
 #include "game/MoaiShot.h"
+#include "game/PlayRules.h"
 #include "game/Rock.h"
 #include "game/Splat.h"
 #include "game/XmasTree.h"
@@ -40,25 +41,25 @@ void Egg::Draw(IRenderer* renderer)
 
 void Egg::SteerLeft(float seconds)
 {
-    float d = -60 * seconds;
-    if (heading + d < -45)
-        d = -45 - heading;
+    float d = -kEggTurnRate * seconds;
+    if (heading + d < -kEggSteerLimit)
+        d = -kEggSteerLimit - heading;
     transform.Turn(vector3(0, 0, 1), d);
     heading += d;
 }
 
 void Egg::SteerRight(float seconds)
 {
-    float d = 60 * seconds;
-    if (heading + d > 45)
-        d = 45 - heading;
+    float d = kEggTurnRate * seconds;
+    if (heading + d > kEggSteerLimit)
+        d = kEggSteerLimit - heading;
     transform.Turn(vector3(0, 0, 1), d);
     heading += d;
 }
 
 void Egg::Update(float seconds, GSGame&)
 {
-    float theta = heading * 0.017453292519444445f;
+    float theta = heading * kEggRadiansPerDegree;
     float s = speed;
     vector3 move(s * std::sin(theta) * seconds, -s * std::cos(theta) * seconds, 0);
     transform.Translate(move);
@@ -163,7 +164,7 @@ void Moai::Update(float seconds, GSGame& game)
         shot->transform.SetDirection(vector3(std::cos(h), std::sin(h), 0));
         shot->transform.MoveForward(1);
         game.AddObject(shot);
-        fireTime = 5;
+        fireTime = kRingInterval;
     }
 }
 
