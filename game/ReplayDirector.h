@@ -33,6 +33,10 @@ public:
     void SetRecording(const std::string& path, bool keepAsLastReplay);
     bool IsPlayingBack() const { return m_playing; }
 
+    // At the start of the run, before anything from outside is read: what
+    // the run reads is kept for its replay (HeldValues.h), or answered from
+    // the replay played back.
+    void HoldReads();
     // The seed the run's random generator starts from: the replay's, else
     // the one asked for, else one from the time; recorded in the header.
     unsigned ChooseSeed(bool hasSeed, unsigned seed);
