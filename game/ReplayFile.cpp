@@ -383,6 +383,14 @@ bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& er
         return false;
     }
     std::vector<uint8_t> bytes;
+    // A regular file's size is known: read into one block. (Others, and a
+    // file that grows meanwhile, grow the block as they are read.)
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && static_cast<unsigned long>(size) <= kReplayMaxFileBytes)
+            bytes.reserve(static_cast<size_t>(size));
+        std::rewind(file);
+    }
     uint8_t buffer[65536];
     size_t got = 0;
     bool tooLarge = false;
