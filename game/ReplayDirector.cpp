@@ -75,6 +75,10 @@ void ReplayDirector::InputLoaded()
         BindKey(GameAction::Left, m_data.keyLeft);
         BindKey(GameAction::Right, m_data.keyRight);
         BindKey(GameAction::Space, m_data.keySpace);
+        // The loop reads the bindings back from the variables every pass:
+        // they hold the recorded keys, not the watching player's (a playback
+        // never saves them).
+        StoreKeyBindings(m_app.Variables());
         // Whether the run's results were the player's (not the autopilot's)
         // is the recording's; older replays leave it to --autopilot.
         if (m_data.formatVersion >= 2)

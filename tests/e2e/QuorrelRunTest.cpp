@@ -551,8 +551,9 @@ TEST(QuorrelRun, OpenGlFullScreenDrawsAtTheScreensResolution)
 
 // A recorded run played back with --verify is identical pass for pass, and
 // the screenshots the recording's F3 taps took are taken again at the same
-// passes, byte for byte. A run that played a road is also kept as the last
-// replay in the data folder; a run that only showed the menu leaves it.
+// passes, byte for byte, whatever keys the watching player has bound. A run
+// that played a road is also kept as the last replay in the data folder; a
+// run that only showed the menu leaves it.
 TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
 {
     struct Case {
@@ -560,12 +561,15 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
         int frames;
         const char* script;
         int shots;
-        // The recording player's settings file; the playback has none.
+        // The recording player's settings file.
         const char* settings = "";
+        // The watching player's.
+        const char* playbackSettings = "";
     };
     const Case cases[] = {
-        {"play, steer into a tree, Space, again", 275,
-         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3", 4},
+        {"play, steer into a tree, Space, again (watched with D bound to Right)", 275,
+         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3", 4,
+         "", "key_right=32\n"},
         {"chooser with a typed road, steering", 160,
          "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
          "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",
@@ -586,6 +590,8 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
 
         GameRun playback;
         playback.WriteAll("run.qrp", recorded);
+        fs::create_directories(playback.UserConfig());
+        playback.WriteAll("home-config/quorrel/settings", c.playbackSettings);
         ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
             << playback.Output() << playback.Errors();
         EXPECT_EQ(playback.Output(), "identical: " + std::to_string(c.frames) + " passes\n");
