@@ -4,7 +4,14 @@
 //
 // The run measured is the playback of a recording of the autopilot on road 1
 // (made once at the start), so that the figure is the game's own cost and
-// not the autopilot's planning.
+// not the autopilot's planning: one game minute drawing, ten not drawing
+// (a minute of passes takes less time than the program's start). The
+// program's start and end (plug-ins, data, window) cost the same whatever
+// the run's length, so each iteration also plays back a one-pass recording
+// of the same start: the simulation's speed is the difference of the two,
+// the fastest run of each length counting (the least disturbed by other
+// work on the machine), in wall and in processor time. startup_ms is the
+// one-pass run; whole_run_* counts the program's start in.
 #include "game/Survey.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +22,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,15 +33,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPasses = 3600; // one game minute
+constexpr int kMinute = 3600; // passes in one game minute
 
 fs::path BinDir()
 {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-// Runs quorrel with args, output thrown away; the exit code.
-int RunGame(const std::vector<std::string>& extra)
+struct Took {
+    double wall = 0;
+    double cpu = 0; // the child's user and system time
+};
+
+double ChildrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs quorrel with args, output thrown away; the exit code, and in took
+// (when given) the time it took.
+int RunGame(const std::vector<std::string>& extra, Took* took = nullptr)
 {
     std::vector<std::string> args = {(BinDir() / "quorrel").string()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -40,6 +63,8 @@ int RunGame(const std::vector<std::string>& extra)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    const double cpuBefore = ChildrenCpu();
+    const auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -54,53 +79,73 @@ int RunGame(const std::vector<std::string>& extra)
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child)
         return -1;
+    if (took != nullptr) {
+        took->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        took->cpu = ChildrenCpu() - cpuBefore;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-const std::string& Recording()
+// The autopilot's run of passes passes from the same start, recorded once.
+std::string Recording(int passes)
 {
-    static const std::string path = [] {
-        std::string file = (fs::temp_directory_path() / "quorrel-bench-autopilot.qrp").string();
-        RunGame({"--frames", std::to_string(kPasses), "--fixed-delta", "0.0166667", "--seed", "1", "--no-draw",
-                 "--autopilot", "--record", file});
-        return file;
-    }();
-    return path;
+    static std::map<int, std::string> made;
+    auto found = made.find(passes);
+    if (found != made.end())
+        return found->second;
+    std::string file = (fs::temp_directory_path() / ("quorrel-bench-autopilot-" + std::to_string(passes) + ".qrp")).string();
+    RunGame({"--frames", std::to_string(passes), "--fixed-delta", "0.0166667", "--seed", "1", "--no-draw", "--autopilot",
+             "--record", file});
+    made[passes] = file;
+    return file;
 }
 
-void Headless(benchmark::State& state, bool draw)
+void Headless(benchmark::State& state, bool draw, int passes)
 {
-    const std::string& recording = Recording();
-    double wall = 0;
-    for (auto _ : state) {
+    const std::string whole = Recording(passes);
+    const std::string start = Recording(1);
+    auto play = [draw](const std::string& recording, Took& took) {
         std::vector<std::string> args = {"--replay", recording, "--verify"};
         if (!draw)
             args.push_back("--no-draw");
-        const auto start = std::chrono::steady_clock::now();
-        const int code = RunGame(args);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (code != 0) {
+        return RunGame(args, &took) == 0;
+    };
+    Took fastestWhole{1e9, 1e9};
+    Took fastestStart{1e9, 1e9};
+    double wholeWall = 0;
+    for (auto _ : state) {
+        Took took, startTook;
+        if (!play(whole, took) || !play(start, startTook)) {
             state.SkipWithError("the playback did not verify");
             return;
         }
-        wall += took.count();
-        state.SetIterationTime(took.count());
+        wholeWall += took.wall;
+        fastestWhole.wall = std::min(fastestWhole.wall, took.wall);
+        fastestWhole.cpu = std::min(fastestWhole.cpu, took.cpu);
+        fastestStart.wall = std::min(fastestStart.wall, startTook.wall);
+        fastestStart.cpu = std::min(fastestStart.cpu, startTook.cpu);
+        state.SetIterationTime(took.wall);
     }
-    const double gameSeconds = static_cast<double>(kPasses) / 60 * static_cast<double>(state.iterations());
-    state.counters["game_s_per_wall_s"] = gameSeconds / wall;
+    // Game seconds of the passes after the first, at sixty passes a second.
+    const double simulated = static_cast<double>(passes - 1) / 60;
+    state.counters["game_s_per_wall_s"] = simulated / std::max(fastestWhole.wall - fastestStart.wall, 1e-6);
+    state.counters["game_s_per_cpu_s"] = simulated / std::max(fastestWhole.cpu - fastestStart.cpu, 1e-6);
+    state.counters["startup_ms"] = fastestStart.wall * 1000;
+    state.counters["whole_run_game_s_per_wall_s"] =
+        static_cast<double>(passes) / 60 * static_cast<double>(state.iterations()) / wholeWall;
 }
 
 void BM_HeadlessDrawing(benchmark::State& state)
 {
-    Headless(state, true);
+    Headless(state, true, kMinute);
 }
 BENCHMARK(BM_HeadlessDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HeadlessNotDrawing(benchmark::State& state)
 {
-    Headless(state, false);
+    Headless(state, false, 10 * kMinute);
 }
-BENCHMARK(BM_HeadlessNotDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessNotDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One attempt per road, at most fifteen game minutes each (an attempt ends
 // as soon as the egg breaks or the road is won). Reports how many roads the

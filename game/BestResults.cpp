@@ -1,6 +1,7 @@
 #include "game/BestResults.h"
 
 #include "game/GameServices.h"
+#include "game/HeldValues.h"
 
 #include "game/UserFile.h"
 #include "imaging/CMemoryStream.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 namespace {
 
@@ -32,6 +34,13 @@ uint32_t GetDword(const std::vector<uint8_t>& blob, size_t at)
 // No table of ten entries comes near this size; a larger file is no table.
 constexpr size_t kLargestTable = 1u << 20;
 
+// Damaged files that could not be set aside, which this run never writes.
+std::set<std::string>& KeptOffPaths()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
 bool Ranks(const BestResult& a, const BestResult& b)
 {
     if (a.coins != b.coins)
@@ -50,6 +59,37 @@ std::string BestResults::UserPath(int road)
 }
 
 bool BestResults::Load(int road, const char* shippedPath)
+{
+    // A run reads each road's table from the files once; the run's replay
+    // holds what it read.
+    bool loaded = true;
+    bool fromFiles = false;
+    const std::string held = RunValues().Read(HeldName(road), [&] {
+        fromFiles = true;
+        loaded = LoadFromFiles(road, shippedPath);
+        const std::vector<uint8_t> bytes = Serialize();
+        return std::string(bytes.begin(), bytes.end());
+    });
+    m_road = road;
+    if (fromFiles)
+        return loaded;
+    m_entries.clear();
+    m_keepOff.clear();
+    const std::string user = UserPath(road);
+    if (!user.empty() && KeptOffPaths().contains(user))
+        m_keepOff = user;
+    if (!held.empty() && !Parse(std::vector<uint8_t>(held.begin(), held.end())))
+        std::fprintf(stderr, "quorrel: the best results of road %d held by the replay are damaged; they are not shown\n",
+                     road);
+    return true;
+}
+
+std::string BestResults::HeldName(int road)
+{
+    return "best_results " + std::to_string(road);
+}
+
+bool BestResults::LoadFromFiles(int road, const char* shippedPath)
 {
     m_road = road;
     m_entries.clear();
@@ -70,6 +110,24 @@ bool BestResults::Load(int road, const char* shippedPath)
     return true;
 }
 
+bool BestResults::Parse(const std::vector<uint8_t>& bytes)
+{
+    // Read through the score-table loader, then held to the layout this
+    // program writes: at most ten entries, every byte of the file accounted
+    // for. Anything else is a broken or foreign table.
+    ScoreTable table;
+    table.Create(0, kBlobSize, 0);
+    CMemoryStream stream(bytes.data(), bytes.size());
+    bool wellFormed = table.Load(stream) && table.Entries().size() <= kKept;
+    if (wellFormed) {
+        FromTable(table);
+        wellFormed = Serialize() == bytes;
+    }
+    if (!wellFormed)
+        m_entries.clear();
+    return wellFormed;
+}
+
 bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
 {
     m_entries.clear();
@@ -82,20 +140,8 @@ bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
         std::fprintf(stderr, "quorrel: cannot read the best results %s\n", path.c_str());
         return false;
     }
-    // Read through the score-table loader, then held to the layout this
-    // program writes: at most ten entries, every byte of the file accounted
-    // for. Anything else is a broken or foreign table.
-    ScoreTable table;
-    table.Create(0, kBlobSize, 0);
-    CMemoryStream stream(bytes.data(), bytes.size());
-    bool wellFormed = table.Load(stream) && table.Entries().size() <= kKept;
-    if (wellFormed) {
-        FromTable(table);
-        wellFormed = Serialize() == bytes;
-    }
-    if (wellFormed)
+    if (Parse(bytes))
         return true;
-    m_entries.clear();
     if (!setAsideBroken) {
         std::fprintf(stderr, "quorrel: the best results %s are damaged; they are not shown\n", path.c_str());
         return false;
@@ -109,6 +155,7 @@ bool BestResults::LoadFile(const std::string& path, bool setAsideBroken)
                      std::strerror(errno));
         // Left where it is, it is not written over either.
         m_keepOff = path;
+        KeptOffPaths().insert(path);
     }
     return false;
 }
@@ -176,6 +223,9 @@ std::vector<uint8_t> BestResults::Serialize() const
 
 bool BestResults::Save() const
 {
+    // Later reads in this run see the new table, written or not.
+    const std::vector<uint8_t> bytes = Serialize();
+    RunValues().Write(HeldName(m_road), std::string(bytes.begin(), bytes.end()));
     if (!UserFilesWritable())
         return true;
     const std::string path = UserPath(m_road);

@@ -35,6 +35,8 @@ public:
     // that the next write starts a fresh table beside it. False only for
     // such a broken file. shippedPath names the program's copy (by default
     // score_<road>.dat in the data folder beside the program).
+    // Within a held run (HeldValues.h) the files are read once per road and
+    // the replay keeps what they held.
     bool Load(int road, const char* shippedPath = nullptr);
     // Reads the table at path. Missing: empty table, true. Unreadable or
     // malformed: empty table, report; set aside when asked; false.
@@ -61,7 +63,14 @@ public:
     const std::vector<BestResult>& Entries() const { return m_entries; }
     const BestResult* Best() const { return m_entries.empty() ? nullptr : &m_entries.front(); }
 
+    // The name a run's replay holds the road's table under.
+    static std::string HeldName(int road);
+
 private:
+    bool LoadFromFiles(int road, const char* shippedPath);
+    // The table in bytes of the layout Serialize writes; false (and an
+    // empty table) for anything else.
+    bool Parse(const std::vector<uint8_t>& bytes);
     void FromTable(const ScoreTable& table);
 
     int m_road = 0;

@@ -8,15 +8,25 @@ Camera::Camera()
 
 void Camera::UpdateView()
 {
-    m_view = matrix4::LookAtLH(m_eye, m_target, m_up);
-    m_viewWithScale = m_scaleMatrix * m_view;
+    m_viewDue = true;
+}
+
+const matrix4& Camera::GetViewMatrix() const
+{
+    if (m_viewDue) {
+        m_view = matrix4::LookAtLH(m_eye, m_target, m_up);
+        m_viewWithScale = m_scaleMatrix * m_view;
+        m_viewDue = false;
+    }
+    return m_viewWithScale;
 }
 
 void Camera::SetScale(float x, float y, float z)
 {
     m_scale = vector3(x, y, z);
     m_scaleMatrix = matrix4::Scaling(x, y, z);
-    m_viewWithScale = m_scaleMatrix * m_view;
+    if (!m_viewDue)
+        m_viewWithScale = m_scaleMatrix * m_view;
 }
 
 void Camera::LookAt(const vector3& point)

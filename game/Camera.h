@@ -1,5 +1,6 @@
 // The view of the scene: eye, target and up give the view matrix, which is
-// handed to the renderer together with a scale.
+// handed to the renderer together with a scale. The matrix is made when it
+// is asked for: a run that draws nothing never needs it.
 #pragma once
 
 #include "game/matrix4.h"
@@ -25,7 +26,7 @@ public:
     void SetView(const vector3& eye, const vector3& target, const vector3& up);
 
     // View with the scale applied: what the renderer receives.
-    const matrix4& GetViewMatrix() const { return m_viewWithScale; }
+    const matrix4& GetViewMatrix() const;
     const matrix4& GetProjection() const { return m_projection; }
     const vector3& GetEye() const { return m_eye; }
     const vector3& GetTarget() const { return m_target; }
@@ -41,8 +42,10 @@ private:
     vector3 m_target{0.0f, 1.0f, 0.0f};
     vector3 m_up{0.0f, 1.0f, 0.0f};
     vector3 m_direction{0.0f, 1.0f, 0.0f};
-    matrix4 m_view = matrix4::Identity();
-    matrix4 m_viewWithScale = matrix4::Identity();
+    mutable matrix4 m_view = matrix4::Identity();
+    mutable matrix4 m_viewWithScale = matrix4::Identity();
+    // The eye, target or up moved since the matrices were made.
+    mutable bool m_viewDue = false;
     matrix4 m_projection;
     matrix4 m_scaleMatrix = matrix4::Identity();
     vector3 m_scale{1.0f, 1.0f, 1.0f};

@@ -14,6 +14,7 @@
 #include "game/Fence.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/HeldValues.h"
 #include "game/KeyBindings.h"
 #include "game/Moai.h"
 #include "game/PlayRules.h"
@@ -71,11 +72,14 @@ std::string OfferedName()
     if (VariableRegistry* variables = GameVariables())
         if (const std::string* name = variables->Get("player_name"); name && !name->empty())
             return name->substr(0, kNameLength);
-    const char* login = std::getenv("USER");
-    if (login == nullptr || *login == 0)
-        login = std::getenv("LOGNAME");
-    if (login != nullptr && *login != 0)
-        return std::string(login).substr(0, kNameLength);
+    const std::string login = RunValues().Read("login", [] {
+        const char* name = std::getenv("USER");
+        if (name == nullptr || *name == 0)
+            name = std::getenv("LOGNAME");
+        return std::string(name != nullptr ? name : "");
+    });
+    if (!login.empty())
+        return login.substr(0, kNameLength);
     return "PLAYER";
 }
 

@@ -9,6 +9,7 @@
 #include "game/GSAttract.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/HeldValues.h"
 #include "game/ReplayDirector.h"
 #include "game/TextFormat.h"
 #include "imaging/TextToInt64.h"
@@ -47,7 +48,11 @@ void GSMenu::Enter()
                                     FormatRunTime(top->milliseconds))
                              .Str();
         const std::string replay = ReplayDirector::BestReplayPath(number);
-        if (!m_bestLine.empty() && !replay.empty() && std::filesystem::is_regular_file(replay))
+        const bool kept = !m_bestLine.empty() && !replay.empty() &&
+                          RunValues().Read("best_replay " + std::to_string(number), [&replay] {
+                              return std::string(std::filesystem::is_regular_file(replay) ? "1" : "");
+                          }) == "1";
+        if (kept)
             m_bestReplay = replay;
     }
 }

@@ -11,6 +11,7 @@
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
+#include "game/HeldValues.h"
 #include "game/KeyBindings.h"
 #include "game/MeshFile.h"
 #include "game/RendererUser.h"
@@ -88,7 +89,9 @@ bool GameApp::InitInstance()
         return false;
     m_iconId = 106;
     m_appEvents.AddListener(&m_rendererSwitchListener);
+    m_replay.HoldReads();
     m_settings.Load(Variables());
+    HoldSettings();
     LoadKeyBindings(Variables());
     // The autopilot types the default keys, and its results are not the
     // player's.
@@ -129,7 +132,9 @@ bool GameApp::InitInstance()
         std::fprintf(stderr, "quorrel: cannot load the input plug-in %s; the keyboard will not work\n",
                      MessageLibraryName("ctrldrv.dll").c_str());
     m_replay.InputLoaded();
-    if (!SwitchSound("audiodrv.dll"))
+    // A verifying run is heard by nobody (its sound goes to the dummy
+    // device); the game only ever sends sound, so it runs the same without.
+    if (!m_options.replay.verify && !SwitchSound("audiodrv.dll"))
         std::fprintf(stderr, "quorrel: cannot load the sound plug-in %s; playing silently\n",
                      MessageLibraryName("audiodrv.dll").c_str());
     GameAssets& assets = GetGameAssets();
@@ -146,6 +151,20 @@ bool GameApp::InitInstance()
     RefreshServices();
     PushState(new GSMenu(""));
     return true;
+}
+
+void GameApp::HoldSettings()
+{
+    // The settings the game acts on besides the keys (which the replay's
+    // header holds): a playback starts from the recording's values, not the
+    // watching player's.
+    for (const char* name : {"attract", "last_road", "player_name"}) {
+        const std::string* now = Variables().Get(name);
+        const std::string had = now != nullptr ? *now : std::string();
+        const std::string value = RunValues().Read(std::string("setting ") + name, [&had] { return had; });
+        if (value != had)
+            Variables().Set(name, value);
+    }
 }
 
 void GameApp::SetUpRenderer(IRenderer* renderer)

@@ -66,6 +66,9 @@ private:
     void OnRendererSwitched();
     void ReloadRendererObjects();
     void RunInputScript();
+    // The settings read at start that the game acts on go through the held
+    // values (HeldValues.h).
+    void HoldSettings();
     // The settings that act on the window: full screen and its size.
     void ApplyWindowSettings();
     void TrackWindowSettings();

@@ -6,6 +6,7 @@
 #include "game/GSGame.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
+#include "game/HeldValues.h"
 #include "game/KeyBindings.h"
 #include "game/StateHash.h"
 #include "platform/SteppedClock.h"
@@ -41,6 +42,17 @@ std::string ReplayDirector::BestReplayPath(int road)
     return folder.empty() ? folder : folder + "/best_" + std::to_string(road) + ".qrp";
 }
 
+void ReplayDirector::HoldReads()
+{
+    if (!m_playing)
+        RunValues().StartRecording();
+    else if (m_data.formatVersion >= 2)
+        RunValues().StartPlayback(m_data.held);
+    else
+        // Older replays hold nothing: they read what is there, as they did.
+        RunValues().Stop();
+}
+
 unsigned ReplayDirector::ChooseSeed(bool hasSeed, unsigned seed)
 {
     if (!m_playing)
@@ -63,6 +75,14 @@ void ReplayDirector::InputLoaded()
         BindKey(GameAction::Left, m_data.keyLeft);
         BindKey(GameAction::Right, m_data.keyRight);
         BindKey(GameAction::Space, m_data.keySpace);
+        // The loop reads the bindings back from the variables every pass:
+        // they hold the recorded keys, not the watching player's (a playback
+        // never saves them).
+        StoreKeyBindings(m_app.Variables());
+        // Whether the run's results were the player's (not the autopilot's)
+        // is the recording's; older replays leave it to --autopilot.
+        if (m_data.formatVersion >= 2)
+            SetPlayerResultsKept(m_data.resultsKept);
     }
     if (!m_playing) {
         m_listened = m_app.GetInput();
@@ -151,7 +171,7 @@ void ReplayDirector::EndOfPass()
         if (!m_inPass)
             return;
         m_inPass = false;
-        m_current.hash = HashGameState(m_app);
+        m_current.hash = HashGameState(m_app, m_data.formatVersion);
         if (m_data.road == 0 && !m_app.States().empty())
             if (const auto* game = dynamic_cast<const GSGame*>(m_app.States().back()))
                 m_data.road = static_cast<uint32_t>(game->RoadNumber());
@@ -164,7 +184,7 @@ void ReplayDirector::EndOfPass()
         return;
     const ReplayPass& pass = m_data.passes[m_pass - 1];
     Deliver(pass.late);
-    const uint64_t hash = HashGameState(m_app);
+    const uint64_t hash = HashGameState(m_app, m_data.formatVersion);
     if (m_verify && hash != pass.hash) {
         std::printf("differs: the playback departs from the recording at pass %zu\n", m_pass);
         std::fflush(stdout);
@@ -214,6 +234,8 @@ void ReplayDirector::Finish()
         return;
     m_finished = true;
     m_data.programVersion = kReplayProgramVersion;
+    m_data.resultsKept = PlayerResultsKept();
+    m_data.held = RunValues().FirstReads();
     m_data.finalHash = m_data.passes.empty() ? 0 : m_data.passes.back().hash;
     if (!m_recordPath.empty())
         Write(m_recordPath);

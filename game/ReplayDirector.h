@@ -3,10 +3,12 @@
 // open, the input records the input plug-in delivered (those that arrived
 // before the pass's fixed steps and those that arrived during its update)
 // and a digest of the game's state after the pass; the header keeps the
-// random seed. Nothing else feeds the simulation: playing back puts a
-// ReplayInput in the input plug-in's place, answers the recorded times and
-// seeds the random generator as recorded, so every pass repeats, and the
-// digests show the first pass that does not.
+// random seed, the keys bound, whether the run kept the player's results and
+// what the run read from the player's home (HeldValues.h). Nothing else
+// feeds the simulation: playing back puts a ReplayInput in the input
+// plug-in's place, answers the recorded times and reads, and seeds the
+// random generator as recorded, so every pass repeats, and the digests show
+// the first pass that does not.
 #pragma once
 
 #include "framework/IListener.h"
@@ -33,6 +35,10 @@ public:
     void SetRecording(const std::string& path, bool keepAsLastReplay);
     bool IsPlayingBack() const { return m_playing; }
 
+    // At the start of the run, before anything from outside is read: what
+    // the run reads is kept for its replay (HeldValues.h), or answered from
+    // the replay played back.
+    void HoldReads();
     // The seed the run's random generator starts from: the replay's, else
     // the one asked for, else one from the time; recorded in the header.
     unsigned ChooseSeed(bool hasSeed, unsigned seed);

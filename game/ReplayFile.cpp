@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -119,6 +120,11 @@ private:
 };
 
 constexpr size_t kRecordBytes = 9;
+constexpr uint8_t kRunResultsKept = 1;
+// The header's fixed fields after the program version's text, CRC included.
+constexpr size_t kFixedAfterText = 4 + 4 + 6 + 4 + 4 + 8 + 4;
+// A held value's name length, one name byte and its value's length.
+constexpr size_t kMinHeldBytes = 1 + 1 + 4;
 // time, flags, hash and two empty groups.
 constexpr size_t kMinPassBytes = 4 + 1 + 8 + 2 + 2;
 
@@ -164,13 +170,49 @@ bool ReadGroup(Reader& r, std::vector<ReplayRecord>& group, size_t pass, std::st
     return true;
 }
 
+bool ReadHeld(Reader& r, std::vector<ReplayHeld>& held, std::string& error)
+{
+    uint16_t count = 0;
+    if (!r.U16(count) || count > r.Left() / kMinHeldBytes) {
+        error = "the file ends inside its held values (truncated)";
+        return false;
+    }
+    held.resize(count);
+    std::set<std::string> names;
+    for (size_t i = 0; i < count; ++i) {
+        ReplayHeld& value = held[i];
+        uint8_t nameLength = 0;
+        uint32_t valueLength = 0;
+        if (!r.U8(nameLength)) {
+            error = "the file ends inside held value " + std::to_string(i + 1) + " (truncated)";
+            return false;
+        }
+        if (nameLength == 0) {
+            error = "held value " + std::to_string(i + 1) + " has no name (corrupted)";
+            return false;
+        }
+        value.name.assign(nameLength, '\0');
+        if (!r.Bytes(value.name.data(), nameLength) || !r.U32(valueLength) || !r.Has(valueLength)) {
+            error = "the file ends inside held value " + std::to_string(i + 1) + " (truncated)";
+            return false;
+        }
+        if (!names.insert(value.name).second) {
+            error = "the held value " + value.name + " comes twice (corrupted)";
+            return false;
+        }
+        value.value.assign(valueLength, '\0');
+        r.Bytes(value.value.data(), valueLength);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
 {
     Writer w;
     w.Bytes(kMagic, 4);
-    w.U16(kReplayFormatVersion);
+    w.U16(replay.formatVersion);
     const size_t lengthAt = w.out.size();
     w.U16(0);
     const size_t versionLength = replay.programVersion.size() < 255 ? replay.programVersion.size() : 255;
@@ -184,10 +226,26 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
     w.F32(replay.startTime);
     w.U32(static_cast<uint32_t>(replay.passes.size()));
     w.U64(replay.finalHash);
+    const bool held = replay.formatVersion >= 2;
+    if (held)
+        w.U8(replay.resultsKept ? kRunResultsKept : 0);
     const size_t headerLength = w.out.size() + 4;
     w.out[lengthAt] = static_cast<uint8_t>(headerLength);
     w.out[lengthAt + 1] = static_cast<uint8_t>(headerLength >> 8);
     w.U32(Crc32(w.out.data(), w.out.size()));
+
+    if (held) {
+        const size_t count = replay.held.size() < kReplayMaxHeld ? replay.held.size() : kReplayMaxHeld;
+        w.U16(static_cast<uint16_t>(count));
+        for (size_t i = 0; i < count; ++i) {
+            const ReplayHeld& value = replay.held[i];
+            const size_t nameLength = value.name.size() < 255 ? value.name.size() : 255;
+            w.U8(static_cast<uint8_t>(nameLength));
+            w.Bytes(value.name.data(), nameLength);
+            w.U32(static_cast<uint32_t>(value.value.size()));
+            w.Bytes(value.value.data(), value.value.size());
+        }
+    }
 
     for (const ReplayPass& pass : replay.passes) {
         w.F32(pass.time);
@@ -226,7 +284,9 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
         error = "the replay has format version 0 (corrupted)";
         return false;
     }
-    if (headerLength < r.At() + 1 + 4 + 4 + 6 + 4 + 4 + 8 + 4) {
+    replay.formatVersion = version;
+    const size_t runFlagBytes = version >= 2 ? 1 : 0;
+    if (headerLength < r.At() + 1 + kFixedAfterText + runFlagBytes) {
         error = "the replay header length " + std::to_string(headerLength) + " is too small (corrupted)";
         return false;
     }
@@ -248,7 +308,7 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
     uint32_t passCount = 0;
     // The header's fixed fields after the version text end 4 bytes before its
     // end; a header whose length disagrees with its text is refused.
-    if (r.At() + versionLength + 4 + 4 + 6 + 4 + 4 + 8 + 4 != headerLength) {
+    if (r.At() + versionLength + kFixedAfterText + runFlagBytes != headerLength) {
         error = "the replay header's length does not match its fields (corrupted)";
         return false;
     }
@@ -261,8 +321,21 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
     r.F32(replay.startTime);
     r.U32(passCount);
     r.U64(replay.finalHash);
+    replay.resultsKept = true;
+    if (runFlagBytes > 0) {
+        uint8_t runFlags = 0;
+        r.U8(runFlags);
+        if ((runFlags & ~kRunResultsKept) != 0) {
+            error = "the replay header has unknown run flags (corrupted)";
+            return false;
+        }
+        replay.resultsKept = (runFlags & kRunResultsKept) != 0;
+    }
     uint32_t crc = 0;
     r.U32(crc);
+    replay.held.clear();
+    if (version >= 2 && !ReadHeld(r, replay.held, error))
+        return false;
 
     // Memory follows the file: every pass takes at least kMinPassBytes.
     if (passCount > r.Left() / kMinPassBytes) {
@@ -310,6 +383,14 @@ bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& er
         return false;
     }
     std::vector<uint8_t> bytes;
+    // A regular file's size is known: read into one block. (Others, and a
+    // file that grows meanwhile, grow the block as they are read.)
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && static_cast<unsigned long>(size) <= kReplayMaxFileBytes)
+            bytes.reserve(static_cast<size_t>(size));
+        std::rewind(file);
+    }
     uint8_t buffer[65536];
     size_t got = 0;
     bool tooLarge = false;

@@ -5,8 +5,13 @@
 //   header   "QRPL", format version u16, header length u16, program version
 //            (u8 length + bytes), road u32, seed u32, key codes bound to
 //            Left, Right and Space u16 each, the loop's start time f32, pass
-//            count u32, final state hash u64, CRC-32 of the header bytes
+//            count u32, final state hash u64, [version 2: run flags u8 (bit
+//            0: the player's results are kept)], CRC-32 of the header bytes
 //            before it u32
+//   held     [version 2] what the run read from outside the program (best
+//            results, settings): a u16 count and as many values, each a
+//            name (u8 length + bytes, not empty, each name once) and its
+//            bytes (u32 length + bytes)
 //   passes   pass count times: loop time f32, flags u8 (bit 0: console
 //            open), state hash after the pass u64, then two groups of input
 //            records (those that arrived before the pass's steps, those that
@@ -14,16 +19,21 @@
 //            kind u8, a i16, b i16, c i32
 //   end      "QEND"
 //
-// The reader checks every length against the bytes really there and refuses
-// a file with a foreign magic, a newer format version, a header that fails
-// its check, an unknown record kind, a count past the end or bytes after the
-// end mark.
+// Version 1 files (no run flags, no held values, the byte-wise state hash)
+// still play. The reader checks every length against the bytes really there
+// and refuses a file with a foreign magic, a newer format version, a header
+// that fails its check, an unknown run flag, a held value past the end or
+// named twice, an unknown record kind, a count past the end or bytes after
+// the end mark.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The format this program writes; it reads this one and every older one.
+constexpr uint16_t kReplayFormatVersion = 2;
 
 struct ReplayRecord {
     int32_t kind = 0;
@@ -45,7 +55,18 @@ struct ReplayPass {
     bool operator==(const ReplayPass&) const = default;
 };
 
+// One value the run read from outside the program, under its name.
+struct ReplayHeld {
+    std::string name;
+    std::string value;
+
+    bool operator==(const ReplayHeld&) const = default;
+};
+
 struct ReplayData {
+    // The layout the file has (or is to be written in); the state hash
+    // follows it too (StateHash.h).
+    uint16_t formatVersion = kReplayFormatVersion;
     std::string programVersion;
     uint32_t road = 0;
     uint32_t seed = 0;
@@ -54,18 +75,26 @@ struct ReplayData {
     uint16_t keySpace = 0;
     float startTime = 0;
     uint64_t finalHash = 0;
+    // Version 2 on: whether the player's results were kept (false for the
+    // autopilot's runs), and the values read from outside, in order.
+    bool resultsKept = true;
+    std::vector<ReplayHeld> held;
     std::vector<ReplayPass> passes;
 
     bool operator==(const ReplayData&) const = default;
 };
 
-constexpr uint16_t kReplayFormatVersion = 1;
 // The program version a replay names in its header.
 constexpr char kReplayProgramVersion[] = "1.0";
 // A group holds at most this many records (the count is a u16).
 constexpr size_t kReplayMaxRecordsPerGroup = 0xFFFF;
 
-// The file's bytes. Groups longer than kReplayMaxRecordsPerGroup are cut.
+// At most this many held values (the count is a u16).
+constexpr size_t kReplayMaxHeld = 0xFFFF;
+
+// The file's bytes in replay.formatVersion's layout (1 or 2). Groups longer
+// than kReplayMaxRecordsPerGroup are cut, as are held values past
+// kReplayMaxHeld and names past 255 bytes.
 std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
 
 // Reads bytes into replay. False with a one-line reason in error (and replay

@@ -126,11 +126,26 @@ bool SettingsKeeper::Load(VariableRegistry& variables)
     return loaded;
 }
 
+bool SettingsKeeper::Changed(const VariableRegistry& variables) const
+{
+    // Called every pass: compared in place, with nothing copied.
+    size_t present = 0;
+    for (size_t i = 0; i < kSettingCount; ++i) {
+        const std::string* value = variables.Get(kSettingNames[i]);
+        if (value == nullptr)
+            continue;
+        ++present;
+        const auto saved = m_saved.find(kSettingNames[i]);
+        if (saved == m_saved.end() || saved->second != *value)
+            return true;
+    }
+    return present != m_saved.size();
+}
+
 bool SettingsKeeper::SaveIfChanged(const VariableRegistry& variables)
 {
-    std::map<std::string, std::string> now = Snapshot(variables);
-    if (now == m_saved || m_path.empty() || !UserFilesWritable())
+    if (m_path.empty() || !UserFilesWritable() || !Changed(variables))
         return false;
-    m_saved = std::move(now);
+    m_saved = Snapshot(variables);
     return SaveSettingsFile(m_path, variables);
 }

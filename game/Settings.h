@@ -50,6 +50,7 @@ public:
 
 private:
     std::map<std::string, std::string> Snapshot(const VariableRegistry& variables) const;
+    bool Changed(const VariableRegistry& variables) const;
 
     std::string m_path;
     std::map<std::string, std::string> m_saved;

@@ -9,4 +9,6 @@
 
 class GameApp;
 
-uint64_t HashGameState(const GameApp& app);
+// The digest a replay of formatVersion holds (each version keeps its own,
+// so that older recordings still verify).
+uint64_t HashGameState(const GameApp& app, int formatVersion);

@@ -12,7 +12,16 @@ void Transform3D::Update()
     m_direction.normalize();
     m_up.normalize();
     m_target = m_position + m_direction;
-    m_lookAt = matrix4::LookAtLH(m_position, m_target, m_up);
+    m_lookAtDue = true;
+}
+
+const matrix4& Transform3D::GetLookAt() const
+{
+    if (m_lookAtDue) {
+        m_lookAt = matrix4::LookAtLH(m_position, m_target, m_up);
+        m_lookAtDue = false;
+    }
+    return m_lookAt;
 }
 
 matrix4 Transform3D::ScaleMatrix() const
@@ -40,7 +49,7 @@ matrix4 Transform3D::GetWorldMatrixRH() const
 
 matrix4 Transform3D::GetScaledLookAt() const
 {
-    return ScaleMatrix() * m_lookAt;
+    return ScaleMatrix() * GetLookAt();
 }
 
 matrix4 Transform3D::GetScaledLookAtRH() const

@@ -1,5 +1,6 @@
-// Position and orientation of one object, with its look-at matrix kept up to
-// date after every change.
+// Position and orientation of one object. Its look-at matrix is made from
+// them when it is asked for, not after every change: a run that draws
+// nothing never needs it.
 #pragma once
 
 #include "game/matrix4.h"
@@ -22,7 +23,7 @@ public:
     const vector3& GetUp() const { return m_up; }
     const vector3& GetDirection() const { return m_direction; }
     const vector3& GetScale() const { return m_scale; }
-    const matrix4& GetLookAt() const { return m_lookAt; }
+    const matrix4& GetLookAt() const;
 
     void SetPosition(const vector3& position);
     void Translate(const vector3& offset);
@@ -41,5 +42,6 @@ private:
     vector3 m_up{0.0f, 1.0f, 0.0f};
     vector3 m_direction{0.0f, 0.0f, 1.0f};
     vector3 m_scale{1.0f, 1.0f, 1.0f};
-    matrix4 m_lookAt;
+    mutable matrix4 m_lookAt;
+    mutable bool m_lookAtDue = true;
 };

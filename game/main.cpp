@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     }
     ReleaseQuitSignals();
     const int code = g_app.Run();
-    if (code == 0 && !WatchRequest().empty()) {
+    // A playback repeats the W that ended its recording without watching.
+    if (code == 0 && !WatchRequest().empty() && options.replay.replayPath.empty()) {
         std::fprintf(stderr, "quorrel: watching %s\n", WatchRequest().c_str());
         return StartAgain(args, {"--replay", WatchRequest(), "--then-play"});
     }

@@ -183,6 +183,24 @@ void TranslateEvent(const SDL_Event& event)
     }
 }
 
+// Whether the copy-data listeners are due a look without waiting: at most
+// once a millisecond. A loop that runs far faster than the clock (a headless
+// run on a fixed step) would otherwise spend a system call on every pass;
+// a request waits a millisecond longer at worst.
+bool CopyDataLookDue()
+{
+    thread_local timespec last{0, 0};
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return true;
+    const long long sinceNs = (static_cast<long long>(now.tv_sec) - last.tv_sec) * 1000000000LL +
+                              (static_cast<long long>(now.tv_nsec) - last.tv_nsec);
+    if (sinceNs >= 0 && sinceNs < 1000000LL)
+        return false;
+    last = now;
+    return true;
+}
+
 // Reads what SDL and the copy-data listeners have for us.
 void PumpSystem(int waitMilliseconds)
 {
@@ -192,7 +210,8 @@ void PumpSystem(int waitMilliseconds)
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             TranslateEvent(event);
     }
-    ServeCopyData(0);
+    if (waitMilliseconds > 0 || CopyDataLookDue())
+        ServeCopyData(0);
     if (waitMilliseconds <= 0)
         return;
     if (HasListeners()) {

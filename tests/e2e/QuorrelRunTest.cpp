@@ -551,8 +551,9 @@ TEST(QuorrelRun, OpenGlFullScreenDrawsAtTheScreensResolution)
 
 // A recorded run played back with --verify is identical pass for pass, and
 // the screenshots the recording's F3 taps took are taken again at the same
-// passes, byte for byte. A run that played a road is also kept as the last
-// replay in the data folder; a run that only showed the menu leaves it.
+// passes, byte for byte, whatever keys the watching player has bound. A run
+// that played a road is also kept as the last replay in the data folder; a
+// run that only showed the menu leaves it.
 TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
 {
     struct Case {
@@ -560,12 +561,15 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
         int frames;
         const char* script;
         int shots;
-        // The recording player's settings file; the playback has none.
+        // The recording player's settings file.
         const char* settings = "";
+        // The watching player's.
+        const char* playbackSettings = "";
     };
     const Case cases[] = {
-        {"play, steer into a tree, Space, again", 275,
-         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3", 4},
+        {"play, steer into a tree, Space, again (watched with D bound to Right)", 275,
+         "45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;150:tap:F3;250:tap:F3;255:tap:Space;270:tap:F3", 4,
+         "", "key_right=32\n"},
         {"chooser with a typed road, steering", 160,
          "45:tap:N;50:tap:Delete;52:text:1;53:text:2;56:tap:F3;60:tap:Return;75:tap:Space;80:down:Left;90:up:Left;"
          "100:down:Right;104:up:Right;120:tap:F3;155:tap:F3",
@@ -586,6 +590,8 @@ TEST(QuorrelReplay, RecordedRunsVerifyIdentical)
 
         GameRun playback;
         playback.WriteAll("run.qrp", recorded);
+        fs::create_directories(playback.UserConfig());
+        playback.WriteAll("home-config/quorrel/settings", c.playbackSettings);
         ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
             << playback.Output() << playback.Errors();
         EXPECT_EQ(playback.Output(), "identical: " + std::to_string(c.frames) + " passes\n");
@@ -697,6 +703,97 @@ TEST(QuorrelReplay, ChangedAndBrokenReplays)
     }
 }
 
+// A run recorded in a real window (X11 under an Xvfb of the test's own)
+// plays back headless (the dummy video driver) identical pass for pass, and
+// the F3 screenshots of both are the same bytes.
+TEST(QuorrelReplay, WindowedRecordingPlaysBackHeadlessIdentical)
+{
+    XvfbDisplay display(800, 600);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    GameRun recording;
+    recording.UseDisplay(display.Name());
+    const fs::path replay = recording.Dir() / "run.qrp";
+    ASSERT_EQ(recording.Run(120,
+                            "20:tap:F3;45:tap:P;55:tap:F3;60:tap:Space;63:down:Right;65:up:Right;100:tap:F3;"
+                            "115:tap:F3",
+                            {"--record", replay.string()}),
+              0)
+        << recording.Errors();
+
+    GameRun playback;
+    playback.WriteAll("run.qrp", recording.ReadAll("run.qrp"));
+    ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
+        << playback.Output() << playback.Errors();
+    EXPECT_EQ(playback.Output(), "identical: 120 passes\n");
+    for (int shot = 1; shot <= 4; ++shot) {
+        ASSERT_TRUE(recording.HasShot(shot)) << shot;
+        EXPECT_TRUE(playback.Shot(shot) == recording.Shot(shot)) << "screenshot " << shot;
+    }
+}
+
+// A replay in the first format (no held values, the byte-wise state digest),
+// recorded before the format grew: it still verifies identical, and its
+// screenshots are the pictures of the same run played live.
+TEST(QuorrelReplay, FirstFormatReplayStillVerifies)
+{
+    GameRun playback;
+    std::ifstream in(TestDataPath("e2e/break_the_egg_v1.qrp"), std::ios::binary);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(recorded.size(), 6u);
+    ASSERT_EQ(recorded[4], 1) << "format version 1";
+    playback.WriteAll("run.qrp", recorded);
+    ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
+        << playback.Output() << playback.Errors();
+    EXPECT_EQ(playback.Output(), "identical: 275 passes\n");
+    EXPECT_TRUE(playback.ShotMatches(1, "get_ready"));
+    EXPECT_TRUE(playback.ShotMatches(2, "play"));
+    EXPECT_TRUE(playback.ShotMatches(3, "broke_the_egg"));
+    EXPECT_TRUE(playback.ShotMatches(4, "retry_road_1"));
+}
+
+// What the run read from the player's home is held by its replay: recorded
+// with a best result of road 1 in the table and road 1 as the last road
+// played (the menu shows that best, the broken egg's screen the road's best
+// and no new one), it plays back identical, with the same pictures, in a
+// home that has neither.
+TEST(QuorrelReplay, BestResultsReadByTheRunAreHeldByItsReplay)
+{
+    GameRun recording;
+    fs::create_directories(recording.UserData());
+    fs::create_directories(recording.UserConfig());
+    // The table in the layout BestResults writes: one entry, Champion with
+    // 40 coins in 61 s.
+    std::string table;
+    auto dword = [&table](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            table += static_cast<char>(v >> (8 * i));
+    };
+    dword(ScoreTable::kMagic);
+    dword(1);
+    dword(40);
+    dword(8);
+    table += "Champion";
+    dword(61000);
+    dword(20261201);
+    recording.WriteAll("home-data/quorrel/score_1.dat", table);
+    recording.WriteAll("home-config/quorrel/settings", "last_road=1\n");
+    const fs::path replay = recording.Dir() / "run.qrp";
+    ASSERT_EQ(recording.Run(705, "40:tap:F3;45:tap:P;50:tap:Space;600:down:Left;700:tap:F3",
+                            {"--record", replay.string()}),
+              0);
+
+    GameRun playback;
+    playback.WriteAll("run.qrp", recording.ReadAll("run.qrp"));
+    ASSERT_EQ(playback.Run(100000, "", {"--replay", (playback.Dir() / "run.qrp").string(), "--verify"}), 0)
+        << playback.Output() << playback.Errors();
+    EXPECT_EQ(playback.Output(), "identical: 705 passes\n");
+    for (int shot = 1; shot <= 2; ++shot) {
+        ASSERT_TRUE(recording.HasShot(shot)) << shot;
+        EXPECT_TRUE(playback.Shot(shot) == recording.Shot(shot)) << "screenshot " << shot;
+    }
+    EXPECT_FALSE(fs::exists(playback.UserData() / "score_1.dat"));
+}
+
 // Twenty seconds without a key on the menu start the demo (at 0.05 s a pass,
 // pass 400); Escape ends it without ending the program, and the menu is back
 // exactly as a run without the demo shows it at the same pass. A key at pass
@@ -734,9 +831,9 @@ TEST(QuorrelAttract, IdleMenuPlaysTheDemoAndAKeyEndsIt)
 // skips GET READY, steers past what stands in its way and collects the
 // road's 50 coins without breaking the egg (WELL DONE, then road 2). Its keys
 // are input records like a player's, so the run's replay, played back
-// without the autopilot steering, is identical. The playback is told
-// --autopilot too: like the recording it then keeps no result and asks for
-// no name at WELL DONE (the autopilot only steers when nothing is played back).
+// without the autopilot steering, is identical. The replay holds that the
+// run kept no result, so its playback (not told --autopilot) asks for no name
+// at WELL DONE either.
 TEST(QuorrelAutopilot, FinishesRoadOneThroughTheKeyboard)
 {
     GameRun run;
@@ -759,6 +856,6 @@ TEST(QuorrelAutopilot, FinishesRoadOneThroughTheKeyboard)
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(broke, 0);
 
-    ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw", "--autopilot"}), 0) << run.Output();
+    ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw"}), 0) << run.Output();
     EXPECT_EQ(run.Output(), "identical: 13800 passes\n");
 }

@@ -1,4 +1,6 @@
 #include "game/BestResults.h"
+#include "game/GameServices.h"
+#include "game/HeldValues.h"
 #include "game/ScoreTable.h"
 #include "platform/UserFolders.h"
 #include "support/ScratchDir.h"
@@ -212,4 +214,73 @@ TEST(BestResultsText, TimeAndDate)
 {
     EXPECT_EQ(FormatRunTime(61005), "61.005 s");
     EXPECT_EQ(FormatRunDate(20261216), "2026-12-16");
+}
+
+// Within a recorded run a road's table is read from the file once: what the
+// run saves it reads back, whatever the file holds meanwhile, and the replay
+// keeps what was first read. A playback reads the held tables alone, never
+// the file, and sees its own saves too (which it does not write).
+TEST_F(BestResultsTest, HeldRunsReadEachTableOnce)
+{
+    const std::string path = home.DataFolder() + "/score_3.dat";
+    {
+        BestResults before;
+        before.Insert({"OLD", 7, 5000, 20261201});
+        ASSERT_TRUE(before.SaveTo(path));
+    }
+    struct Release {
+        ~Release()
+        {
+            RunValues().Stop();
+            SetUserFilesWritable(true);
+        }
+    } release;
+    RunValues().StartRecording();
+    BestResults run;
+    ASSERT_TRUE(run.Load(3));
+    ASSERT_EQ(run.Entries().size(), 1u);
+    run.Insert({"NEW", 9, 4000, 20261216});
+    ASSERT_TRUE(run.Save());
+    std::filesystem::remove(path); // changed behind the run's back
+    BestResults again;
+    again.Load(3);
+    ASSERT_EQ(again.Entries().size(), 2u);
+    EXPECT_EQ(again.Entries()[0].name, "NEW");
+    const std::vector<ReplayHeld> held = RunValues().FirstReads();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].name, BestResults::HeldName(3));
+
+    // Played back in a home whose file says otherwise.
+    {
+        BestResults other;
+        other.Insert({"MINE", 50, 1000, 20261216});
+        ASSERT_TRUE(other.SaveTo(path));
+    }
+    RunValues().StartPlayback(held);
+    BestResults played;
+    played.Load(3);
+    ASSERT_EQ(played.Entries().size(), 1u);
+    EXPECT_EQ(played.Entries()[0].name, "OLD");
+    SetUserFilesWritable(false);
+    played.Insert({"WATCHED", 8, 3000, 20261216});
+    EXPECT_TRUE(played.Save());
+    BestResults replayed;
+    replayed.Load(3);
+    EXPECT_EQ(replayed.Entries().size(), 2u);
+    SetUserFilesWritable(true);
+    BestResults unheld;
+    unheld.Load(4);
+    EXPECT_TRUE(unheld.Entries().empty()) << "a road the recording never read";
+
+    // A held table that is no table is shown empty.
+    RunValues().StartPlayback({{BestResults::HeldName(3), "TBLS"}});
+    BestResults damaged;
+    EXPECT_TRUE(damaged.Load(3));
+    EXPECT_TRUE(damaged.Entries().empty());
+
+    RunValues().Stop();
+    BestResults outside;
+    outside.Load(3);
+    ASSERT_EQ(outside.Entries().size(), 1u);
+    EXPECT_EQ(outside.Entries()[0].name, "MINE") << "outside a held run the file is read";
 }

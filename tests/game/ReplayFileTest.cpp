@@ -31,7 +31,34 @@ ReplayData Sample()
         data.passes.push_back(pass);
     }
     data.finalHash = data.passes.back().hash;
+    data.resultsKept = false;
+    data.held = {{"best_results 12", std::string("TBLS\0\0\0\0", 8)}, {"login", "tester"}};
     return data;
+}
+
+// The same run as version 1 wrote it: no run flags, no held values.
+ReplayData SampleV1()
+{
+    ReplayData data = Sample();
+    data.formatVersion = 1;
+    data.resultsKept = true;
+    data.held.clear();
+    return data;
+}
+
+// Where the passes begin: after the header and the held values.
+size_t PassesAt(const std::vector<uint8_t>& bytes)
+{
+    size_t at = bytes[6] | (bytes[7] << 8);
+    if (bytes[4] < 2)
+        return at;
+    const size_t count = bytes[at] | (bytes[at + 1] << 8);
+    at += 2;
+    for (size_t i = 0; i < count; ++i) {
+        at += 1 + bytes[at];
+        at += 4 + (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24));
+    }
+    return at;
 }
 
 // The CRC-32 the header ends with, recomputed after a test changed a field.
@@ -62,28 +89,42 @@ std::string Refusal(const std::vector<uint8_t>& bytes)
 
 TEST(ReplayFile, RoundTripsLittleEndian)
 {
-    const ReplayData sample = Sample();
-    const std::vector<uint8_t> bytes = EncodeReplay(sample);
-    ASSERT_GT(bytes.size(), 60u);
-    EXPECT_EQ(std::memcmp(bytes.data(), "QRPL\x01\x00", 6), 0);
-    // The road follows the version text: 12 as four little-endian bytes.
-    const size_t road = 8 + 1 + sizeof kReplayProgramVersion - 1;
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + road, bytes.begin() + road + 4),
-              (std::vector<uint8_t>{12, 0, 0, 0}));
-    EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 4, "QEND", 4), 0);
+    for (const ReplayData& sample : {Sample(), SampleV1()}) {
+        SCOPED_TRACE(sample.formatVersion);
+        const std::vector<uint8_t> bytes = EncodeReplay(sample);
+        ASSERT_GT(bytes.size(), 60u);
+        EXPECT_EQ(std::memcmp(bytes.data(), "QRPL", 4), 0);
+        EXPECT_EQ(bytes[4], sample.formatVersion);
+        EXPECT_EQ(bytes[5], 0);
+        // The road follows the version text: 12 as four little-endian bytes.
+        const size_t road = 8 + 1 + sizeof kReplayProgramVersion - 1;
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + road, bytes.begin() + road + 4),
+                  (std::vector<uint8_t>{12, 0, 0, 0}));
+        EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 4, "QEND", 4), 0);
 
-    ReplayData read;
-    std::string error;
-    ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), read, error)) << error;
-    EXPECT_EQ(read, sample);
+        ReplayData read;
+        std::string error;
+        ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), read, error)) << error;
+        EXPECT_EQ(read, sample);
+    }
+    // The held values follow the header, in the order the run read them.
+    const std::vector<uint8_t> bytes = EncodeReplay(Sample());
+    const size_t header = bytes[6] | (bytes[7] << 8);
+    EXPECT_EQ(bytes[header - 5], 0) << "run flags: the results were not kept";
+    const std::vector<uint8_t> held(bytes.begin() + header, bytes.begin() + header + 4);
+    EXPECT_EQ(held, (std::vector<uint8_t>{2, 0, 15, 'b'}));
+    EXPECT_EQ(PassesAt(bytes), header + 2 + (1 + 15 + 4 + 8) + (1 + 5 + 4 + 6));
 }
 
 TEST(ReplayFile, EveryTruncationIsRefused)
 {
-    const std::vector<uint8_t> bytes = EncodeReplay(Sample());
-    for (size_t size = 0; size < bytes.size(); ++size) {
-        const std::string error = Refusal(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size));
-        EXPECT_NE(error.find("truncated"), std::string::npos) << size << ": " << error;
+    for (const ReplayData& sample : {Sample(), SampleV1()}) {
+        const std::vector<uint8_t> bytes = EncodeReplay(sample);
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            const std::string error = Refusal(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size));
+            EXPECT_NE(error.find("truncated"), std::string::npos)
+                << "version " << sample.formatVersion << ", " << size << ": " << error;
+        }
     }
 }
 
@@ -91,45 +132,73 @@ TEST(ReplayFile, ForeignNewerAndCorruptedFilesAreRefused)
 {
     const std::vector<uint8_t> good = EncodeReplay(Sample());
     const size_t header = good[6] | (good[7] << 8);
+    const size_t passes = PassesAt(good);
     struct Case {
         const char* name;
-        void (*change)(std::vector<uint8_t>&, size_t header);
+        void (*change)(std::vector<uint8_t>&, size_t header, size_t passes);
         const char* reason;
     };
     const Case cases[] = {
-        {"foreign magic", [](std::vector<uint8_t>& b, size_t) { b[0] = 'P'; }, "foreign"},
-        {"newer format", [](std::vector<uint8_t>& b, size_t) { b[4] = 2; }, "newer"},
-        {"version 0", [](std::vector<uint8_t>& b, size_t) { b[4] = 0; }, "corrupted"},
-        {"header byte changed", [](std::vector<uint8_t>& b, size_t) { b[12] ^= 0x40; }, "check"},
+        {"foreign magic", [](std::vector<uint8_t>& b, size_t, size_t) { b[0] = 'P'; }, "foreign"},
+        {"newer format", [](std::vector<uint8_t>& b, size_t, size_t) { b[4] = kReplayFormatVersion + 1; }, "newer"},
+        {"version 0", [](std::vector<uint8_t>& b, size_t, size_t) { b[4] = 0; }, "corrupted"},
+        {"header byte changed", [](std::vector<uint8_t>& b, size_t, size_t) { b[12] ^= 0x40; }, "check"},
         {"header length too small",
-         [](std::vector<uint8_t>& b, size_t) {
+         [](std::vector<uint8_t>& b, size_t, size_t) {
              b[6] = 9;
              b[7] = 0;
          },
          "too small"},
         {"version text longer than the header",
-         [](std::vector<uint8_t>& b, size_t) {
+         [](std::vector<uint8_t>& b, size_t, size_t) {
              b[8] = 40;
              Resign(b);
          },
          "does not match"},
+        {"version 1 header under version 2",
+         [](std::vector<uint8_t>& b, size_t, size_t) {
+             b[4] = 1;
+             Resign(b);
+         },
+         "does not match"},
         {"pass count past the file",
-         [](std::vector<uint8_t>& b, size_t h) {
+         [](std::vector<uint8_t>& b, size_t h, size_t) {
+             b[h - 17] = 0xFF;
              b[h - 16] = 0xFF;
              b[h - 15] = 0xFF;
-             b[h - 14] = 0xFF;
-             b[h - 13] = 0x7F;
+             b[h - 14] = 0x7F;
              Resign(b);
          },
          "truncated"},
-        {"unknown record kind", [](std::vector<uint8_t>& b, size_t h) { b[h + 17 + 13 + 2] = 5; }, "unknown kind"},
-        {"unknown pass flags", [](std::vector<uint8_t>& b, size_t h) { b[h + 4] = 0x80; }, "flags"},
-        {"end mark broken", [](std::vector<uint8_t>& b, size_t) { b.back() = 'X'; }, "end mark"},
-        {"bytes after the end", [](std::vector<uint8_t>& b, size_t) { b.push_back(0); }, "after"},
+        {"unknown run flags",
+         [](std::vector<uint8_t>& b, size_t h, size_t) {
+             b[h - 5] = 0x02;
+             Resign(b);
+         },
+         "run flags"},
+        {"held count past the file", [](std::vector<uint8_t>& b, size_t h, size_t) { b[h + 1] = 0x7F; }, "truncated"},
+        {"held value without a name", [](std::vector<uint8_t>& b, size_t h, size_t) { b[h + 2] = 0; }, "no name"},
+        {"held value past the file",
+         [](std::vector<uint8_t>& b, size_t h, size_t) { b[h + 2 + 1 + 15 + 3] = 0x40; },
+         "truncated"},
+        {"held name twice",
+         [](std::vector<uint8_t>& b, size_t h, size_t) {
+             // The second name ("login") becomes a copy of the first.
+             const size_t second = h + 2 + 1 + 15 + 4 + 8;
+             std::vector<uint8_t> same(b.begin() + h + 2, b.begin() + h + 2 + 1 + 15);
+             b.erase(b.begin() + second, b.begin() + second + 1 + 5);
+             b.insert(b.begin() + second, same.begin(), same.end());
+         },
+         "twice"},
+        {"unknown record kind", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 17 + 13 + 2] = 5; },
+         "unknown kind"},
+        {"unknown pass flags", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 4] = 0x80; }, "flags"},
+        {"end mark broken", [](std::vector<uint8_t>& b, size_t, size_t) { b.back() = 'X'; }, "end mark"},
+        {"bytes after the end", [](std::vector<uint8_t>& b, size_t, size_t) { b.push_back(0); }, "after"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
-        c.change(bytes, header);
+        c.change(bytes, header, passes);
         const std::string error = Refusal(bytes);
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
