@@ -300,7 +300,9 @@ void GameApp::TrackWindowSettings()
         if ((oldH != nullptr || h != "480") && (oldH == nullptr || *oldH != h))
             Variables().Set("window_height", h);
     }
-    LoadKeyBindings(Variables());
+    // The autopilot types the default keys whatever the player has bound.
+    if (!m_options.replay.autopilot)
+        LoadKeyBindings(Variables());
     m_settings.SaveIfChanged(Variables());
 }
 

@@ -838,6 +838,10 @@ TEST(QuorrelAutopilot, FinishesRoadOneThroughTheKeyboard)
 {
     GameRun run;
     run.SetTimeLimit(900);
+    // The player has bound other keys to steering: the autopilot's keys
+    // still steer.
+    fs::create_directories(run.UserConfig());
+    run.WriteAll("home-config/quorrel/settings", "key_left=30\nkey_right=32\n");
     const std::string replay = (run.Dir() / "auto.qrp").string();
     ASSERT_EQ(run.Run(13800, "", {"--fixed-delta", "0.0166667", "--no-draw", "--autopilot", "--record", replay}), 0);
     const std::string output = run.Output();
@@ -855,6 +859,8 @@ TEST(QuorrelAutopilot, FinishesRoadOneThroughTheKeyboard)
     EXPECT_EQ(road, 2);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(broke, 0);
+    // and the player's keys are still theirs.
+    EXPECT_NE(run.ReadText(run.UserConfig() / "settings").find("key_left=30\n"), std::string::npos);
 
     ASSERT_EQ(run.Run(100000, "", {"--replay", replay, "--verify", "--no-draw"}), 0) << run.Output();
     EXPECT_EQ(run.Output(), "identical: 13800 passes\n");
