@@ -82,8 +82,7 @@ public:
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string errors = ErrorsPath();
         const std::string suppressions = (m_dir / "leaks.supp").string();
-        if (!m_display.empty())
-            std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -91,18 +90,22 @@ public:
         pid_t child = fork();
         if (child == 0) {
             setenv("SDL_VIDEODRIVER", m_display.empty() ? "dummy" : "x11", 1);
-            if (!m_display.empty()) {
+            if (!m_display.empty())
                 setenv("DISPLAY", m_display.c_str(), 1);
-                // Under the leak checker: the session bus library SDL's X11
-                // video starts keeps a buffer to the end, which is not ours.
-                setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-            }
+            // Under the leak checker: the session bus library SDL starts
+            // (for its X11 video, and headless too once a run under an X
+            // display has left a session bus to find) keeps a buffer to the
+            // end, which is not ours.
+            setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             // The OpenGL renderer reports its drawing size and, at every
             // shut-down, its GL objects.
             setenv("VARNEK_GL_REPORT", "1", 1);
             // No diagnostic viewer of another run is found from here.
             setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            // Nor a session bus: SDL would otherwise start one for the X
+            // display (forking the run) or find the one a windowed run left.
+            setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_dir / "no-bus").string()).c_str(), 1);
             // Best results and settings stay in the run's folder.
             setenv("HOME", m_dir.c_str(), 1);
             setenv("XDG_DATA_HOME", (m_dir / "home-data").c_str(), 1);
