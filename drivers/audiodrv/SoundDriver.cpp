@@ -1,9 +1,8 @@
 #include "drivers/audiodrv/SoundDriver.h"
 
 #include "drivers/PluginPath.h"
-#include "framework/IEnvironment.h"
 #include "framework/Log.h"
-#include "framework/VariableRegistry.h"
+#include "framework/plugins/ConsoleVariable.h"
 
 #include <SDL.h>
 
@@ -53,8 +52,7 @@ void SoundDriver::Unlock()
 
 void SoundDriver::ApplyVolume()
 {
-    IService* service = m_environment != nullptr ? m_environment->GetService("GlobalRegistry") : nullptr;
-    const std::string* value = service != nullptr ? static_cast<VariableRegistry*>(service)->Get("volume") : nullptr;
+    const std::string* value = FindConsoleVariable(m_environment, "volume");
     if (value == nullptr || value->empty())
         return;
     char* end = nullptr;

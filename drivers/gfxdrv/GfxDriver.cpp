@@ -4,7 +4,7 @@
 #include "drivers/gfxdrv/RowMatrix.h"
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
-#include "framework/VariableRegistry.h"
+#include "framework/plugins/ConsoleVariable.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "imaging/CImageData.h"
@@ -73,8 +73,7 @@ CImageLoader* FindImageLoader(IEnvironment* environment)
 // missing or not a number.
 int ConsoleNumber(IEnvironment* environment, const char* name, int otherwise)
 {
-    IService* service = environment ? environment->GetService("GlobalRegistry") : nullptr;
-    const std::string* value = service ? static_cast<VariableRegistry*>(service)->Get(name) : nullptr;
+    const std::string* value = FindConsoleVariable(environment, name);
     if (!value || value->empty() || value->size() > 9)
         return otherwise;
     int number = 0;

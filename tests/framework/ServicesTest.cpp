@@ -2,6 +2,7 @@
 #include "framework/ClassRegistry.h"
 #include "framework/IEnvironment.h"
 #include "framework/VariableRegistry.h"
+#include "framework/plugins/ConsoleVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,23 @@ TEST(ClassRegistry, ReplaceDecidesWhetherATakenNameIsOverwritten)
     EXPECT_EQ(registry.Create("GSGame"), MakeSecond());
     EXPECT_EQ(registry.Create("GSMenu"), nullptr);
     EXPECT_EQ(GetClassRegistry(), GetClassRegistry());
+}
+
+// What a plug-in reads through the published lookup: the registry's value,
+// and null without a registry or for a variable that is not set.
+TEST(VariableRegistry, PluginsFindVariablesThroughTheEnvironment)
+{
+    IEnvironment env;
+    EXPECT_EQ(FindConsoleVariable(&env, "volume"), nullptr);
+    EXPECT_EQ(FindConsoleVariable(nullptr, "volume"), nullptr);
+    VariableRegistry vars;
+    vars.Set("volume", "40");
+    env.SetService("GlobalRegistry", &vars);
+    const std::string* volume = FindConsoleVariable(&env, "volume");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(*volume, "40");
+    EXPECT_EQ(FindConsoleVariable(&env, "RenderThreads"), nullptr);
+    env.RemoveService("GlobalRegistry");
 }
 
 TEST(VariableRegistry, SetOverwritesAndListsInNameOrder)
