@@ -84,14 +84,21 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
         if (pairs) {
             // Both columns inside the window: neighbours in memory, one
             // 64-bit load per row and pixel.
-            const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-            __m256i ia = _mm256_permutevar8x32_epi32(_mm256_add_epi32(ra, xa), order);
-            __m256i ib = _mm256_permutevar8x32_epi32(_mm256_add_epi32(rb, xa), order);
-            const long long* pairs = reinterpret_cast<const long long*>(base);
-            topA = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(ia), 4);
-            topB = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(ia, 1), 4);
-            botA = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(ib), 4);
-            botB = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(ib, 1), 4);
+            alignas(32) int32_t ia[8], ib[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ia), _mm256_add_epi32(ra, xa));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ib), _mm256_add_epi32(rb, xa));
+            const auto two = [base](const int32_t* at, int a, int b) {
+                const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[a]));
+                return _mm_castpd_si128(
+                    _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(base + at[b])));
+            };
+            const auto four = [&](const int32_t* at, int a) {
+                return _mm256_inserti128_si256(_mm256_castsi128_si256(two(at, a, a + 1)), two(at, a + 4, a + 5), 1);
+            };
+            topA = four(ia, 0);
+            topB = four(ia, 2);
+            botA = four(ib, 0);
+            botB = four(ib, 2);
         } else {
             xa = _mm256_min_epi32(_mm256_max_epi32(xa, x0), x1);
             xb = _mm256_min_epi32(_mm256_max_epi32(xb, x0), x1);
