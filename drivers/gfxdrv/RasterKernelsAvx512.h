@@ -65,13 +65,27 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
         const __m512i reach = _mm512_set1_epi32(s.reach);
         if ((_mm512_cmpgt_epi32_mask(_mm512_sub_epi32(x0, reach), xa) |
              _mm512_cmpgt_epi32_mask(xb, _mm512_add_epi32(x1, reach))) == 0) {
-            const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-            __m512i ia = _mm512_permutexvar_epi32(order, _mm512_add_epi32(ra, xa));
-            __m512i ib = _mm512_permutexvar_epi32(order, _mm512_add_epi32(rb, xa));
-            topA = _mm512_i32gather_epi64(_mm512_castsi512_si256(ia), base, 4);
-            topB = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(ia, 1), base, 4);
-            botA = _mm512_i32gather_epi64(_mm512_castsi512_si256(ib), base, 4);
-            botB = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(ib, 1), base, 4);
+            // Plain 64-bit loads: cheaper than gathers where those are
+            // microcoded. A holds pixels 0, 1, 4, 5, 8, 9, 12, 13, B the rest.
+            alignas(64) int32_t ia[16], ib[16];
+            _mm512_store_si512(ia, _mm512_add_epi32(ra, xa));
+            _mm512_store_si512(ib, _mm512_add_epi32(rb, xa));
+            const int* const texels = static_cast<const int*>(base);
+            const auto two = [texels](const int32_t* at, int a) {
+                const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[a]));
+                return _mm_castpd_si128(
+                    _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(texels + at[a + 1])));
+            };
+            const auto eight = [&](const int32_t* at, int a) {
+                __m512i r = _mm512_castsi128_si512(two(at, a));
+                r = _mm512_inserti32x4(r, two(at, a + 4), 1);
+                r = _mm512_inserti32x4(r, two(at, a + 8), 2);
+                return _mm512_inserti32x4(r, two(at, a + 12), 3);
+            };
+            topA = eight(ia, 0);
+            topB = eight(ia, 2);
+            botA = eight(ib, 0);
+            botB = eight(ib, 2);
         } else {
             xa = _mm512_min_epi32(_mm512_max_epi32(xa, x0), x1);
             xb = _mm512_min_epi32(_mm512_max_epi32(xb, x0), x1);
