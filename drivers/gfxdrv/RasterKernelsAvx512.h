@@ -1,10 +1,11 @@
 // The rasteriser's sixteen-pixel kernels, for processors with AVX-512 (F and
 // BW): textured runs sixteen pixels at a time, textured rows of up to two
 // perspective segments drawn whole from values computed eight rows at once,
-// small untextured triangles several rows per sixteen-pixel group, and the
-// triangles of a list set up sixteen at once. Everything else is drawn as the
-// eight-pixel kernels draw it. RasterizerWide16.cpp compiles them with
-// -mavx512f -mavx512bw.
+// and small untextured triangles several rows per sixteen-pixel group.
+// Everything else, the triangles of lists among it, is drawn as the
+// eight-pixel kernels draw it (their lists' set-up of eight triangles at once
+// loads the corners, which is cheaper than gathering sixteen).
+// RasterizerWide16.cpp compiles them with -mavx512f -mavx512bw.
 #pragma once
 
 #if !defined(__AVX512F__) || !defined(__AVX512BW__)
@@ -462,241 +463,12 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
     return drawn;
 }
 
-// ---- triangle lists ---------------------------------------------------------
-
-// Sixteen triangles of a list, set up lane by lane with SetupTriangle's
-// arithmetic for what an untextured fill reads: the edges and bounds, and
-// the planes of z and the colour.
-struct SetupBatch {
-    alignas(64) float xt[16], yt[16], xm[16], ym[16], slopeLong[16], slopeTop[16], slopeBottom[16];
-    alignas(64) int32_t rowFirst[16], rowLast[16], colFirst[16], colLast[16];
-    alignas(64) float base[5][16], dx[5][16], dy[5][16]; // z, r, g, b, a
-    __mmask16 valid = 0, longLeft = 0, flat = 0;
-};
-
-// A list corner's position, z and colour in sixteen lanes.
-struct Corners16 {
-    __m512 x, y, z, r, g, b, a;
-};
-
-RK_INLINE Corners16 GatherCorners(const float* vertices, __m512i index, __mmask16 lanes)
-{
-    constexpr int kFloats = sizeof(Rasterizer::ScreenVertex) / sizeof(float);
-    static_assert(sizeof(Rasterizer::ScreenVertex) == kFloats * sizeof(float), "corners are whole floats");
-    const __m512i at = _mm512_mullo_epi32(index, _mm512_set1_epi32(kFloats));
-    auto field = [&](int offset) {
-        return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, _mm512_add_epi32(at, _mm512_set1_epi32(offset)),
-                                        vertices, 4);
-    };
-    constexpr int kAttr = offsetof(Rasterizer::ScreenVertex, attr) / sizeof(float);
-    return {field(0), field(1), field(kAttr), field(kAttr + 4), field(kAttr + 5), field(kAttr + 6), field(kAttr + 7)};
-}
-
-RK_INLINE __m512i CeilPixel16(__m512 t)
-{
-    const __m512 c = _mm512_min_ps(_mm512_max_ps(t, _mm512_set1_ps(-kBoundLimit)), _mm512_set1_ps(kBoundLimit));
-    const __m512i i = _mm512_cvttps_epi32(c);
-    return _mm512_mask_sub_epi32(i, _mm512_cmp_ps_mask(_mm512_cvtepi32_ps(i), c, _CMP_LT_OQ), i, _mm512_set1_epi32(-1));
-}
-
-RK_INLINE __mmask16 Finite16(__m512 v)
-{
-    return _mm512_cmp_ps_mask(_mm512_abs_ps(v), _mm512_set1_ps(INFINITY), _CMP_LT_OQ);
-}
-
-RK_INLINE void SetupSixteen(const TriangleList& list, __m512i i0, __m512i i1, __m512i i2, __mmask16 lanes,
-                            SetupBatch& out)
-{
-    const float* vertices = reinterpret_cast<const float*>(list.vertices);
-    Corners16 t = GatherCorners(vertices, i0, lanes), m = GatherCorners(vertices, i1, lanes),
-              b = GatherCorners(vertices, i2, lanes);
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512 area = _mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(m.x, t.x), _mm512_sub_ps(b.y, t.y)),
-                                      _mm512_mul_ps(_mm512_sub_ps(b.x, t.x), _mm512_sub_ps(m.y, t.y)));
-    __mmask16 valid = lanes & Finite16(area) & _mm512_cmp_ps_mask(area, zero, _CMP_NEQ_OQ);
-    if (list.cull == 1)
-        valid &= _mm512_cmp_ps_mask(area, zero, _CMP_LT_OQ);
-    if (list.cull == 2)
-        valid &= _mm512_cmp_ps_mask(area, zero, _CMP_GT_OQ);
-    // The first corner's colour, for flat triangles.
-    out.flat = _mm512_cmp_ps_mask(t.r, m.r, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(t.r, b.r, _CMP_EQ_OQ) &
-               _mm512_cmp_ps_mask(t.g, m.g, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(t.g, b.g, _CMP_EQ_OQ) &
-               _mm512_cmp_ps_mask(t.b, m.b, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(t.b, b.b, _CMP_EQ_OQ) &
-               _mm512_cmp_ps_mask(t.a, m.a, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(t.a, b.a, _CMP_EQ_OQ);
-    // Sort the corners top to bottom.
-    auto order = [](Corners16& upper, Corners16& lower) {
-        const __mmask16 swap = _mm512_cmp_ps_mask(lower.y, upper.y, _CMP_LT_OQ);
-        __m512* u = &upper.x;
-        __m512* l = &lower.x;
-        for (int f = 0; f < 7; ++f) {
-            const __m512 first = _mm512_mask_blend_ps(swap, u[f], l[f]);
-            l[f] = _mm512_mask_blend_ps(swap, l[f], u[f]);
-            u[f] = first;
-        }
-    };
-    static_assert(sizeof(Corners16) == 7 * sizeof(__m512), "the corner's fields are swapped as an array");
-    order(t, m);
-    order(m, b);
-    order(t, m);
-    const __m512 half = _mm512_set1_ps(0.5f);
-    const __m512 minX = _mm512_min_ps(_mm512_min_ps(t.x, m.x), b.x), maxX = _mm512_max_ps(_mm512_max_ps(t.x, m.x), b.x);
-    const __m512i rowFirst = _mm512_max_epi32(_mm512_set1_epi32(list.clip[1]), CeilPixel16(_mm512_sub_ps(t.y, half)));
-    const __m512i rowLast =
-        _mm512_min_epi32(_mm512_set1_epi32(list.clip[3] - 1),
-                         _mm512_sub_epi32(CeilPixel16(_mm512_sub_ps(b.y, half)), _mm512_set1_epi32(1)));
-    const __m512i colFirst = _mm512_max_epi32(_mm512_set1_epi32(list.clip[0]), CeilPixel16(_mm512_sub_ps(minX, half)));
-    const __m512i colLast =
-        _mm512_min_epi32(_mm512_set1_epi32(list.clip[2] - 1),
-                         _mm512_sub_epi32(CeilPixel16(_mm512_sub_ps(maxX, half)), _mm512_set1_epi32(1)));
-    valid &= _mm512_cmple_epi32_mask(rowFirst, rowLast) & _mm512_cmple_epi32_mask(colFirst, colLast);
-    const __m512 dyLong = _mm512_sub_ps(b.y, t.y), dyTop = _mm512_sub_ps(m.y, t.y), dyBottom = _mm512_sub_ps(b.y, m.y);
-    const __m512 x10 = _mm512_sub_ps(m.x, t.x), y10 = dyTop, x20 = _mm512_sub_ps(b.x, t.x), y20 = dyLong;
-    const __m512 planeArea = _mm512_sub_ps(_mm512_mul_ps(x10, y20), _mm512_mul_ps(x20, y10));
-    valid &= Finite16(planeArea) & _mm512_cmp_ps_mask(planeArea, zero, _CMP_NEQ_OQ);
-    out.valid = valid;
-    _mm512_store_ps(out.slopeLong,
-                    _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyLong, zero, _CMP_GT_OQ), _mm512_sub_ps(b.x, t.x), dyLong));
-    _mm512_store_ps(out.slopeTop,
-                    _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyTop, zero, _CMP_GT_OQ), _mm512_sub_ps(m.x, t.x), dyTop));
-    _mm512_store_ps(out.slopeBottom, _mm512_maskz_div_ps(_mm512_cmp_ps_mask(dyBottom, zero, _CMP_GT_OQ),
-                                                         _mm512_sub_ps(b.x, m.x), dyBottom));
-    out.longLeft = _mm512_cmp_ps_mask(
-        _mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(m.x, t.x), dyLong), _mm512_mul_ps(dyTop, _mm512_sub_ps(b.x, t.x))),
-        zero, _CMP_GT_OQ);
-    _mm512_store_ps(out.xt, t.x);
-    _mm512_store_ps(out.yt, t.y);
-    _mm512_store_ps(out.xm, m.x);
-    _mm512_store_ps(out.ym, m.y);
-    _mm512_store_si512(out.rowFirst, rowFirst);
-    _mm512_store_si512(out.rowLast, rowLast);
-    _mm512_store_si512(out.colFirst, colFirst);
-    _mm512_store_si512(out.colLast, colLast);
-    const __m512 inv = _mm512_div_ps(_mm512_set1_ps(1.0f), planeArea);
-    const __m512* top = &t.z;
-    const __m512* middle = &m.z;
-    const __m512* bottom = &b.z;
-    for (int f = 0; f < 5; ++f) {
-        const __m512 d1 = _mm512_sub_ps(middle[f], top[f]), d2 = _mm512_sub_ps(bottom[f], top[f]);
-        _mm512_store_ps(out.base[f], top[f]);
-        _mm512_store_ps(out.dx[f], _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(d1, y20), _mm512_mul_ps(d2, y10)), inv));
-        _mm512_store_ps(out.dy[f], _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(d2, x10), _mm512_mul_ps(d1, x20)), inv));
-    }
-}
-
-// Lane k's edges and bounds.
-RK_INLINE void LaneEdges(const SetupBatch& batch, int k, TriangleEdges& s)
-{
-    s.xt = batch.xt[k];
-    s.yt = batch.yt[k];
-    s.xm = batch.xm[k];
-    s.ym = batch.ym[k];
-    s.slopeLong = batch.slopeLong[k];
-    s.slopeTop = batch.slopeTop[k];
-    s.slopeBottom = batch.slopeBottom[k];
-    s.longLeft = (batch.longLeft >> k) & 1;
-    s.rowFirst = batch.rowFirst[k];
-    s.rowLast = batch.rowLast[k];
-    s.colFirst = batch.colFirst[k];
-    s.colLast = batch.colLast[k];
-}
-
-// Lane k of a batch as FillTriangle takes it (z and colour planes only).
-RK_INLINE void LaneSetup(const SetupBatch& batch, int k, TriangleSetup& s)
-{
-    LaneEdges(batch, k, s);
-    s.a03 = _mm_set_ss(batch.base[0][k]);
-    s.dx03 = _mm_set_ss(batch.dx[0][k]);
-    s.dy03 = _mm_set_ss(batch.dy[0][k]);
-    s.a47 = _mm_setr_ps(batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
-    s.dx47 = _mm_setr_ps(batch.dx[1][k], batch.dx[2][k], batch.dx[3][k], batch.dx[4][k]);
-    s.dy47 = _mm_setr_ps(batch.dy[1][k], batch.dy[2][k], batch.dy[3][k], batch.dy[4][k]);
-    s.du = s.dv = 0;
-}
-
-// Lane k of a batch as the small-triangle fill takes it.
-RK_INLINE void LaneSmall(const SetupBatch& batch, int k, SmallSetup& s)
-{
-    LaneEdges(batch, k, s);
-    for (int i = 0; i < 5; ++i) {
-        s.base[i] = batch.base[i][k];
-        s.dx[i] = batch.dx[i][k];
-        s.dy[i] = batch.dy[i][k];
-    }
-}
-
-template <RasterBlend Blend, DepthMode Depth>
-size_t DrawBatched(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
-{
-    // Corner offsets must stay within 32 bits for the gathers.
-    if (list.vertexCount > (1u << 24))
-        return DrawEach<Avx512Kernels, Blend, Depth>(context, list, t, drawn);
-    SpanContext c = context;
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i step = _mm512_mullo_epi32(lane, _mm512_set1_epi32(3));
-    const __m512i one = _mm512_set1_epi32(1), count = _mm512_set1_epi32(static_cast<int>(list.vertexCount));
-    const __m512i zero = _mm512_setzero_si512();
-    constexpr bool kSmall = Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest;
-    SetupBatch batch;
-    TriangleSetup s;
-    SmallSetup small;
-    while (t + 2 < list.indexCount) {
-        const size_t left = (list.indexCount - t) / 3;
-        const __mmask16 present =
-            left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
-        const int* at = reinterpret_cast<const int*>(list.indices + t);
-        const __m512i i0 = _mm512_mask_i32gather_epi32(zero, present, step, at, 4);
-        const __m512i i1 = _mm512_mask_i32gather_epi32(zero, present, _mm512_add_epi32(step, one), at, 4);
-        const __m512i i2 =
-            _mm512_mask_i32gather_epi32(zero, present, _mm512_add_epi32(step, _mm512_add_epi32(one, one)), at, 4);
-        const __mmask16 inRange = present & _mm512_cmplt_epu32_mask(i0, count) & _mm512_cmplt_epu32_mask(i1, count) &
-                                  _mm512_cmplt_epu32_mask(i2, count);
-        const int* unclipped = reinterpret_cast<const int*>(list.unclipped);
-        const __mmask16 clipped =
-            _mm512_mask_testn_epi32_mask(inRange, _mm512_mask_i32gather_epi32(zero, inRange, i0, unclipped, 4), one) |
-            _mm512_mask_testn_epi32_mask(inRange, _mm512_mask_i32gather_epi32(zero, inRange, i1, unclipped, 4), one) |
-            _mm512_mask_testn_epi32_mask(inRange, _mm512_mask_i32gather_epi32(zero, inRange, i2, unclipped, 4), one);
-        // Triangles before the first that needs clipping are drawn here.
-        const int stop = clipped ? __builtin_ctz(clipped) : 16;
-        const __mmask16 before = stop == 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << stop) - 1);
-        SetupSixteen(list, i0, i1, i2, inRange & before, batch);
-        for (unsigned lanes = batch.valid; lanes; lanes &= lanes - 1) {
-            const int k = __builtin_ctz(lanes);
-            const bool flat = (batch.flat >> k) & 1;
-            if (flat)
-                SetFlatColour(c, batch.base[1][k], batch.base[2][k], batch.base[3][k], batch.base[4][k]);
-            const int columns = batch.colLast[k] - batch.colFirst[k] + 1;
-            if constexpr (kSmall) {
-                if (columns <= 16) {
-                    LaneSmall(batch, k, small);
-                    if (flat) {
-                        drawn += columns <= 4   ? FillSmallTriangle<Blend, Depth, false, 4>(c, small)
-                                 : columns <= 8 ? FillSmallTriangle<Blend, Depth, false, 8>(c, small)
-                                                : FillSmallTriangle<Blend, Depth, false, 16>(c, small);
-                    } else {
-                        drawn += columns <= 4   ? FillSmallTriangle<Blend, Depth, true, 4>(c, small)
-                                 : columns <= 8 ? FillSmallTriangle<Blend, Depth, true, 8>(c, small)
-                                                : FillSmallTriangle<Blend, Depth, true, 16>(c, small);
-                    }
-                    continue;
-                }
-            }
-            LaneSetup(batch, k, s);
-            drawn += flat ? FillTriangle<Avx512Kernels, TexMode::Untextured, Blend, Depth, false, false>(c, s)
-                          : FillTriangle<Avx512Kernels, TexMode::Untextured, Blend, Depth, false, true>(c, s);
-        }
-        if (stop < 16)
-            return t + 3 * static_cast<size_t>(stop);
-        t += 48;
-    }
-    return list.indexCount;
-}
-
 // ---- the kernel family --------------------------------------------------------
 
 // Textured flat-coloured runs sixteen pixels at a time, other runs as the
 // eight-pixel kernels draw them; small untextured opaque triangles in
-// sixteen-pixel groups of rows, the others eight rows at a time; lists
-// sixteen triangles at a time.
+// sixteen-pixel groups of rows, the others eight rows at a time; lists as
+// the eight-pixel kernels draw them.
 struct Avx512Kernels {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
@@ -728,7 +500,7 @@ struct Avx512Kernels {
     template <RasterBlend Blend, DepthMode Depth>
     static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
     {
-        return DrawBatched<Blend, Depth>(c, list, t, drawn);
+        return DrawBatched8<Avx512Kernels, Blend, Depth>(c, list, t, drawn);
     }
 };
 
