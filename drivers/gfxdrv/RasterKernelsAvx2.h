@@ -216,6 +216,13 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
         uLast = _mm256_set1_epi32(r.u + (r.n - 1) * r.du);
         vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
     }
+    // A nearest run one texel a pixel along a row (an unscaled sprite's, a
+    // glyph's) reads its texels straight from the row.
+    [[maybe_unused]] const int* straight = nullptr;
+    if constexpr (Tex == TexMode::Nearest && !Clamp) {
+        if (r.du == 0x10000 && r.dv == 0)
+            straight = reinterpret_cast<const int*>(c.sampler.pixels) + (r.v >> 16) * c.sampler.pitch + (r.u >> 16);
+    }
     uint64_t count = 0;
     for (int g = 0; g < r.n;
          g += 8, uGroup = _mm256_add_epi32(uGroup, uStep), vGroup = _mm256_add_epi32(vGroup, vStep)) {
@@ -244,8 +251,15 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
             // that they never push the group off the texel-pair path.
             __m256i u = _mm256_blendv_epi8(uLast, uGroup, inRun);
             __m256i v = _mm256_blendv_epi8(vLast, vGroup, inRun);
-            if (!FetchWide<Tex, Clamp>(c.sampler, u, v, src))
+            if (straight) {
+                const __m256i t = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(straight + g))
+                                        : _mm256_maskload_epi32(straight + g, inRun);
+                if (c.sampler.anyTransparent && _mm256_testz_si256(t, opaque))
+                    continue;
+                src = Widen(t);
+            } else if (!FetchWide<Tex, Clamp>(c.sampler, u, v, src)) {
                 continue;
+            }
             if (!c.flatWhite) {
                 src.lo = _mm256_srli_epi16(_mm256_mullo_epi16(src.lo, scale), 8);
                 src.hi = _mm256_srli_epi16(_mm256_mullo_epi16(src.hi, scale), 8);

@@ -533,6 +533,25 @@ SceneResult DrawBusyScene(bool border, int threads = 1, int frames = 1)
             for (RasterVertex& c : grid)
                 c.z *= 0.9f;
         }
+        // Sprites one texel a pixel, as glyphs and unscaled pictures are
+        // drawn (each row's texels side by side), some sampling half a texel
+        // in, some cut by the clip rectangle.
+        for (int i = 0; i < 16; ++i) {
+            RasterState s;
+            s.texture = i % 2 ? &ring : &tex;
+            s.blend = blends[i / 2 % 4];
+            RasterSprite sp;
+            sp.x = static_cast<int>(random(-12, 85));
+            sp.y = static_cast<int>(random(-8, 75));
+            sp.u0 = std::floor(random(0, 4)) + (i % 3 == 0 ? 0.5f : 0.0f);
+            sp.width = s.texture->width - static_cast<int>(sp.u0) - i % 4;
+            sp.u1 = sp.u0 + static_cast<float>(sp.width);
+            sp.v0 = std::floor(random(0, 3));
+            sp.height = s.texture->height - static_cast<int>(sp.v0);
+            sp.v1 = sp.v0 + static_cast<float>(sp.height);
+            sp.tint = i % 4 == 1 ? 0xC080FF40u : 0xFFFFFFFFu;
+            r.DrawSprite(sp, s);
+        }
         r.Flush();
         const std::vector<int>& bands = r.BandRows();
         if (threads > 1) {
