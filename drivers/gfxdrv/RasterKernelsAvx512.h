@@ -141,6 +141,13 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
         threshold = _mm512_set1_epi32(127);
     else
         threshold = _mm512_setzero_si512();
+    // A nearest run one texel a pixel along a row (an unscaled sprite's, a
+    // glyph's) that needs no clamping reads its texels straight from the row.
+    [[maybe_unused]] const int* straight = nullptr;
+    if constexpr (Tex == TexMode::Nearest) {
+        if (r.du == 0x10000 && r.dv == 0 && WithinReach<Tex>(c.sampler, r))
+            straight = reinterpret_cast<const int*>(c.sampler.pixels) + (r.v >> 16) * c.sampler.pitch + (r.u >> 16);
+    }
     uint64_t count = 0;
     for (int g = 0; g < r.n; g += 16) {
         const int left = r.n - g;
@@ -164,8 +171,14 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
         __m512i u = _mm512_mask_blend_epi32(inRun, uLast, _mm512_add_epi32(_mm512_set1_epi32(r.u + g * r.du), laneDu));
         __m512i v = _mm512_mask_blend_epi32(inRun, vLast, _mm512_add_epi32(_mm512_set1_epi32(r.v + g * r.dv), laneDv));
         Wide16x2 src;
-        if (!FetchWide16<Tex>(c.sampler, u, v, src))
+        if (straight) {
+            const __m512i t = _mm512_maskz_loadu_epi32(inRun, straight + g);
+            if (c.sampler.anyTransparent && _mm512_test_epi32_mask(t, opaque) == 0)
+                continue;
+            src = Widen16(t);
+        } else if (!FetchWide16<Tex>(c.sampler, u, v, src)) {
             continue;
+        }
         if (!c.flatWhite) {
             src.lo = _mm512_srli_epi16(_mm512_mullo_epi16(src.lo, scale), 8);
             src.hi = _mm512_srli_epi16(_mm512_mullo_epi16(src.hi, scale), 8);
