@@ -54,7 +54,16 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
             x = _mm256_min_epi32(_mm256_max_epi32(x, x0), x1);
             y = _mm256_min_epi32(_mm256_max_epi32(y, y0), y1);
         }
-        __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x), 4);
+        // Plain loads: cheaper than a gather where those are microcoded.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_madd_epi16(y, pitch), x));
+        const auto four = [base](const int32_t* i) {
+            __m128i q = _mm_cvtsi32_si128(base[i[0]]);
+            q = _mm_insert_epi32(q, base[i[1]], 1);
+            q = _mm_insert_epi32(q, base[i[2]], 2);
+            return _mm_insert_epi32(q, base[i[3]], 3);
+        };
+        const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(four(at)), four(at + 4), 1);
         if (s.anyTransparent && _mm256_testz_si256(t, alphaMask))
             return false;
         out = Widen(t);
