@@ -95,7 +95,9 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
             // 64-bit load per row and pixel.
             alignas(32) int32_t ia[8], ib[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(ia), _mm256_add_epi32(ra, xa));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ib), _mm256_add_epi32(rb, xa));
+            // Unclamped, the lower row is the next one.
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ib),
+                               Clamp ? _mm256_add_epi32(rb, xa) : _mm256_add_epi32(_mm256_add_epi32(ra, xa), pitch));
             const auto two = [base](const int32_t* at, int a, int b) {
                 const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[a]));
                 return _mm_castpd_si128(
@@ -258,8 +260,11 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
         if constexpr (Tex != TexMode::Untextured) {
             // Lanes past the run's end take its last pixel's coordinates, so
             // that they never push the group off the texel-pair path.
-            __m256i u = _mm256_blendv_epi8(uLast, uGroup, inRun);
-            __m256i v = _mm256_blendv_epi8(vLast, vGroup, inRun);
+            __m256i u = uGroup, v = vGroup;
+            if (!whole) {
+                u = _mm256_blendv_epi8(uLast, uGroup, inRun);
+                v = _mm256_blendv_epi8(vLast, vGroup, inRun);
+            }
             if (straight) {
                 const __m256i t = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(straight + g))
                                         : _mm256_maskload_epi32(straight + g, inRun);
