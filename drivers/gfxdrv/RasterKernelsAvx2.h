@@ -216,16 +216,14 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
         dc[2] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xAA));
         dc[3] = _mm256_broadcastss_ps(_mm_shuffle_ps(dcolour, dcolour, 0xFF));
     }
-    // The coordinates of the group's lanes, a group's step on from one to the
-    // next, and those of the run's last pixel.
-    __m256i uGroup = zero, vGroup = zero, uStep = zero, vStep = zero, uLast = zero, vLast = zero;
+    // The coordinates of the group's lanes and a group's step on from one to
+    // the next.
+    __m256i uGroup = zero, vGroup = zero, uStep = zero, vStep = zero;
     if constexpr (Tex != TexMode::Untextured) {
         uGroup = _mm256_add_epi32(_mm256_set1_epi32(r.u), laneDu);
         vGroup = _mm256_add_epi32(_mm256_set1_epi32(r.v), laneDv);
         uStep = _mm256_slli_epi32(_mm256_set1_epi32(r.du), 3);
         vStep = _mm256_slli_epi32(_mm256_set1_epi32(r.dv), 3);
-        uLast = _mm256_set1_epi32(r.u + (r.n - 1) * r.du);
-        vLast = _mm256_set1_epi32(r.v + (r.n - 1) * r.dv);
     }
     // A nearest run one texel a pixel along a row (an unscaled sprite's, a
     // glyph's) reads its texels straight from the row.
@@ -262,8 +260,8 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
             // that they never push the group off the texel-pair path.
             __m256i u = uGroup, v = vGroup;
             if (!whole) {
-                u = _mm256_blendv_epi8(uLast, uGroup, inRun);
-                v = _mm256_blendv_epi8(vLast, vGroup, inRun);
+                u = _mm256_blendv_epi8(_mm256_set1_epi32(r.u + (r.n - 1) * r.du), uGroup, inRun);
+                v = _mm256_blendv_epi8(_mm256_set1_epi32(r.v + (r.n - 1) * r.dv), vGroup, inRun);
             }
             if (straight) {
                 const __m256i t = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(straight + g))
