@@ -95,21 +95,25 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
             // 64-bit load per row and pixel.
             alignas(32) int32_t ia[8], ib[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(ia), _mm256_add_epi32(ra, xa));
-            // Unclamped, the lower row is the next one.
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ib),
-                               Clamp ? _mm256_add_epi32(rb, xa) : _mm256_add_epi32(_mm256_add_epi32(ra, xa), pitch));
-            const auto two = [base](const int32_t* at, int a, int b) {
-                const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[a]));
+            if constexpr (Clamp)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ib), _mm256_add_epi32(rb, xa));
+            // Unclamped, the lower row is the next one: the same offsets,
+            // one pitch on.
+            const int* const below = Clamp ? base : base + s.pitch;
+            const int32_t* const lower = Clamp ? ib : ia;
+            const auto two = [](const int* from, const int32_t* at, int a, int b) {
+                const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at[a]));
                 return _mm_castpd_si128(
-                    _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(base + at[b])));
+                    _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(from + at[b])));
             };
-            const auto four = [&](const int32_t* at, int a) {
-                return _mm256_inserti128_si256(_mm256_castsi128_si256(two(at, a, a + 1)), two(at, a + 4, a + 5), 1);
+            const auto four = [&](const int* from, const int32_t* at, int a) {
+                return _mm256_inserti128_si256(_mm256_castsi128_si256(two(from, at, a, a + 1)),
+                                               two(from, at, a + 4, a + 5), 1);
             };
-            topA = four(ia, 0);
-            topB = four(ia, 2);
-            botA = four(ib, 0);
-            botB = four(ib, 2);
+            topA = four(base, ia, 0);
+            topB = four(base, ia, 2);
+            botA = four(below, lower, 0);
+            botB = four(below, lower, 2);
         } else {
             xa = _mm256_min_epi32(_mm256_max_epi32(xa, x0), x1);
             xb = _mm256_min_epi32(_mm256_max_epi32(xb, x0), x1);
