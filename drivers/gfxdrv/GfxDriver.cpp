@@ -541,7 +541,6 @@ void GfxDriver::DrawMesh(int handle, int, int)
     const __m128 l0 = splat(l[0]), l1 = splat(l[1]), l2 = splat(l[2]);
     const __m128 h0 = splat(h[0]), h1 = splat(h[1]), h2 = splat(h[2]);
     const size_t count = mesh.count;
-    m_meshVertices.resize(mesh.stride);
     // Positions and colours in two passes, each with its constants in
     // registers.
     // Everything the loops read is loaded before them: the vertices they
@@ -552,7 +551,7 @@ void GfxDriver::DrawMesh(int handle, int, int)
     const float* column[Mesh::kColumns];
     for (int c = 0; c < Mesh::kColumns; ++c)
         column[c] = mesh.Column(c);
-    RasterVertex* vertices = m_meshVertices.data();
+    RasterVertex* vertices = m_raster.CornerSpace(mesh.stride);
     const __m128 ambient[3] = {splat(amb[0]), splat(amb[1]), splat(amb[2])};
     const __m128 diffuse[3] = {splat(dif[0]), splat(dif[1]), splat(dif[2])};
     const __m128 shine[3] = {splat(highlight[0]), splat(highlight[1]), splat(highlight[2])};
@@ -606,7 +605,7 @@ void GfxDriver::DrawMesh(int handle, int, int)
             out.v = column[Mesh::kV][i + k];
         }
     }
-    m_raster.DrawTriangles(m_meshVertices.data(), count, mesh.indices.data(), mesh.indices.size(), state);
+    m_raster.DrawTriangles(vertices, count, mesh.indices.data(), mesh.indices.size(), state);
 }
 
 // ---- quads, sprites, rectangles ---------------------------------------------

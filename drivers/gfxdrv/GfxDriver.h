@@ -157,5 +157,4 @@ private:
     std::vector<std::unique_ptr<GfxTexture>> m_textures;
     std::vector<std::unique_ptr<GfxFont>> m_fonts;
     std::vector<Mesh> m_meshes;               // handle = index + 1
-    std::vector<RasterVertex> m_meshVertices; // DrawMesh's scratch
 };

@@ -277,6 +277,22 @@ int Rasterizer::SetThreads(int count)
     return previous;
 }
 
+RasterVertex* Rasterizer::Room(size_t count)
+{
+    if (m_recordedVertices.size() < m_recordedCount + count)
+        m_recordedVertices.resize(m_recordedCount + count);
+    return m_recordedVertices.data() + m_recordedCount;
+}
+
+RasterVertex* Rasterizer::CornerSpace(size_t count)
+{
+    if (Recording())
+        return Room(count);
+    if (m_cornerSpace.size() < count)
+        m_cornerSpace.resize(count);
+    return m_cornerSpace.data();
+}
+
 Rasterizer::Command& Rasterizer::Record(CommandKind kind)
 {
     Command& c = m_commands.emplace_back();
@@ -347,7 +363,7 @@ void Rebalance(std::vector<int>& rows, const std::vector<double>& seconds, int h
 void Rasterizer::Flush()
 {
     if (m_commands.empty()) {
-        m_recordedVertices.clear();
+        m_recordedCount = 0;
         m_recordedIndices.clear();
         return;
     }
@@ -376,7 +392,7 @@ void Rasterizer::Flush()
     if (bands > 1)
         Rebalance(m_bandRows, m_bandSeconds, m_height);
     m_commands.clear();
-    m_recordedVertices.clear();
+    m_recordedCount = 0;
     m_recordedIndices.clear();
 }
 
@@ -433,7 +449,7 @@ bool Rasterizer::Resize(int width, int height)
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return false;
     m_commands.clear();
-    m_recordedVertices.clear();
+    m_recordedCount = 0;
     m_recordedIndices.clear();
     m_bandRows.clear();
     m_width = width;
@@ -543,9 +559,13 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
     if (Recording()) {
         Command& command = Record(CommandKind::Triangle);
         command.state = state;
-        command.vertexFirst = m_recordedVertices.size();
+        RasterVertex* corners = Room(3);
+        corners[0] = a;
+        corners[1] = b;
+        corners[2] = c;
+        command.vertexFirst = m_recordedCount;
         command.vertexCount = 3;
-        m_recordedVertices.insert(m_recordedVertices.end(), {a, b, c});
+        m_recordedCount += 3;
         return;
     }
     DrawTriangleNow(a, b, c, state);
@@ -604,11 +624,26 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
     if (Recording()) {
         Command& command = Record(CommandKind::Triangles);
         command.state = state;
-        command.vertexFirst = m_recordedVertices.size();
+        // Corners written into CornerSpace's room are in place already.
+        const RasterVertex* const stored = m_recordedVertices.data();
+        const bool inStore = vertices >= stored && vertices < stored + m_recordedVertices.size();
+        if (vertices == stored + m_recordedCount) {
+            Room(vertexCount);
+        } else if (inStore) {
+            // Room taken back by another call: copied out before the
+            // recording may move.
+            const std::vector<RasterVertex> corners(
+                vertices, vertices + std::min(vertexCount, static_cast<size_t>(stored + m_recordedVertices.size() - vertices)));
+            vertexCount = corners.size();
+            std::copy(corners.begin(), corners.end(), Room(vertexCount));
+        } else {
+            std::copy(vertices, vertices + vertexCount, Room(vertexCount));
+        }
+        command.vertexFirst = m_recordedCount;
         command.vertexCount = vertexCount;
         command.indexFirst = m_recordedIndices.size();
         command.indexCount = indexCount;
-        m_recordedVertices.insert(m_recordedVertices.end(), vertices, vertices + vertexCount);
+        m_recordedCount += vertexCount;
         m_recordedIndices.insert(m_recordedIndices.end(), indices, indices + indexCount);
         return;
     }

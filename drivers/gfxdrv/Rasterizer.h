@@ -116,6 +116,12 @@ public:
     // Each vertex is projected once; the pixels are those DrawTriangle gives.
     void DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
                        const RasterState& state);
+    // Room for the corners of the DrawTriangles call that follows: the
+    // caller writes `count` corners here and passes this as `vertices`. With
+    // several threads the room lies in the recording itself, so that call
+    // need not copy them. Any other drawing call, Flush or Resize before it
+    // takes the room back.
+    RasterVertex* CornerSpace(size_t count);
     void FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend, uint8_t alphaReference = 0);
     // Depth is neither tested nor written. Filtering follows the state's
     // magnify/minify choice by the sprite's scale.
@@ -167,6 +173,9 @@ private:
 
     bool Recording() const { return m_threads > 1; }
     Command& Record(CommandKind kind);
+    // Room for `count` more recorded corners, after the m_recordedCount
+    // already there.
+    RasterVertex* Room(size_t count);
     // Draws the calls on the band rasteriser of rows [y0, y1) sharing this
     // one's buffers.
     void Replay(const Rasterizer& owner, int y0, int y1);
@@ -197,7 +206,11 @@ private:
     // height last) and time in the last flush.
     int m_threads = 1;
     std::vector<Command> m_commands;
+    // Corners recorded: the first m_recordedCount of m_recordedVertices,
+    // which keeps its length from flush to flush (Room lengthens it).
     std::vector<RasterVertex> m_recordedVertices;
+    size_t m_recordedCount = 0;
+    std::vector<RasterVertex> m_cornerSpace; // CornerSpace's room with one thread
     std::vector<uint32_t> m_recordedIndices;
     std::vector<std::unique_ptr<Rasterizer>> m_bands;
     std::unique_ptr<Crew> m_crew;

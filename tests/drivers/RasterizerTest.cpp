@@ -729,3 +729,61 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
 }
 
 } // namespace
+
+namespace {
+
+// Corners written into CornerSpace's room draw what the same corners passed
+// from the caller's own array draw, with one thread and with two (where the
+// room lies in the recording), several calls a frame; room taken back by
+// another call before use is still read safely.
+TEST(Rasterizer, CornerSpaceDrawsWhatTheCallersOwnCornersDraw)
+{
+    const std::vector<uint32_t> indices = {0, 1, 2, 2, 1, 3, 0, 3, 7};
+    auto corners = [](int call, RasterVertex* out) {
+        const float shift = 0.3f * static_cast<float>(call);
+        const float xy[4][2] = {{-0.9f, -0.8f}, {0.7f, -0.9f}, {-0.8f, 0.6f}, {0.9f, 0.9f}};
+        for (int k = 0; k < 4; ++k) {
+            out[k] = RasterVertex{};
+            out[k].x = xy[k][0] - shift;
+            out[k].y = xy[k][1] + shift * 0.5f;
+            out[k].z = 0.2f + 0.1f * static_cast<float>(k + call);
+            out[k].r = static_cast<float>(60 * k);
+            out[k].g = static_cast<float>(200 - 40 * call);
+        }
+    };
+    for (int threads : {1, 2}) {
+        Rasterizer own(48, 40), room(48, 40);
+        for (Rasterizer* r : {&own, &room}) {
+            r->SetThreads(threads);
+            r->Clear(true, 0xFF000000, true);
+        }
+        RasterState s = Flat(RasterBlend::Alpha, true);
+        for (int call = 0; call < 3; ++call) {
+            RasterVertex mine[4];
+            corners(call, mine);
+            own.DrawTriangles(mine, 4, indices.data(), indices.size(), s);
+            RasterVertex* space = room.CornerSpace(4);
+            ASSERT_NE(space, nullptr);
+            corners(call, space);
+            room.DrawTriangles(space, 4, indices.data(), indices.size(), s);
+        }
+        own.Flush();
+        room.Flush();
+        EXPECT_GT(room.PixelsDrawn(), 1000u) << threads << " threads";
+        EXPECT_EQ(room.PixelsDrawn(), own.PixelsDrawn()) << threads << " threads";
+        int differs = 0;
+        for (int i = 0; i < 48 * 40; ++i)
+            differs += room.Pixels()[i] != own.Pixels()[i] || room.Depth()[i] != own.Depth()[i];
+        EXPECT_EQ(differs, 0) << threads << " threads";
+
+        // Room taken back by DrawTriangle before the call: whatever the
+        // corners then hold, nothing is read outside the recording.
+        RasterVertex* stale = room.CornerSpace(4);
+        corners(0, stale);
+        room.DrawTriangle(stale[0], stale[1], stale[2], s);
+        room.DrawTriangles(stale, 4, indices.data(), indices.size(), s);
+        room.Flush();
+    }
+}
+
+} // namespace
