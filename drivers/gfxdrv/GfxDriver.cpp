@@ -132,12 +132,14 @@ void GfxDriver::Shutdown()
     if (m_fullscreen && m_window)
         SetWindowFullscreen(m_window, false);
     m_fullscreen = false;
+    // The threads end with the renderer, after drawing what was recorded,
+    // which may read the textures and meshes.
+    m_raster.SetThreads(1);
     m_textures.clear();
     m_fonts.clear();
     m_meshes.clear();
     m_currentTexture = nullptr;
     m_presented.clear();
-    m_raster.SetThreads(1); // the threads end with the renderer
     m_initialised = false;
     m_window = nullptr;
     m_environment = nullptr;
@@ -605,7 +607,9 @@ void GfxDriver::DrawMesh(int handle, int, int)
             out.v = column[Mesh::kV][i + k];
         }
     }
-    m_raster.DrawTriangles(vertices, count, mesh.indices.data(), mesh.indices.size(), state);
+    // A mesh's indices stay as they are until the renderer shuts down (which
+    // draws what was recorded first).
+    m_raster.DrawTriangles(vertices, count, mesh.indices.data(), mesh.indices.size(), state, true);
 }
 
 // ---- quads, sprites, rectangles ---------------------------------------------

@@ -432,7 +432,9 @@ void Rasterizer::Replay(const Rasterizer& owner, int y0, int y1)
             DrawTriangleNow(v[0], v[1], v[2], c.state);
             break;
         case CommandKind::Triangles:
-            DrawTrianglesNow(v, c.vertexCount, owner.m_recordedIndices.data() + c.indexFirst, c.indexCount, c.state);
+            DrawTrianglesNow(v, c.vertexCount,
+                             c.keptIndices ? c.keptIndices : owner.m_recordedIndices.data() + c.indexFirst,
+                             c.indexCount, c.state);
             break;
         case CommandKind::Rect:
             FillRectNow(c.rect[0], c.rect[1], c.rect[2], c.rect[3], c.argb, c.blend, c.alphaReference);
@@ -617,7 +619,7 @@ void Rasterizer::DrawTriangleNow(const RasterVertex& a, const RasterVertex& b, c
 }
 
 void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices,
-                               size_t indexCount, const RasterState& state)
+                               size_t indexCount, const RasterState& state, bool indicesKept)
 {
     if (m_width == 0 || !vertices || !indices)
         return;
@@ -644,7 +646,10 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
         command.indexFirst = m_recordedIndices.size();
         command.indexCount = indexCount;
         m_recordedCount += vertexCount;
-        m_recordedIndices.insert(m_recordedIndices.end(), indices, indices + indexCount);
+        if (indicesKept)
+            command.keptIndices = indices;
+        else
+            m_recordedIndices.insert(m_recordedIndices.end(), indices, indices + indexCount);
         return;
     }
     DrawTrianglesNow(vertices, vertexCount, indices, indexCount, state);

@@ -114,8 +114,11 @@ public:
     // Triangles sharing corners: every index triple names three of the
     // vertexCount vertices (triples with an index out of range are skipped).
     // Each vertex is projected once; the pixels are those DrawTriangle gives.
+    // With `indicesKept` the caller keeps the indices unchanged until the
+    // next Flush, so that a recording frame keeps their address instead of
+    // a copy.
     void DrawTriangles(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
-                       const RasterState& state);
+                       const RasterState& state, bool indicesKept = false);
     // Room for the corners of the DrawTriangles call that follows: the
     // caller writes `count` corners here and passes this as `vertices`. With
     // several threads the room lies in the recording itself, so that call
@@ -161,6 +164,7 @@ private:
         int clip[4] = {};
         RasterState state;
         size_t vertexFirst = 0, vertexCount = 0, indexFirst = 0, indexCount = 0;
+        const uint32_t* keptIndices = nullptr; // the caller's, instead of recorded ones
         RasterSprite sprite;
         int rect[4] = {};
         uint32_t argb = 0;

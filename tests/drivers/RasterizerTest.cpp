@@ -732,10 +732,11 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
 
 namespace {
 
-// Corners written into CornerSpace's room draw what the same corners passed
-// from the caller's own array draw, with one thread and with two (where the
-// room lies in the recording), several calls a frame; room taken back by
-// another call before use is still read safely.
+// Corners written into CornerSpace's room (with indices the caller keeps)
+// draw what the same corners passed from the caller's own array draw, with
+// one thread and with two (where the room lies in the recording), several
+// calls a frame; room taken back by another call before use is still read
+// safely.
 TEST(Rasterizer, CornerSpaceDrawsWhatTheCallersOwnCornersDraw)
 {
     const std::vector<uint32_t> indices = {0, 1, 2, 2, 1, 3, 0, 3, 7};
@@ -765,7 +766,7 @@ TEST(Rasterizer, CornerSpaceDrawsWhatTheCallersOwnCornersDraw)
             RasterVertex* space = room.CornerSpace(4);
             ASSERT_NE(space, nullptr);
             corners(call, space);
-            room.DrawTriangles(space, 4, indices.data(), indices.size(), s);
+            room.DrawTriangles(space, 4, indices.data(), indices.size(), s, true);
         }
         own.Flush();
         room.Flush();
