@@ -522,8 +522,17 @@ RK_INLINE int BlendPair(uint32_t* dst, __m128i src, int pass, uint32_t alphaRefe
 // Pixels first..n-1 of a run, one at a time (flat bilinear ones two at a
 // time). Gouraud colour (lanes b, g, r, a) at pixel i is colour + i * dcolour.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud, bool Clamp>
-RK_INLINE uint64_t RunPixels(const SpanContext& c, const Run& r, int first, __m128 colour, __m128 dcolour)
+RK_INLINE uint64_t RunPixels(const SpanContext& context, const Run& run, int first, __m128 colour, __m128 dcolour)
 {
+    // Local copies: the pixel stores could otherwise alias every field and
+    // force it to be read again for each pixel.
+    const Run r = run;
+    SpanContext c;
+    c.sampler = context.sampler;
+    c.alphaReference = context.alphaReference;
+    c.flatScale = context.flatScale;
+    c.flatSource = context.flatSource;
+    c.flatWhite = context.flatWhite;
     uint64_t drawn = 0;
     int i = first;
     if constexpr (Tex == TexMode::Bilinear && !Gouraud) {
