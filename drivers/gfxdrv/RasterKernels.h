@@ -478,6 +478,19 @@ RK_INLINE bool FetchBilinearPair(const Sampler& s, int32_t u0, int32_t v0, int32
     return true;
 }
 
+// What the pixel stores cannot alias: the run kernels' own copy of what
+// they read of a context.
+RK_INLINE SpanContext KernelContext(const SpanContext& context)
+{
+    SpanContext c;
+    c.sampler = context.sampler;
+    c.alphaReference = context.alphaReference;
+    c.flatScale = context.flatScale;
+    c.flatSource = context.flatSource;
+    c.flatWhite = context.flatWhite;
+    return c;
+}
+
 // Two neighbouring pixels (lanes 0..3 and 4..7) drawn as BlendLanes draws
 // each; `pass` holds which may be (bit 0 the first, bit 1 the second).
 // Returns which were written.
@@ -527,12 +540,7 @@ RK_INLINE uint64_t RunPixels(const SpanContext& context, const Run& run, int fir
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each pixel.
     const Run r = run;
-    SpanContext c;
-    c.sampler = context.sampler;
-    c.alphaReference = context.alphaReference;
-    c.flatScale = context.flatScale;
-    c.flatSource = context.flatSource;
-    c.flatWhite = context.flatWhite;
+    const SpanContext c = KernelContext(context);
     uint64_t drawn = 0;
     int i = first;
     if constexpr (Tex == TexMode::Bilinear && !Gouraud) {

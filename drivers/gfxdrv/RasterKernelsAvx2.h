@@ -180,12 +180,7 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each group.
     const Run r = run;
-    SpanContext c;
-    c.sampler = context.sampler;
-    c.alphaReference = context.alphaReference;
-    c.flatScale = context.flatScale;
-    c.flatSource = context.flatSource;
-    c.flatWhite = context.flatWhite;
+    const SpanContext c = KernelContext(context);
     static_assert(!Gouraud || Tex == TexMode::Untextured, "textured Gouraud runs are drawn one pixel at a time");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 laneF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);

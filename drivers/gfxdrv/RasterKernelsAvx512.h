@@ -223,17 +223,6 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
     return count;
 }
 
-// What the pixel stores cannot alias: the run kernels' own copy of a context.
-RK_INLINE SpanContext KernelContext(const SpanContext& context)
-{
-    SpanContext c;
-    c.sampler = context.sampler;
-    c.alphaReference = context.alphaReference;
-    c.flatScale = context.flatScale;
-    c.flatWhite = context.flatWhite;
-    return c;
-}
-
 // Texture steps of the sixteen lanes: lane i * step.
 RK_INLINE __m512i LaneSteps16(int32_t step)
 {
