@@ -156,5 +156,5 @@ private:
     uint32_t m_ambient = 0;
     std::vector<std::unique_ptr<GfxTexture>> m_textures;
     std::vector<std::unique_ptr<GfxFont>> m_fonts;
-    std::vector<Mesh> m_meshes;               // handle = index + 1
+    std::vector<Mesh> m_meshes; // handle = index + 1
 };

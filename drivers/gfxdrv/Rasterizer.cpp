@@ -635,7 +635,8 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
             // Room taken back by another call: copied out before the
             // recording may move.
             const std::vector<RasterVertex> corners(
-                vertices, vertices + std::min(vertexCount, static_cast<size_t>(stored + m_recordedVertices.size() - vertices)));
+                vertices,
+                vertices + std::min(vertexCount, static_cast<size_t>(stored + m_recordedVertices.size() - vertices)));
             vertexCount = corners.size();
             std::copy(corners.begin(), corners.end(), Room(vertexCount));
         } else {

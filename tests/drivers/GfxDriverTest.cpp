@@ -259,6 +259,39 @@ TEST_F(GfxDriverTest, LitMeshesWithDepth)
     EXPECT_EQ(driver.CreateMesh(nullptr, 0x152), 0);
 }
 
+// Shutting down in the middle of a frame drawn by two threads draws what was
+// recorded (a textured quad, a lit mesh, whose indices the recording reads
+// from the mesh) before the textures and meshes go.
+TEST_F(GfxDriverTest, ShutdownDrawsWhatWasRecordedFirst)
+{
+    driver.SetThreads(2);
+    ASSERT_TRUE(driver.BeginFrame());
+    Background(0xFF000000);
+    UseOrtho();
+    Texture* red =
+        driver.CreateTextureFromImage(MakeImage(4, 4, [](int, int) { return 0xFFFF0000u; }).get(), nullptr, 0);
+    ASSERT_NE(red, nullptr);
+    TextureRegion all = Region(red, 0, 0, 4, 4);
+    driver.SetRenderState(kRenderStateDepthOff, 1, 0);
+    driver.SetBlendMode(kBlendOpaque);
+    RotatedQuad(30, 30, 20, 0, &all, 0xFFFFFFFF);
+    MeshData ball = Sphere(40.0f, 8, 6, 0xFF00FF00, 0xFF00FF00);
+    const int mesh = driver.CreateMesh(&ball, 0x152);
+    ASSERT_NE(mesh, 0);
+    float world[16];
+    rowmatrix::Identity(world);
+    world[12] = 110;
+    world[13] = 60;
+    driver.SetTransform(0, world);
+    driver.SetRenderState(kRenderStateLightingOff, 1, 0);
+    driver.DrawMesh(mesh, 0, 0);
+    EXPECT_EQ(driver.BackBuffer().Pixels()[(kH - 30) * kW + 30], 0xFF000000u) << "recorded, not drawn yet";
+    driver.Shutdown();
+    EXPECT_EQ(driver.BackBuffer().Pixels()[(kH - 30) * kW + 30], 0xFFFF0000u);
+    EXPECT_EQ(driver.BackBuffer().Pixels()[(kH - 60) * kW + 110], 0xFF00FF00u);
+    ASSERT_TRUE(driver.Init(kW, kH, 16, nullptr, 0, GetEnvironment()));
+}
+
 TEST_F(GfxDriverTest, SpritesMirrorScaleAndTint)
 {
     Background(0xFF204020);
