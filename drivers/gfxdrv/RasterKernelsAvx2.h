@@ -287,7 +287,6 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
                 src = Widen(packed);
         }
         __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
-
         __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
         __m256i result;
         if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
