@@ -169,7 +169,7 @@ void EditBehaviour::InsertText(TextPos position, const std::string& text)
                 ++index;
             }
         }
-        if (c >= 0x20) {
+        if (c >= 0x20 && c != 0x7F) {
             m_lines[index].push_back(ch);
         } else if (c == 0x0A) {
             m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::string());
@@ -671,9 +671,17 @@ bool EditBehaviour::HandleChar(const GuiEvent& e)
     m_caretColumn = caret.column;
     m_caretLine = caret.line;
     const char ch = static_cast<char>(e.key & 0xFF);
+    // An arrow key's character is no text: its key-down has moved the caret
+    // (Left, Right; Up and Down between the lines of a multi-line field) and
+    // the field keeps the focus for it. Up and Down in a single line go on
+    // to the root's arrow navigation.
+    if (e.value & kCharFromNavigationKey) {
+        const bool alongTheLine = e.key == kKeyLeft || e.key == kKeyRight;
+        return alongTheLine || (m_style & ES_MultiLine) ? true : Widget::HandleEvent(e);
+    }
     if (!m_allowedChars.empty() && m_allowedChars.find(static_cast<char>(e.key)) == std::string::npos)
         return Widget::HandleEvent(e);
-    if (e.key < 0x20)
+    if (e.key < 0x20 || e.key == 0x7F)
         return Widget::HandleEvent(e);
     const std::string& line = m_lines[m_caretLine];
     const bool accepted = PassesNumberFilter(e.key, m_caretColumn, line.find('.') != std::string::npos);

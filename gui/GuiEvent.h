@@ -44,6 +44,10 @@ inline bool IsPointerOrKeyEvent(int32_t type)
     return (type >= GE_MouseMove && type <= GE_NcRightUp) || (type >= GE_KeyDown && type <= GE_KeyChar);
 }
 
+// The value of a GE_KeyChar that a navigation key (an arrow) made: its key is
+// the key's scan code, and no text field inserts it.
+constexpr int32_t kCharFromNavigationKey = 1;
+
 /// One event of the GUI tree (pointer, key, character, focus, paint, ...) as the root makes it from input records; a
 /// plain value passed down the tree.
 struct GuiEvent {
@@ -51,7 +55,7 @@ struct GuiEvent {
     int32_t buttons = 0; // bit 0 left, bit 1 right
     int32_t x = 0;
     int32_t y = 0;
-    int32_t value = 0; // wheel step, enable flag, key record value
+    int32_t value = 0; // wheel step, enable flag, key record value; GE_KeyChar: kCharFromNavigationKey
     uint16_t key = 0;  // scan code, or the character of GE_KeyChar
     int32_t extra = 0;
 };

@@ -164,6 +164,7 @@ bool GuiRoot::HandleInput(const InputEvent& r)
     case kInputCharacter:
         e.type = GE_KeyChar;
         e.key = static_cast<uint16_t>(r.c & 0xFFFF);
+        e.value = (r.c & kInputNavigationKey) ? kCharFromNavigationKey : 0;
         break;
     default:
         return false;

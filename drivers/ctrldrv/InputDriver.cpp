@@ -223,9 +223,10 @@ void InputDriver::PressKey(int code, int32_t mods, bool repeat)
     }
     m_down[code] = true;
     Send(kInputKeyDown, code, 0, mods);
-    // The GUI navigates and edits with arrow keys read as characters.
+    // The GUI navigates with arrow keys read as characters, marked so that
+    // no text field takes them for text.
     if (code == kKeyUp || code == kKeyLeft || code == kKeyRight || code == kKeyDown)
-        Send(kInputCharacter, 0, 0, code);
+        Send(kInputCharacter, 0, 0, code | kInputNavigationKey);
 }
 
 void InputDriver::ReleaseKey(int code, int32_t mods)

@@ -134,8 +134,9 @@ TEST_F(InputTest, KeyRecordsCarryScanCodesAndModifiers)
     Key(SDL_KEYUP, SDL_SCANCODE_LEFT);
     Key(SDL_KEYDOWN, SDL_SCANCODE_AUDIOMUTE); // no scan code: nothing
     std::vector<Record> expected = {
-        {kInputKeyDown, 25, 0, 2},    {kInputKeyUp, 25, 0, 3},    {kInputKeyDown, 203, 0, 0},
-        {kInputCharacter, 0, 0, 203}, {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203},
+        {kInputKeyDown, 25, 0, 2},  {kInputKeyUp, 25, 0, 3},
+        {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203 | kInputNavigationKey},
+        {kInputKeyDown, 203, 0, 0}, {kInputCharacter, 0, 0, 203 | kInputNavigationKey},
         {kInputKeyUp, 203, 0, 0},
     };
     EXPECT_EQ(recorder.records, expected);
@@ -237,6 +238,28 @@ TEST_F(InputTest, TextArrivesAsWindows1252Characters)
     std::vector<Record> expected = {
         {kInputCharacter, 0, 0, 'a'}, {kInputCharacter, 0, 0, 0xE4}, {kInputCharacter, 0, 0, 0x80}};
     EXPECT_EQ(recorder.records, expected);
+}
+
+// The arrow keys' characters are marked as a navigation key's, also when the
+// program types them itself (the scripted input); the same byte typed as a
+// character (E with diaeresis, 0xCB, Left's scan code) is not.
+TEST_F(InputTest, ArrowCharactersAreMarkedTypedOnesAreNot)
+{
+    for (const char* arrow : {"Left", "Right", "Up", "Down"}) {
+        ASSERT_TRUE(InjectKey(window, arrow, true));
+        ASSERT_TRUE(InjectKey(window, arrow, false));
+    }
+    ASSERT_TRUE(InjectText(window, "\xC3\x8B")); // E with diaeresis
+    std::vector<Record> characters;
+    for (const Record& r : recorder.records)
+        if (std::get<0>(r) == kInputCharacter)
+            characters.push_back(r);
+    std::vector<Record> expected = {{kInputCharacter, 0, 0, kKeyLeft | kInputNavigationKey},
+                                    {kInputCharacter, 0, 0, kKeyRight | kInputNavigationKey},
+                                    {kInputCharacter, 0, 0, kKeyUp | kInputNavigationKey},
+                                    {kInputCharacter, 0, 0, kKeyDown | kInputNavigationKey},
+                                    {kInputCharacter, 0, 0, 0xCB}};
+    EXPECT_EQ(characters, expected);
 }
 
 TEST_F(InputTest, InjectedTextOfAnyLengthArrivesWhole)
@@ -364,8 +387,12 @@ TEST_F(InputTest, GameControllerPressesKeysLikeTheKeyboard)
     pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
     EXPECT_FALSE(input.IsKeyDown(kKeyRight));
     std::vector<Record> expected = {
-        {kInputKeyDown, kKeyLeft, 0, 0},  {kInputCharacter, 0, 0, kKeyLeft},  {kInputKeyUp, kKeyLeft, 0, 0},
-        {kInputKeyDown, kKeyRight, 0, 0}, {kInputCharacter, 0, 0, kKeyRight}, {kInputKeyUp, kKeyRight, 0, 0},
+        {kInputKeyDown, kKeyLeft, 0, 0},
+        {kInputCharacter, 0, 0, kKeyLeft | kInputNavigationKey},
+        {kInputKeyUp, kKeyLeft, 0, 0},
+        {kInputKeyDown, kKeyRight, 0, 0},
+        {kInputCharacter, 0, 0, kKeyRight | kInputNavigationKey},
+        {kInputKeyUp, kKeyRight, 0, 0},
     };
     EXPECT_EQ(recorder.records, expected);
 

@@ -131,6 +131,55 @@ TEST_F(EditFixture, ShiftArrowSelectsAndPlainArrowClears)
     EXPECT_FALSE(e->HasSelection());
 }
 
+// The arrow keys arrive as key downs and as characters carrying their scan
+// codes. Their characters are never text: Left and Right only move the
+// caret, the field keeps the focus, and a name typed with them stays as
+// typed. The same byte typed as a character (0xCB is E with diaeresis in
+// Windows-1252, and Left's scan code) is text; DEL is not, typed or pasted.
+TEST_F(EditFixture, ArrowKeysMoveTheCaretAndAreNeverText)
+{
+    Edit* e = Field(ES_SubmitOnEnter);
+    Add(new Button(10, 60, 200, 20, 8, 0)); // a neighbour below, for the root's arrow navigation
+    Type("Bob");
+    EXPECT_TRUE(Arrow(kKeyLeft));
+    EXPECT_EQ(e->GetCaret().column, 2);
+    EXPECT_TRUE(Arrow(kKeyRight));
+    EXPECT_EQ(e->GetCaret().column, 3);
+    for (int i = 0; i < 10; ++i)
+        Arrow(kKeyLeft); // held at column 0
+    EXPECT_EQ(e->GetCaret().column, 0);
+    EXPECT_EQ(root.GetActive(), e);
+    EXPECT_EQ(e->GetCaption(), "Bob");
+
+    Char(0xCB);
+    Char(0x7F);
+    EXPECT_EQ(e->GetCaption(), "\xCB"
+                               "Bob");
+    PutClipboard("a\x7F"
+                 "b");
+    KeyDown(kKeyV, kCtrl);
+    EXPECT_EQ(e->GetCaption(), "\xCB"
+                               "abBob");
+
+    // Up and Down have no line to move to in one line: the root moves on.
+    Arrow(kKeyDown);
+    EXPECT_NE(root.GetActive(), e);
+    EXPECT_EQ(e->GetCaption(), "\xCB"
+                               "abBob");
+
+    // In several lines they move the caret and are not inserted either.
+    Edit* lines = Field(ES_MultiLine, 200, 120);
+    Type("ab");
+    KeyDown(kKeyEnter);
+    Type("c");
+    EXPECT_TRUE(Arrow(kKeyUp));
+    EXPECT_EQ(lines->GetCaret().line, 0);
+    EXPECT_TRUE(Arrow(kKeyDown));
+    EXPECT_EQ(lines->GetCaret().line, 1);
+    EXPECT_EQ(root.GetActive(), lines);
+    EXPECT_EQ(lines->GetCaption(), "ab\r\nc");
+}
+
 TEST_F(EditFixture, BackspaceAndDeleteAtLineEnds)
 {
     Edit* e = Field(ES_MultiLine, 200, 120);

@@ -145,6 +145,14 @@ protected:
         InputEvent e{kInputCharacter, 0, 0, c};
         return root.HandleInput(e);
     }
+    // An arrow key as the input plug-in delivers it: the key down, then its
+    // scan code as a character marked as a navigation key's.
+    bool Arrow(int key, int mods = 0)
+    {
+        KeyDown(key, mods);
+        InputEvent e{kInputCharacter, 0, 0, key | kInputNavigationKey};
+        return root.HandleInput(e);
+    }
     void Type(const std::string& text)
     {
         for (char c : text)
