@@ -7,6 +7,7 @@
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/KeyCodes.h"
+#include "game/GameApp.h"
 #include "game/GameAssets.h"
 #include "game/GameServices.h"
 #include "gui/Button.h"
@@ -226,6 +227,10 @@ void GSSettings::Press(Component* sender)
                 std::fprintf(stderr, "quorrel: the renderer %s cannot be used; back to %s\n", library.c_str(),
                              kRendererLibraries[0]);
                 app->ConsolePrint("%s cannot be used; back to %s", library.c_str(), kRendererLibraries[0]);
+                // The player's choice stays in the settings; the fallback
+                // is for this run.
+                if (auto* game = dynamic_cast<GameApp*>(app))
+                    game->Settings().KeepForThisRunOnly("renderer", kRendererLibraries[0], library);
                 library = kRendererLibraries[0];
                 AppEvent back{kAppConsoleLine, 0, 0, "SwitchRenderer " + library};
                 app->AppEvents().Dispatch(&back);

@@ -103,8 +103,12 @@ bool GameApp::InitInstance()
     // or the settings set it); one that cannot start gives way to the
     // software renderer. Without a renderer there is no game: say why and
     // end with a failure code.
-    if (!m_options.renderer.empty())
+    // The command line and a fallback choose for this run only: the settings
+    // keep the player's choice.
+    if (!m_options.renderer.empty()) {
         Variables().Set(kRendererVariable, m_options.renderer);
+        m_settings.KeepForThisRunOnly(kRendererVariable, m_options.renderer);
+    }
     const std::string* chosen = Variables().Get(kRendererVariable);
     const std::string wanted = chosen && !chosen->empty() ? *chosen : std::string(kDefaultRenderer);
     IRenderer* renderer = StartRenderer(wanted.c_str());
@@ -113,6 +117,7 @@ bool GameApp::InitInstance()
                      MessageLibraryName(wanted.c_str()).c_str(), MessageLibraryName(kDefaultRenderer).c_str());
         renderer = StartRenderer(kDefaultRenderer);
         Variables().Set(kRendererVariable, kDefaultRenderer);
+        m_settings.KeepForThisRunOnly(kRendererVariable, kDefaultRenderer);
     }
     if (!renderer) {
         m_exitCode = 1;

@@ -35,6 +35,7 @@ public:
     void Configure(const GameOptions& options);
     int64_t Passes() const { return m_passes; }
     ReplayDirector& Replay() { return m_replay; }
+    SettingsKeeper& Settings() { return m_settings; }
 
 private:
     friend class ReplayDirector;
