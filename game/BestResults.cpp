@@ -79,8 +79,8 @@ bool BestResults::Load(int road, const char* shippedPath)
     if (!user.empty() && KeptOffPaths().contains(user))
         m_keepOff = user;
     if (!held.empty() && !Parse(std::vector<uint8_t>(held.begin(), held.end())))
-        std::fprintf(stderr, "quorrel: the best results of road %d held by the replay are damaged; they are not shown\n",
-                     road);
+        std::fprintf(stderr,
+                     "quorrel: the best results of road %d held by the replay are damaged; they are not shown\n", road);
     return true;
 }
 
@@ -221,11 +221,16 @@ std::vector<uint8_t> BestResults::Serialize() const
     return out;
 }
 
+void BestResults::Hold() const
+{
+    const std::vector<uint8_t> bytes = Serialize();
+    RunValues().Write(HeldName(m_road), std::string(bytes.begin(), bytes.end()));
+}
+
 bool BestResults::Save() const
 {
     // Later reads in this run see the new table, written or not.
-    const std::vector<uint8_t> bytes = Serialize();
-    RunValues().Write(HeldName(m_road), std::string(bytes.begin(), bytes.end()));
+    Hold();
     if (!UserFilesWritable())
         return true;
     const std::string path = UserPath(m_road);

@@ -51,8 +51,11 @@ public:
     int Insert(const BestResult& result);
     // Renames the entry at place; false for a place outside the table.
     bool Rename(int place, const std::string& name);
-    // Writes the table to the user's file for its road, replacing the old
-    // file only once the new one is complete.
+    // Later reads of the road's table in this run see this table (HeldValues.h).
+    void Hold() const;
+    // Holds the table and writes it to the user's file for its road,
+    // replacing the old file only once the new one is complete. The game
+    // itself writes through BestResultsFile, which merges with the file.
     bool Save() const;
     bool SaveTo(const std::string& path) const;
 

@@ -27,6 +27,7 @@
 #include "imaging/DataPath.h"
 #include "imaging/TextToInt64.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -104,6 +105,8 @@ GameState* GSGame::Clone()
     copy->m_resultRecorded = m_resultRecorded;
     copy->m_demo = m_demo;
     copy->m_newPlace = m_newPlace;
+    copy->m_entered = m_entered;
+    copy->m_keepFailure = m_keepFailure;
     return copy;
 }
 
@@ -407,10 +410,15 @@ void GSGame::RecordResult()
     if (m_newPlace < 0)
         return;
     // Written at once under the offered name, so that leaving now loses
-    // nothing; the name typed later replaces it.
-    m_best.Save();
-    if (m_newPlace == 0 && UserFilesWritable())
-        NoteBestRun(m_play.roadNumber);
+    // nothing; the name typed later replaces it. The replay of the run so
+    // far goes with it when it is the road's best.
+    m_best.Hold();
+    m_entered = result;
+    if (UserFilesWritable()) {
+        const auto& recordedRun = GetGameServices().recordedRun;
+        const std::vector<uint8_t> replay = recordedRun ? recordedRun() : std::vector<uint8_t>();
+        NoteKeeping(BestResultsFile::Enter(m_play.roadNumber, result, replay));
+    }
     m_nameField = new Edit(220, 340, 200, 30, ES_SubmitOnEnter, 0);
     GuiRoot::Instance().AddChild(m_nameField);
     m_nameField->SetCaption(result.name);
@@ -418,6 +426,18 @@ void GSGame::RecordResult()
     m_nameField->SetFont(GetGameAssets().smallFont);
     m_nameField->Activate();
     m_nameField->SetSelection({-1, -1}, {-1, -1});
+}
+
+void GSGame::NoteKeeping(const BestResultsFile::Outcome& outcome)
+{
+    if (!outcome.kept) {
+        m_keepFailure = outcome.why;
+        std::fprintf(stderr, "quorrel: the result on road %d could not be kept: %s\n", m_play.roadNumber,
+                     outcome.why.c_str());
+    }
+    if (!outcome.replayWhy.empty())
+        std::fprintf(stderr, "quorrel: the replay of the best run on road %d could not be kept: %s\n",
+                     m_play.roadNumber, outcome.replayWhy.c_str());
 }
 
 void GSGame::CloseNameField()
@@ -440,7 +460,11 @@ bool GSGame::OnNotify(const GuiNotification* notification)
         name.erase(name.begin());
     if (!name.empty()) {
         m_best.Rename(m_newPlace, name);
-        m_best.Save();
+        m_best.Hold();
+        if (UserFilesWritable() && m_keepFailure.empty()) {
+            NoteKeeping(BestResultsFile::Rename(m_play.roadNumber, m_entered, name));
+            m_entered.name = name;
+        }
         if (VariableRegistry* variables = GameVariables())
             variables->Set("player_name", name);
     }
@@ -533,6 +557,8 @@ void GSGame::DrawResult(IRenderer* renderer) const
     };
     if (m_newPlace == 0)
         centredAt(assets.bigFont, 150, "NEW BEST!");
+    if (!m_keepFailure.empty())
+        centredAt(assets.smallFont, 200, "NOT SAVED: " + m_keepFailure);
     if (const BestResult* best = m_best.Best())
         centredAt(assets.smallFont, 290,
                   TextFormat("BEST OF ROAD %1%: %2%  %3% COINS  %4%", m_play.roadNumber, best->name, best->coins,

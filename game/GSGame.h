@@ -7,6 +7,7 @@
 #include "framework/GameState.h"
 #include "framework/IListener.h"
 #include "game/BestResults.h"
+#include "game/BestResultsFile.h"
 #include "game/Camera.h"
 #include "game/RendererUser.h"
 #include "game/Road.h"
@@ -80,6 +81,9 @@ public:
     int NewPlace() const { return m_newPlace; }
     // The field asking for the new result's name; null when none is asked.
     Edit* NameField() const { return m_nameField; }
+    // Why this attempt's result could not be written to the best results on
+    // disk; empty when it was (or was not due).
+    const std::string& KeepFailure() const { return m_keepFailure; }
     // Coins needed to finish the current road.
     uint32_t Target() const { return static_cast<uint32_t>(m_play.roadNumber + 49); }
 
@@ -93,6 +97,9 @@ private:
     // At the end of an attempt: enters its result in the road's table and
     // asks for a name when it got in.
     void RecordResult();
+    // Says on standard error (and, for the table, on screen) what could not
+    // be written.
+    void NoteKeeping(const BestResultsFile::Outcome& outcome);
     void CloseNameField();
 
     // The attempt's values: everything a copy of the state takes. The
@@ -121,6 +128,9 @@ private:
     bool m_resultRecorded = false;
     bool m_demo = false;
     int m_newPlace = -1;
+    // The result as it went into the table on disk, for the name typed later.
+    BestResult m_entered;
+    std::string m_keepFailure;
     // Owned by the GUI root.
     Edit* m_nameField = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "framework/plugins/ISound.h"
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/MeshData.h"
+#include "game/BestResultsFile.h"
 #include "game/GSAttract.h"
 #include "game/GSMenu.h"
 #include "game/GameAssets.h"
@@ -92,6 +93,9 @@ bool GameApp::InitInstance()
     m_replay.HoldReads();
     m_settings.Load(Variables());
     HoldSettings();
+    // What a write of the best results killed half-way left behind.
+    if (UserFilesWritable())
+        BestResultsFile::RemoveLeftovers();
     LoadKeyBindings(Variables());
     // The autopilot types the default keys, and its results are not the
     // player's.

@@ -28,7 +28,6 @@ VariableRegistry* GameVariables()
 namespace {
 bool g_userFilesWritable = true;
 bool g_playerResultsKept = true;
-std::vector<int> g_bestRunRoads;
 std::string g_watchRequest;
 } // namespace
 
@@ -50,19 +49,6 @@ void SetPlayerResultsKept(bool kept)
 bool PlayerResultsKept()
 {
     return g_playerResultsKept;
-}
-
-void NoteBestRun(int road)
-{
-    for (int noted : g_bestRunRoads)
-        if (noted == road)
-            return;
-    g_bestRunRoads.push_back(road);
-}
-
-const std::vector<int>& BestRunRoads()
-{
-    return g_bestRunRoads;
 }
 
 void SetWatchRequest(const std::string& replayPath)

@@ -4,6 +4,8 @@
 // without that service.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct GameServices {
     VarnekApp* app = nullptr;
     // The console variables (the application's, or a test's).
     VariableRegistry* variables = nullptr;
+    // The replay of the run as recorded so far; empty (or unset) when the
+    // run is not recorded.
+    std::function<std::vector<uint8_t>()> recordedRun;
 };
 
 GameServices& GetGameServices();
@@ -41,11 +46,6 @@ bool UserFilesWritable();
 // autopilot's runs are not the player's. On by default.
 void SetPlayerResultsKept(bool kept);
 bool PlayerResultsKept();
-
-// The roads whose best result this run set; their runs are kept as the
-// roads' best replays when the program ends.
-void NoteBestRun(int road);
-const std::vector<int>& BestRunRoads();
 
 // A best replay the player asked to watch from the menu; the program ends
 // and starts again playing it back. Empty when none was asked for.

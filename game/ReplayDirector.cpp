@@ -88,6 +88,7 @@ void ReplayDirector::InputLoaded()
         m_listened = m_app.GetInput();
         if (m_listened != nullptr)
             m_listened->AddListener(this);
+        GetGameServices().recordedRun = [this] { return RecordedSoFar(); };
         return;
     }
     // The game, the GUI and the loop see the replay's input alone; the
@@ -233,19 +234,30 @@ void ReplayDirector::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_data.programVersion = kReplayProgramVersion;
-    m_data.resultsKept = PlayerResultsKept();
-    m_data.held = RunValues().FirstReads();
-    m_data.finalHash = m_data.passes.empty() ? 0 : m_data.passes.back().hash;
+    CompleteHeader(m_data);
     if (!m_recordPath.empty())
         Write(m_recordPath);
     if (m_keepAsLast && m_data.road != 0) {
         const std::string path = LastReplayPath();
         const size_t slash = path.rfind('/');
-        if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash))) {
+        if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash)))
             Write(path);
-            for (int road : BestRunRoads())
-                Write(BestReplayPath(road));
-        }
     }
+}
+
+void ReplayDirector::CompleteHeader(ReplayData& data) const
+{
+    data.programVersion = kReplayProgramVersion;
+    data.resultsKept = PlayerResultsKept();
+    data.held = RunValues().FirstReads();
+    data.finalHash = data.passes.empty() ? 0 : data.passes.back().hash;
+}
+
+std::vector<uint8_t> ReplayDirector::RecordedSoFar() const
+{
+    if (m_playing)
+        return {};
+    ReplayData data = m_data;
+    CompleteHeader(data);
+    return EncodeReplay(data);
 }

@@ -52,6 +52,9 @@ public:
     void EndOfPass();
     // The main window is going: the recording is written.
     void Finish();
+    // The recording as it stands, in the replay format: the passes done so
+    // far (the play state keeps it as a road's best replay at once).
+    std::vector<uint8_t> RecordedSoFar() const;
 
     bool OnEvent(const InputEvent* record) override;
 
@@ -63,6 +66,8 @@ public:
 
 private:
     void Deliver(const std::vector<ReplayRecord>& records);
+    // Fills in the header fields that are known only once passes ran.
+    void CompleteHeader(ReplayData& data) const;
     bool Write(const std::string& path) const;
 
     GameApp& m_app;

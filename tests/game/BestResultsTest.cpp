@@ -1,16 +1,22 @@
 #include "game/BestResults.h"
+#include "game/BestResultsFile.h"
 #include "game/GameServices.h"
 #include "game/HeldValues.h"
 #include "game/ScoreTable.h"
 #include "platform/UserFolders.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
 #include "support/ScratchHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -283,4 +289,120 @@ TEST_F(BestResultsTest, HeldRunsReadEachTableOnce)
     outside.Load(3);
     ASSERT_EQ(outside.Entries().size(), 1u);
     EXPECT_EQ(outside.Entries()[0].name, "MINE") << "outside a held run the file is read";
+}
+
+namespace {
+
+std::vector<BestResult> TableOnDisk(int road)
+{
+    BestResults table;
+    table.LoadFile(BestResults::UserPath(road), false);
+    return table.Entries();
+}
+
+std::string Text(const std::string& path)
+{
+    const auto bytes = ScratchDir::Bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// Two instances finishing road 1 into the same table at the same moment
+// (two threads, each locking through a descriptor of its own, which the
+// lock holds apart as it holds processes apart): every trial keeps both
+// results, and a name typed in one while the other enters its result.
+TEST_F(BestResultsTest, InstancesFinishingAtOnceKeepEachOthersResults)
+{
+    for (int trial = 0; trial < 20; ++trial) {
+        std::filesystem::remove(BestResults::UserPath(1));
+        const BestResult ann{"ANN", 5, 1000, 20261218};
+        BestResultsFile::Outcome a, b;
+        {
+            std::latch start(2);
+            std::thread first([&] {
+                start.arrive_and_wait();
+                a = BestResultsFile::Enter(1, ann, {});
+            });
+            std::thread second([&] {
+                start.arrive_and_wait();
+                b = BestResultsFile::Enter(1, {"BOB", 6, 1000, 20261218}, {});
+            });
+            first.join();
+            second.join();
+        }
+        ASSERT_TRUE(a.kept && b.kept) << a.why << b.why;
+        ASSERT_EQ(TableOnDisk(1).size(), 2u) << "trial " << trial;
+        {
+            std::latch start(2);
+            std::thread first([&] {
+                start.arrive_and_wait();
+                a = BestResultsFile::Rename(1, ann, "Ann");
+            });
+            std::thread second([&] {
+                start.arrive_and_wait();
+                b = BestResultsFile::Enter(1, {"CY", 7, 1000, 20261218}, {});
+            });
+            first.join();
+            second.join();
+        }
+        const std::vector<BestResult> entries = TableOnDisk(1);
+        ASSERT_EQ(entries.size(), 3u) << "trial " << trial;
+        EXPECT_EQ(entries[0].name, "CY");
+        EXPECT_EQ(entries[1].name, "BOB");
+        EXPECT_EQ(entries[2].name, "Ann") << "trial " << trial;
+    }
+}
+
+// The replay of a road's best run is written in the step that enters the
+// run into the table, and only for the best. What a killed write left
+// behind (a table's or a best replay's temporary file) goes at the next
+// start; other files stay.
+TEST_F(BestResultsTest, BestReplayIsWrittenWithItsTableAndLeftoversGo)
+{
+    const std::string replay = BestResultsFile::BestReplayPath(2);
+    EXPECT_EQ(replay, home.DataFolder() + "/best_2.qrp");
+    EXPECT_EQ(BestResultsFile::Enter(2, {"ANN", 5, 1000, 20261218}, {'o', 'n', 'e'}).place, 0);
+    EXPECT_EQ(Text(replay), "one");
+    EXPECT_EQ(BestResultsFile::Enter(2, {"BOB", 3, 1000, 20261218}, {'t', 'w', 'o'}).place, 1);
+    EXPECT_EQ(Text(replay), "one");
+    EXPECT_EQ(BestResultsFile::Enter(2, {"CY", 9, 1000, 20261218}, {'s', 'i', 'x'}).place, 0);
+    EXPECT_EQ(Text(replay), "six");
+
+    SetReplaceHook([](const char*) { return false; }); // killed before its rename
+    EXPECT_FALSE(BestResultsFile::Enter(2, {"DEE", 1, 1000, 20261218}, {}).kept);
+    SetReplaceHook(nullptr);
+    for (const char* name : {".best_2.qrp.tmp-Ab12Cd", ".last.qrp.tmp-Zz9Zz9", "notes.txt"})
+        std::ofstream(home.DataFolder() + "/" + name) << "x";
+    EXPECT_EQ(BestResultsFile::RemoveLeftovers(), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(home.DataFolder()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".last.qrp.tmp-Zz9Zz9", "best_2.qrp", "notes.txt", "score.lock",
+                                              "score_2.dat"}));
+    EXPECT_EQ(TableOnDisk(2).size(), 3u);
+}
+
+// A result that cannot be written is not kept, says why as the system does,
+// and leaves the table as it was: the disk full (a file size limit stands in
+// for it), the data folder impossible to make.
+TEST_F(BestResultsTest, ResultThatCannotBeWrittenSaysWhy)
+{
+    ASSERT_TRUE(BestResultsFile::Enter(7, {"ANN", 5, 1000, 20261218}, {}).kept);
+    const auto before = ScratchDir::Bytes(BestResults::UserPath(7));
+    BestResultsFile::Outcome full;
+    {
+        FileSizeLimit limit(16);
+        full = BestResultsFile::Enter(7, {"BOB", 6, 1000, 20261218}, {});
+    }
+    EXPECT_FALSE(full.kept);
+    EXPECT_EQ(full.why, std::strerror(EFBIG));
+    EXPECT_EQ(ScratchDir::Bytes(BestResults::UserPath(7)), before);
+
+    std::ofstream(home.Path() + "/blocker") << "a file where the folder would go";
+    setenv("XDG_DATA_HOME", (home.Path() + "/blocker/data").c_str(), 1);
+    const BestResultsFile::Outcome blocked = BestResultsFile::Enter(7, {"CY", 7, 1000, 20261218}, {});
+    EXPECT_FALSE(blocked.kept);
+    EXPECT_NE(blocked.why.find("cannot be made"), std::string::npos) << blocked.why;
 }

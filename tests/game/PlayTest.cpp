@@ -1,4 +1,7 @@
 #include "GameFakes.h"
+#include "support/FixedFont.h"
+#include "support/RecordingRenderer.h"
+#include "support/ScratchDir.h"
 #include "support/ScratchHome.h"
 
 #include "framework/CEventQueue.h"
@@ -23,9 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -543,6 +549,59 @@ TEST_F(PlayTest, ResultEntersTheBestResultsAndAsksForAName)
     EXPECT_EQ(game.NewPlace(), 1);
     ASSERT_TRUE(table.Load(path.c_str()));
     EXPECT_EQ(table.Entries().size(), 2u);
+}
+
+// A run whose result enters as the road's best keeps the run's replay so far
+// as the road's best replay at once, beside the table: a program killed
+// afterwards leaves the two together.
+TEST_F(PlayTest, BestResultKeepsTheRunsReplayAtOnce)
+{
+    GetGameServices().recordedRun = [] { return std::vector<uint8_t>{'r', 'u', 'n'}; };
+    StartPlaying(4);
+    Coin* coin = new Coin;
+    coin->transform.SetPosition(game.GetEgg()->Position());
+    game.AddObject(coin);
+    game.CollisionPass();
+    game.Fail("YOU BROKE THE EGG!");
+    game.Update(0.01f);
+    ASSERT_EQ(game.NewPlace(), 0);
+    const auto replay = ScratchDir::Bytes(home.DataFolder() + "/best_4.qrp");
+    EXPECT_EQ(std::string(replay.begin(), replay.end()), "run");
+}
+
+// A result that cannot be written (here the data folder cannot be made:
+// a file stands where it would go) is said on standard error and on the
+// screen beside NEW BEST, with the reason.
+TEST_F(PlayTest, ResultThatCannotBeKeptIsSaidWithWhy)
+{
+    FixedFont font;
+    GetGameAssets().smallFont = &font;
+    GetGameAssets().bigFont = &font;
+    std::ofstream(home.Path() + "/blocker") << "a file where the folder would go";
+    setenv("XDG_DATA_HOME", (home.Path() + "/blocker").c_str(), 1);
+    StartPlaying(6);
+    Coin* coin = new Coin;
+    coin->transform.SetPosition(game.GetEgg()->Position());
+    game.AddObject(coin);
+    game.CollisionPass();
+    game.Fail("YOU BROKE THE EGG!");
+    ::testing::internal::CaptureStderr();
+    game.Update(0.01f);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(game.NewPlace(), 0);
+    const std::string why = "the folder " + home.Path() + "/blocker/quorrel cannot be made";
+    EXPECT_EQ(game.KeepFailure(), why);
+    EXPECT_NE(errors.find("quorrel: the result on road 6 could not be kept: " + why), std::string::npos) << errors;
+    RecordingRenderer renderer;
+    game.Render(&renderer);
+    std::vector<std::string> texts;
+    for (const auto& call : renderer.calls)
+        if (call.op == RecordingRenderer::Op::Text)
+            texts.push_back(call.text);
+    GetGameAssets().smallFont = nullptr;
+    GetGameAssets().bigFont = nullptr;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "NEW BEST!"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "NOT SAVED: " + why), texts.end());
 }
 
 // A run without a coin enters nothing and asks nothing.
