@@ -409,8 +409,9 @@ TEST(QuorrelRun, KeyReboundOnTheSettingsScreenSteersTheEgg)
 TEST(QuorrelRun, BestResultIsAskedForKeptAndShown)
 {
     GameRun run;
+    // Left and Right in the name move the caret and type nothing.
     ASSERT_EQ(run.Run(725, "45:tap:P;50:tap:Space;600:down:Left;700:tap:F3;705:up:Left;710:text:Eggbert;"
-                           "715:tap:Return;720:tap:F3"),
+                           "711:tap:Left;712:tap:Right;715:tap:Return;720:tap:F3"),
               0);
     EXPECT_TRUE(run.ShotMatches(1, "name_entry"));
     EXPECT_TRUE(run.ShotMatches(2, "new_best"));
@@ -438,15 +439,31 @@ TEST(QuorrelRun, SettingsScreenVolumeAndRenderer)
     ASSERT_EQ(run.Run(80, "45:tap:O;50:tap:Left;52:tap:Left;55:tap:Up;57:tap:Up;59:tap:Return;70:tap:F3"), 0);
     const std::string settings = run.ReadText(run.UserConfig() / "settings");
     EXPECT_NE(settings.find("\nvolume=90\n"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("\nrenderer=gfxdrv.dll\n"), std::string::npos) << settings;
+    // The player's choice is kept; the software renderer stands in for it in
+    // this run only.
+    EXPECT_NE(settings.find("\nrenderer=glgfxdrv.dll\n"), std::string::npos) << settings;
     EXPECT_NE(run.Errors().find("glgfxdrv.dll cannot be used; back to gfxdrv.dll"), std::string::npos) << run.Errors();
     EXPECT_TRUE(run.HasShot(1));
+}
+
+// A renderer given on the command line is for this run only: a setting the
+// player changes meanwhile is saved, the renderer chosen before stays.
+TEST(QuorrelRun, RendererFromTheCommandLineIsNotSaved)
+{
+    GameRun run;
+    fs::create_directories(run.UserConfig());
+    run.WriteAll("home-config/quorrel/settings", "renderer=glgfxdrv.dll\n");
+    ASSERT_EQ(run.Run(60, "45:tap:O;50:tap:Left;52:tap:Left", {"--renderer", "gfxdrv.dll"}), 0);
+    const std::string settings = run.ReadText(run.UserConfig() / "settings");
+    EXPECT_NE(settings.find("\nvolume=90\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\nrenderer=glgfxdrv.dll\n"), std::string::npos) << settings;
 }
 
 // The settings file is read at start: a bad line is named with its number,
 // and the window takes the remembered size, so the size kept stays 800 x 600
 // rather than being replaced by the window's default one. A renderer that
-// cannot be had is named, the software one takes its place and is kept.
+// cannot be had is named and the software one takes its place for this run;
+// the settings keep the player's choice.
 TEST(QuorrelRun, SettingsFileIsReadAtStart)
 {
     GameRun run;
@@ -465,7 +482,7 @@ TEST(QuorrelRun, SettingsFileIsReadAtStart)
     EXPECT_NE(run.Errors().find("settings line 3: not a name=value line; skipped"), std::string::npos) << run.Errors();
     const std::string settings = run.ReadText(run.UserConfig() / "settings");
     EXPECT_NE(settings.find("window_width=800\nwindow_height=600\n"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("renderer=gfxdrv.dll\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("renderer=glgfxdrv.dll\n"), std::string::npos) << settings;
 }
 
 // Without OpenGL (the dummy video driver) the OpenGL renderer asked for on
@@ -645,9 +662,16 @@ TEST(QuorrelReplay, BestRunIsKeptAndWatchedFromTheMenu)
     ASSERT_EQ(run.Run(725, "45:tap:P;50:tap:Space;600:down:Left;705:up:Left;710:text:Eggbert;715:tap:Return"), 0);
     const fs::path best = run.UserData() / "best_1.qrp";
     ASSERT_TRUE(fs::exists(best));
-    EXPECT_EQ(run.ReadAll("home-data/quorrel/best_1.qrp"), run.ReadAll("home-data/quorrel/last.qrp"));
+    // Kept when the result was: the run up to the pass before the egg left
+    // the road.
+    const std::string kept = run.ReadAll("home-data/quorrel/best_1.qrp");
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(reinterpret_cast<const uint8_t*>(kept.data()), kept.size(), data, error)) << error;
+    EXPECT_GT(data.passes.size(), 600u);
+    EXPECT_LT(data.passes.size(), 705u);
     ASSERT_EQ(run.Run(100000, "", {"--replay", best.string(), "--verify"}), 0) << run.Output() << run.Errors();
-    EXPECT_EQ(run.Output(), "identical: 725 passes\n");
+    EXPECT_EQ(run.Output(), "identical: " + std::to_string(data.passes.size()) + " passes\n");
 
     ASSERT_EQ(run.Run(30, "5:tap:W"), 0) << run.Errors();
     const std::string errors = run.Errors();
@@ -656,7 +680,7 @@ TEST(QuorrelReplay, BestRunIsKeptAndWatchedFromTheMenu)
     ASSERT_NE(watching, std::string::npos) << errors;
     ASSERT_NE(back, std::string::npos) << errors;
     EXPECT_LT(watching, back);
-    EXPECT_EQ(run.ReadAll("home-data/quorrel/best_1.qrp"), run.ReadAll("home-data/quorrel/last.qrp"));
+    EXPECT_EQ(run.ReadAll("home-data/quorrel/best_1.qrp"), kept);
 }
 
 // One byte of a recorded key changed (P becomes O): the menu no longer
@@ -781,9 +805,9 @@ TEST(QuorrelReplay, BestResultsReadByTheRunAreHeldByItsReplay)
     recording.WriteAll("home-data/quorrel/score_1.dat", table);
     recording.WriteAll("home-config/quorrel/settings", "last_road=1\n");
     const fs::path replay = recording.Dir() / "run.qrp";
-    ASSERT_EQ(recording.Run(705, "40:tap:F3;45:tap:P;50:tap:Space;600:down:Left;700:tap:F3",
-                            {"--record", replay.string()}),
-              0);
+    ASSERT_EQ(
+        recording.Run(705, "40:tap:F3;45:tap:P;50:tap:Space;600:down:Left;700:tap:F3", {"--record", replay.string()}),
+        0);
 
     GameRun playback;
     playback.WriteAll("run.qrp", recording.ReadAll("run.qrp"));
