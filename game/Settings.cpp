@@ -5,7 +5,6 @@
 #include "framework/VariableRegistry.h"
 #include "framework/plugins/KeyCodes.h"
 #include "game/UserFile.h"
-#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 
 #include <algorithm>
@@ -54,19 +53,44 @@ void AppendUtf8(std::string& out, uint32_t code)
     }
 }
 
-// The game keeps text as Windows-1252 bytes; the file holds UTF-8. A byte
-// that Windows-1252 leaves out becomes U+FFFD.
+// The game keeps text as Windows-1252 bytes; the file holds UTF-8. The five
+// bytes Windows-1252 leaves out stand for the control characters of their
+// own number, so that every byte comes back as it was.
 std::string Windows1252ToUtf8(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         uint32_t code = c;
-        if (c >= 0x80 && c < 0xA0)
-            code = kWindows1252High[c - 0x80] != 0 ? kWindows1252High[c - 0x80] : 0xFFFD;
+        if (c >= 0x80 && c < 0xA0 && kWindows1252High[c - 0x80] != 0)
+            code = kWindows1252High[c - 0x80];
         AppendUtf8(out, code);
     }
     return out;
+}
+
+// The Windows-1252 byte of a code point; '?' for one it has none for.
+char Windows1252Byte(uint32_t code)
+{
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return static_cast<char>(code);
+    for (uint32_t i = 0; i < 32; ++i)
+        if (kWindows1252High[i] == code || (kWindows1252High[i] == 0 && code == 0x80u + i))
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+// The length of the UTF-8 sequence that starts with byte c; 0 for a byte
+// that starts none.
+size_t Utf8Length(unsigned char c)
+{
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return 2;
+    if (c >= 0xE0 && c <= 0xEF)
+        return 3;
+    return c >= 0xF0 && c <= 0xF4 ? 4 : 0;
 }
 
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
@@ -75,17 +99,13 @@ bool IsUtf8(const std::string& text)
     size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80                   ? 1
-                        : (c >= 0xC2 && c <= 0xDF) ? 2
-                        : (c >= 0xE0 && c <= 0xEF) ? 3
-                        : (c >= 0xF0 && c <= 0xF4) ? 4
-                                                   : 0;
+        const size_t length = Utf8Length(c);
         if (length == 0 || length > text.size() - i)
             return false;
         for (size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
                 return false;
-        const unsigned char next = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
+        const unsigned char next = length > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
         if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
             (c == 0xF4 && next >= 0x90))
             return false;
@@ -99,10 +119,19 @@ bool IsUtf8(const std::string& text)
 // not UTF-8 is taken as it is.
 std::string ValueFromFile(const std::string& text)
 {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return IsUtf8(text) ? Utf8ToWindows1252(text.c_str()) : text;
-    return text;
+    if (!IsUtf8(text))
+        return text;
+    std::string bytes;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = Utf8Length(lead);
+        uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+        for (size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        bytes.push_back(Windows1252Byte(code));
+        i += length;
+    }
+    return bytes;
 }
 
 // Text from the file, shown on standard error: control bytes become '?'

@@ -136,12 +136,14 @@ TEST(Settings, TextIsUtf8InTheFileAndNamesAreEchoedPrintable)
 {
     ScratchHome home;
     VariableRegistry saved;
-    saved.Set("player_name", "J\xFCrgen \x80");
+    // 0x81 is no character of Windows-1252: it is kept as the control
+    // character of its number.
+    saved.Set("player_name", "J\xFCrgen \x80\x81");
     ASSERT_TRUE(SaveSettingsFile(SettingsPath(), saved));
-    EXPECT_NE(Text(SettingsPath()).find("\nplayer_name=J\xC3\xBCrgen \xE2\x82\xAC\n"), std::string::npos);
+    EXPECT_NE(Text(SettingsPath()).find("\nplayer_name=J\xC3\xBCrgen \xE2\x82\xAC\xC2\x81\n"), std::string::npos);
     VariableRegistry loaded;
     ASSERT_TRUE(LoadSettingsFile(SettingsPath(), loaded));
-    EXPECT_EQ(*loaded.Get("player_name"), "J\xFCrgen \x80");
+    EXPECT_EQ(*loaded.Get("player_name"), "J\xFCrgen \x80\x81");
 
     VariableRegistry variables;
     ::testing::internal::CaptureStderr();

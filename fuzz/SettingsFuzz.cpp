@@ -1,0 +1,42 @@
+// Settings reader on arbitrary bytes: it sets only settings, each to a value
+// the setting may hold, and the text written for them reads back to the
+// same values.
+#include "framework/VariableRegistry.h"
+#include "game/Settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Every bad line is reported on standard error; the reports are not
+    // what is tested.
+    if (std::freopen("/dev/null", "w", stderr) == nullptr)
+        return 0;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    VariableRegistry variables;
+    ParseSettings(text, "fuzz", variables);
+    for (const auto& [name, value] : variables.Variables())
+        if (!IsSettingName(name) || !IsSettingValue(name, value) || value.find('\n') != std::string::npos)
+            __builtin_trap();
+
+    VariableRegistry again;
+    ParseSettings(FormatSettings(variables), "fuzz", again);
+    for (const auto& [name, value] : variables.Variables()) {
+        const std::string* read = again.Get(name);
+        // A value holding a carriage return is not written.
+        const bool written = value.find('\r') == std::string::npos;
+        if (written != (read != nullptr) || (read != nullptr && *read != value))
+            __builtin_trap();
+    }
+    if (again.Variables().size() > variables.Variables().size())
+        __builtin_trap();
+    return 0;
+}
