@@ -1,22 +1,13 @@
 // Settings reader on arbitrary bytes: it sets only settings, each to a value
 // the setting may hold, and the text written for them reads back to the
-// same values.
+// same values. Every bad line is reported on standard error: run it with
+// -close_fd_mask=2 to keep the reports out of the fuzzer's output.
 #include "framework/VariableRegistry.h"
 #include "game/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Every bad line is reported on standard error; the reports are not
-    // what is tested.
-    if (std::freopen("/dev/null", "w", stderr) == nullptr)
-        return 0;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
