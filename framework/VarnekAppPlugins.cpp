@@ -62,7 +62,7 @@ bool AcceptPluginName(VarnekApp& app, const char* operation, const char* name)
         return true;
     const std::string shown = MessageLibraryName(name);
     app.ConsolePrint("%s: refused %.300s: %s", operation, shown.c_str(), problem);
-    LogError("VarnekApp: %s refused %.300s: %s", operation, shown.c_str(), problem);
+    LogWarning("VarnekApp: %s refused %.300s: %s", operation, shown.c_str(), problem);
     return false;
 }
 

@@ -276,10 +276,10 @@ TEST_F(PluginSwitchTest, PluginNamedByPathIsNeverLoaded)
         EXPECT_EQ(app.GetSound(), sound);
         EXPECT_EQ(app.GetInput(), input);
         EXPECT_TRUE(ConsoleSays("SwitchInput: refused "));
-        size_t errors = 0;
+        size_t warnings = 0;
         for (const std::string& line : log.Lines())
-            errors += line.rfind("[Error]VarnekApp: Switch", 0) == 0 && line.find(" refused ") != std::string::npos;
-        EXPECT_EQ(errors, 4u);
+            warnings += line.rfind("[Warning]VarnekApp: Switch", 0) == 0 && line.find(" refused ") != std::string::npos;
+        EXPECT_EQ(warnings, 4u);
     }
 
     // The bare name is looked for beside the program: the same library loads
