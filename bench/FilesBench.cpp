@@ -91,6 +91,40 @@ void BM_LoadMeshFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadMeshFile)->Arg(16);
 
+// A file of about kilobytes KB made of back-to-back chunks of one face each
+// (26 bytes a chunk), as a crafted file may be: loading grows with the
+// file's size, not with its square.
+std::vector<uint8_t> OneFaceChunks(uint32_t kilobytes)
+{
+    std::vector<uint8_t> b;
+    Put<uint16_t>(b, 0xABCD);
+    Put<uint32_t>(b, 0);
+    Put<uint32_t>(b, 0);
+    const uint32_t chunks = kilobytes * 1024 / 26;
+    for (uint32_t i = 0; i < chunks; ++i) {
+        Put<uint16_t>(b, 0xA300);
+        Put<uint32_t>(b, 20);
+        Put<uint32_t>(b, 1);
+        for (uint32_t v : {1u, 2u, 3u, 0u})
+            Put<uint32_t>(b, v);
+    }
+    Put<uint16_t>(b, 0xFFFF);
+    Put<uint32_t>(b, 0);
+    return b;
+}
+
+void BM_LoadMeshOneFaceChunks(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes = OneFaceChunks(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        CMemoryStream stream(bytes.data(), bytes.size());
+        std::unique_ptr<MeshData> mesh(LoadMeshStream(stream));
+        benchmark::DoNotOptimize(mesh->faces.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_LoadMeshOneFaceChunks)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
 void BM_TokenizeLine(benchmark::State& state)
 {
     Tokenizer tokenizer;

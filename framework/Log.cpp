@@ -1,11 +1,14 @@
 #include "framework/Log.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/Win32Time.h"
 #include "platform/Win32Window.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -20,6 +23,74 @@ constexpr size_t kBufferSize = 5000;
 LogCapture g_capture = nullptr;
 void* g_captureContext = nullptr;
 
+LogCapture g_errorSink = nullptr;
+void* g_errorSinkContext = nullptr;
+std::thread::id g_errorSinkThread;
+
+// The line as one line of text: the line feeds at its end cut off, every
+// other control byte (and DEL) replaced, so that a line read from a bad file
+// can neither split itself nor drive a terminal.
+void MakeOneLine(const char* line, char* out, size_t outSize)
+{
+    size_t length = strnlen(line, outSize - 1);
+    while (length > 0 && line[length - 1] == '\n')
+        --length;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        out[i] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    out[length] = 0;
+}
+
+// Warnings and errors that reach no viewer go to standard error, at most
+// kStandardErrorLinesPerSecond in a second: a file that makes a warning per
+// byte cannot flood it. The lines held back are counted and the count is
+// said once the second is over (or when the program ends).
+class StandardErrorLines {
+public:
+    ~StandardErrorLines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SaySuppressed();
+    }
+
+    void Write(const char* line)
+    {
+        char shown[kBufferSize + 16];
+        MakeOneLine(line, shown, sizeof shown);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const DWORD now = GetTickCount();
+        if (!m_started || now - m_secondStart >= 1000) {
+            SaySuppressed();
+            m_started = true;
+            m_secondStart = now;
+            m_written = 0;
+        }
+        if (m_written == kStandardErrorLinesPerSecond) {
+            ++m_suppressed;
+            return;
+        }
+        ++m_written;
+        std::fprintf(stderr, "%s\n", shown);
+    }
+
+private:
+    void SaySuppressed()
+    {
+        if (m_suppressed > 0)
+            std::fprintf(stderr, "... %lu lines suppressed\n", m_suppressed);
+        m_suppressed = 0;
+    }
+
+    std::mutex m_mutex;
+    bool m_started = false;
+    DWORD m_secondStart = 0;
+    unsigned m_written = 0;
+    unsigned long m_suppressed = 0;
+};
+
+StandardErrorLines g_standardError;
+
 bool Emit(int channel, const char* prefix, char* buffer, const char* format, va_list args)
 {
     if (g_channelMask == 0)
@@ -33,7 +104,15 @@ bool Emit(int channel, const char* prefix, char* buffer, const char* format, va_
     snprintf(line, sizeof line, "%s%s\n", prefix, buffer);
     if (g_capture != nullptr)
         g_capture(line, g_captureContext);
-    return SendToViewer("Mirrlog V2", line, 0, nullptr);
+    if (channel == kErrors && g_errorSink != nullptr && std::this_thread::get_id() == g_errorSinkThread) {
+        char shown[sizeof line];
+        MakeOneLine(line, shown, sizeof shown);
+        g_errorSink(shown, g_errorSinkContext);
+    }
+    const bool sent = SendToViewer("Mirrlog V2", line, 0, nullptr);
+    if (!sent && channel != kMessages)
+        g_standardError.Write(line);
+    return sent;
 }
 
 // The platform's failure reports become error lines of this log, from the
@@ -81,6 +160,18 @@ void SetLogCapture(LogCapture capture, void* context)
 {
     g_capture = capture;
     g_captureContext = context;
+}
+
+void SetLogErrorSink(LogCapture sink, void* context)
+{
+    g_errorSink = sink;
+    g_errorSinkContext = context;
+    g_errorSinkThread = std::this_thread::get_id();
+}
+
+void* GetLogErrorSinkContext()
+{
+    return g_errorSink != nullptr ? g_errorSinkContext : nullptr;
 }
 
 bool SendToViewer(const char* title, const char* text, unsigned long wParam, const char* windowClass)

@@ -1,11 +1,15 @@
 // The three diagnostic channels. Every line goes to the viewer window titled
-// "Mirrlog V2" as WM_COPYDATA; with no viewer running the line is dropped and
-// the call returns false.
+// "Mirrlog V2" as WM_COPYDATA, and the call returns whether it got there.
+// With no viewer running, plain messages are dropped, while warnings and
+// errors go to standard error instead: one line each, control bytes replaced
+// by '?', at most kStandardErrorLinesPerSecond lines a second (the rest are
+// counted in a "... N lines suppressed" line).
 #pragma once
 
 bool Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+constexpr unsigned kStandardErrorLinesPerSecond = 20;
 
 // Sends text (with its terminating zero) to the window with this title and
 // class (class may be null). A window that does not answer within
@@ -20,3 +24,11 @@ constexpr unsigned kViewerAnswerMilliseconds = 250;
 // it off. Only tests set it.
 typedef void (*LogCapture)(const char* line, void* context);
 void SetLogCapture(LogCapture capture, void* context);
+
+// Every error line (its prefix and text, without the line feed, control
+// bytes replaced) is also handed to sink, when it is written on the thread
+// that set the sink: the application shows the errors on its console. Null
+// turns it off.
+void SetLogErrorSink(LogCapture sink, void* context);
+// The context of the sink set, null when none is.
+void* GetLogErrorSinkContext();

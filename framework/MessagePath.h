@@ -19,6 +19,18 @@ inline std::string MessagePath(const char* path)
     return shown;
 }
 
+// text as one line of a message: every control byte (line feeds included)
+// and DEL becomes '?', so that outside text cannot break a line, move the
+// cursor or change a terminal's colours.
+inline std::string MessageText(const std::string& text)
+{
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
 // A plug-in library name as the program spells it and as the file is called:
 // "gfxdrv.dll (gfxdrv.so)". A name without a trailing ".dll" (any case) is
 // the file's own name and is shown once.

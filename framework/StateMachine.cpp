@@ -68,7 +68,7 @@ void StateMachine::ExecuteChangeRequest(const Event& event)
     StateRequest request = ParseStateRequest(event.text);
     GameState* state = GetClassRegistry()->Create(request.name);
     if (state == nullptr) {
-        LogWarning("VarnekApp: Trying to change to unregistered state %s", event.text.c_str());
+        LogError("VarnekApp: Trying to change to unregistered state %s", event.text.c_str());
         return;
     }
     state->parameters = std::move(request.parameters);
@@ -81,7 +81,7 @@ void StateMachine::ExecutePushRequest(const Event& event)
     if (state == nullptr && !event.text.empty()) {
         state = GetClassRegistry()->Create(event.text);
         if (state == nullptr) {
-            LogWarning("VarnekApp: Trying to push unregistered state %s", event.text.c_str());
+            LogError("VarnekApp: Trying to push unregistered state %s", event.text.c_str());
             return;
         }
     }

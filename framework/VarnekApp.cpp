@@ -3,6 +3,7 @@
 #include "framework/CEventQueue.h"
 #include "framework/GameState.h"
 #include "framework/IEnvironment.h"
+#include "framework/Log.h"
 #include "framework/Timer.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
@@ -27,6 +28,12 @@ constexpr int kMaxStepsPerPass = 20;
 // fixed steps drop theirs.
 constexpr float kMaxFrameDelta = 0.25f;
 
+// Errors of the log show on the application's console too.
+void ShowErrorOnConsole(const char* line, void* app)
+{
+    static_cast<VarnekApp*>(app)->ConsolePrint("%s", line);
+}
+
 } // namespace
 
 VarnekApp::VarnekApp()
@@ -43,10 +50,13 @@ VarnekApp::VarnekApp()
     m_shutDownId = queue->RegisterEvent("App.ShutDown");
     queue->AddListener(&m_queueListener);
     m_instance = GetModuleHandleA(nullptr);
+    SetLogErrorSink(&ShowErrorOnConsole, this);
 }
 
 VarnekApp::~VarnekApp()
 {
+    if (GetLogErrorSinkContext() == this)
+        SetLogErrorSink(nullptr, nullptr);
     CEventQueue* queue = GetGlobalQueue();
     queue->UnregisterEvent(m_changeStateId);
     queue->UnregisterEvent(m_pushStateId);
@@ -385,8 +395,13 @@ int32_t VarnekApp::Run()
     ShowLoadingScreen();
     ConsolePrint("VarnekApp Vantle 1.0 InitInstance done");
     m_appEvents.AddListener(&m_consoleCommandListener);
-    if (!InitInstance())
+    // A program that could not start has failed, whatever exit code it set.
+    if (!InitInstance()) {
+        LogError("VarnekApp: InitInstance failed; the program ends");
+        if (m_exitCode == 0)
+            m_exitCode = 1;
         return m_exitCode;
+    }
 
     // The loop's clocks count from here: 32-bit floats keep their resolution
     // for hours instead of losing it to a large counter origin.

@@ -65,11 +65,20 @@ public:
     ISound* GetSound() const { return m_sound; }
     IInput* GetInput() const { return m_input; }
 
-    // Replaces the plug-in of its kind with the library at path, or unloads
-    // it with null. The result is the new plug-in, null if none.
-    IRenderer* SwitchRenderer(const char* path);
-    ISound* SwitchSound(const char* path);
-    IInput* SwitchInput(const char* path);
+    // Replaces the plug-in of its kind with the library of that name, or
+    // unloads it with null. The result is the new plug-in, null if none.
+    // A plug-in is named by its bare file name ("gfxdrv.dll") and looked for
+    // in the plug-in folders only; a name that holds a path, a drive or ".."
+    // is refused before anything changes (framework/PluginName.h): the
+    // current plug-in stays and the result is null.
+    IRenderer* SwitchRenderer(const char* name);
+    ISound* SwitchSound(const char* name);
+    IInput* SwitchInput(const char* name);
+    // The folders the plug-ins are looked for in, in this order: a program
+    // whose plug-ins do not lie beside it names theirs. Empty (the default):
+    // the program's own folder.
+    void SetPluginFolders(const std::vector<std::string>& folders) { m_pluginFolders = folders; }
+    const std::vector<std::string>& GetPluginFolders() const { return m_pluginFolders; }
 
     // A printf-style line on the console.
     void ConsolePrint(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -204,4 +213,5 @@ protected:
     // The console's lines and command words (Console.h).
     Console* m_console = nullptr;
     bool m_classRegistered = false;
+    std::vector<std::string> m_pluginFolders;
 };

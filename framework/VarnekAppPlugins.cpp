@@ -8,6 +8,7 @@
 #include "framework/IEnvironment.h"
 #include "framework/Log.h"
 #include "framework/MessagePath.h"
+#include "framework/PluginName.h"
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
@@ -39,19 +40,69 @@ const char* Printable(const char* path)
     return path != nullptr ? path : "(null)";
 }
 
-// Loads path and asks it for its plug-in object of the wanted kind (the
-// service name it is registered as). On any failure the library is freed
-// again, the console and the log say why and null is returned. The kind is
-// asked before the object is taken: an object of another kind cannot be
-// asked anything through the table of the wanted one.
+// The folder of the running program with its trailing separator; empty when
+// the system does not say.
+std::string ProgramFolder()
+{
+    char program[4096];
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (length == 0 || length >= sizeof program)
+        return std::string();
+    std::string folder(program, length);
+    const size_t separator = folder.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+}
+
+// Whether name may be looked for at all; a refused name is reported on the
+// console and in the log.
+bool AcceptPluginName(VarnekApp& app, const char* operation, const char* name)
+{
+    const char* problem = PluginNameProblem(name);
+    if (problem == nullptr)
+        return true;
+    const std::string shown = MessageLibraryName(name);
+    app.ConsolePrint("%s: refused %.300s: %s", operation, shown.c_str(), problem);
+    LogWarning("VarnekApp: %s refused %.300s: %s", operation, shown.c_str(), problem);
+    return false;
+}
+
+// Loads the library name from the first plug-in folder that has it (and
+// loads), never from anywhere else: the system's own search is not asked.
+HMODULE LoadFromPluginFolders(const VarnekApp& app, const char* name, std::string* error)
+{
+    std::vector<std::string> folders = app.GetPluginFolders();
+    if (folders.empty()) {
+        const std::string own = ProgramFolder();
+        if (own.empty()) {
+            *error = "the program's folder is unknown";
+            return nullptr;
+        }
+        folders.push_back(own);
+    }
+    for (const std::string& folder : folders) {
+        HMODULE library = LoadLibraryA(PluginFileIn(folder, name).c_str());
+        if (library != nullptr)
+            return library;
+        if (error->empty())
+            *error = GetModuleLoadError();
+    }
+    return nullptr;
+}
+
+// Loads the plug-in library name and asks it for its plug-in object of the
+// wanted kind (the service name it is registered as). On any failure the
+// library is freed again, the console and the log say why and null is
+// returned. The kind is asked before the object is taken: an object of
+// another kind cannot be asked anything through the table of the wanted one.
 template <class Plugin>
 Plugin* LoadPlugin(VarnekApp& app, const char* operation, const char* wantedKind, const char* path, HMODULE* library)
 {
     const std::string name = MessageLibraryName(path);
-    *library = LoadLibraryA(path);
+    std::string error;
+    *library = LoadFromPluginFolders(app, path, &error);
     if (*library == nullptr) {
-        app.ConsolePrint("%s: cannot load %s: %s", operation, name.c_str(), GetModuleLoadError());
-        LogWarning("VarnekApp: %s cannot load %s: %s", operation, name.c_str(), GetModuleLoadError());
+        app.ConsolePrint("%s: cannot load %s: %s", operation, name.c_str(), error.c_str());
+        LogWarning("VarnekApp: %s cannot load %s: %s", operation, name.c_str(), error.c_str());
         return nullptr;
     }
     typedef Plugin* (*Entry)();
@@ -171,6 +222,8 @@ void VarnekApp::DestroyConsole()
 IRenderer* VarnekApp::SwitchRenderer(const char* path)
 {
     ConsolePrint("SwitchRenderer %s", Printable(path));
+    if (path != nullptr && !AcceptPluginName(*this, "SwitchRenderer", path))
+        return nullptr;
     if (m_renderer != nullptr)
         m_renderer->Shutdown();
     m_renderer = nullptr;
@@ -201,6 +254,11 @@ IRenderer* VarnekApp::SwitchRenderer(const char* path)
 ISound* VarnekApp::SwitchSound(const char* path)
 {
     ConsolePrint("SwitchSound %s", Printable(path));
+    if (path != nullptr && !AcceptPluginName(*this, "SwitchSound", path)) {
+        if (m_sound == nullptr)
+            m_sound = GetSilentSound();
+        return nullptr;
+    }
     GetEnvironment()->RemoveService("Sound");
     if (m_sound != nullptr)
         m_sound->Shutdown();
@@ -226,6 +284,8 @@ ISound* VarnekApp::SwitchSound(const char* path)
 IInput* VarnekApp::SwitchInput(const char* path)
 {
     ConsolePrint("SwitchInput %s", Printable(path));
+    if (path != nullptr && !AcceptPluginName(*this, "SwitchInput", path))
+        return nullptr;
     GetEnvironment()->RemoveService("Input");
     if (m_input != nullptr)
         m_input->Shutdown();

@@ -2,6 +2,7 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/MessagePath.h"
+#include "framework/PluginName.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/ISound.h"
@@ -57,7 +58,14 @@ void EchoShortFile(const char* path, void*)
 IRenderer* GameApp::StartRenderer(const char* library)
 {
     if (!SwitchRenderer(library)) {
-        std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n", MessageLibraryName(library).c_str());
+        // The settings file names the renderer too: a path there is refused
+        // by the switch before anything is loaded.
+        if (const char* problem = PluginNameProblem(library))
+            std::fprintf(stderr, "quorrel: refused the renderer plug-in %s: %s\n",
+                         MessageText(MessageLibraryName(library)).c_str(), problem);
+        else
+            std::fprintf(stderr, "quorrel: cannot load the renderer plug-in %s\n",
+                         MessageLibraryName(library).c_str());
         return nullptr;
     }
     IRenderer* renderer = GetRenderer();

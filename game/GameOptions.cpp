@@ -1,5 +1,7 @@
 #include "game/GameOptions.h"
 
+#include "framework/MessagePath.h"
+#include "framework/PluginName.h"
 #include "game/Road.h"
 #include "platform/InputInjection.h"
 
@@ -102,6 +104,12 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& options
                 return false;
             if (args[i + 1].empty()) {
                 error = "--renderer takes a library name such as glgfxdrv.dll";
+                return false;
+            }
+            // The renderers are the program's own, beside it; a path could
+            // name any library, whose code would run as it is loaded.
+            if (const char* problem = PluginNameProblem(args[i + 1].c_str())) {
+                error = "--renderer refuses " + MessageText(args[i + 1]) + ": " + problem;
                 return false;
             }
             options.renderer = args[++i];

@@ -33,6 +33,19 @@ MeshFace* FaceOf(MeshData& mesh, uint32_t number)
     return &mesh.faces[number - 1];
 }
 
+// Room for extra more records in list, bounded by what the rest of the file
+// can hold. The list at least doubles when it grows: a file of many small
+// chunks then costs linear time, where room for just this chunk would copy
+// the whole list again at every chunk.
+template <class Record>
+void MakeRoom(std::vector<Record>& list, uint64_t extra, uint64_t bytesLeft, uint32_t recordSize)
+{
+    const uint64_t needed = list.size() + std::min<uint64_t>(extra, bytesLeft / recordSize);
+    if (needed <= list.capacity())
+        return;
+    list.reserve(static_cast<size_t>(std::max<uint64_t>(needed, uint64_t(list.capacity()) * 2)));
+}
+
 // Records of a chunk come from within its own length: a count beyond that is
 // cut to the whole records the body holds after its count. A chunk that runs
 // past the end of the file is read up to there.
@@ -45,7 +58,7 @@ uint64_t RecordsInChunk(uint32_t count, uint32_t chunkLength, uint32_t recordSiz
 void ReadVertices(CStream& in, MeshData& mesh, uint32_t chunkLength, uint64_t bytesLeft)
 {
     const uint64_t count = RecordsInChunk(in.ReadDword(), chunkLength, 12);
-    mesh.vertices.reserve(mesh.vertices.size() + std::min<uint64_t>(count, bytesLeft / 12));
+    MakeRoom(mesh.vertices, count, bytesLeft, 12);
     for (uint64_t i = 0; i < count; ++i) {
         float x = in.ReadFloat();
         if (in.IsEof())
@@ -61,7 +74,7 @@ void ReadVertices(CStream& in, MeshData& mesh, uint32_t chunkLength, uint64_t by
 void ReadFaces(CStream& in, MeshData& mesh, uint32_t chunkLength, uint64_t bytesLeft)
 {
     const uint64_t count = RecordsInChunk(in.ReadDword(), chunkLength, 16);
-    mesh.faces.reserve(mesh.faces.size() + std::min<uint64_t>(count, bytesLeft / 16));
+    MakeRoom(mesh.faces, count, bytesLeft, 16);
     for (uint64_t i = 0; i < count; ++i) {
         MeshFace face;
         // The file counts vertices from 1; a failed read gives 0 - 1.

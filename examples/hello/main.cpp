@@ -100,13 +100,15 @@ public:
     {
         if (!VarnekApp::InitInstance())
             return false;
-        if (!SwitchRenderer(HELLO_PLUGIN_DIR "/gfxdrv.so") ||
+        // The framework's plug-ins lie in its own folder, not beside hello.
+        SetPluginFolders({HELLO_PLUGIN_DIR});
+        if (!SwitchRenderer("gfxdrv.so") ||
             !GetRenderer()->Init(640, 480, 16, GetWindow(), 0, GetEnvironment())) {
             std::fprintf(stderr, "hello: no renderer from %s\n", HELLO_PLUGIN_DIR);
             m_exitCode = 1;
             return false;
         }
-        if (!SwitchInput(HELLO_PLUGIN_DIR "/ctrldrv.so"))
+        if (!SwitchInput("ctrldrv.so"))
             std::fprintf(stderr, "hello: no input plug-in; the keys will not work\n");
         IRenderer* renderer = GetRenderer();
         font = renderer->CreateDefaultFont();

@@ -29,10 +29,11 @@
 
 namespace {
 
-std::string PluginPath(const char* name)
+// The real plug-ins lie beside the program, not beside the tests.
+std::string PluginFolder()
 {
     const char* bin = std::getenv("VARNEK_BIN_DIR");
-    return std::string(bin ? bin : ".") + "/" + name;
+    return bin ? bin : ".";
 }
 
 struct HeadlessApp : VarnekApp {
@@ -92,14 +93,15 @@ TEST(PluginIntegration, RealPluginsDrawAFrameAndTakeAScreenshot)
 
     HeadlessApp app;
     ASSERT_TRUE(app.CreateMainWindow(0x100C0000, 640, 480, "Quorrel plug-ins", 0, 106, 0));
-    IRenderer* renderer = app.SwitchRenderer(PluginPath("gfxdrv.dll").c_str());
+    app.SetPluginFolders({PluginFolder()});
+    IRenderer* renderer = app.SwitchRenderer("gfxdrv.dll");
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(GetEnvironment()->GetService("Renderer"), static_cast<IService*>(renderer));
     ASSERT_TRUE(renderer->Init(640, 480, 16, app.GetWindow(), 0, GetEnvironment()));
-    IInput* input = app.SwitchInput(PluginPath("ctrldrv.dll").c_str());
+    IInput* input = app.SwitchInput("ctrldrv.dll");
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(GetEnvironment()->GetService("Input"), input->ServicePart());
-    ISound* sound = app.SwitchSound(PluginPath("audiodrv.dll").c_str());
+    ISound* sound = app.SwitchSound("audiodrv.dll");
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(GetEnvironment()->GetService("Sound"), sound->ServicePart());
     sound->Init(GetEnvironment(), app.GetWindow(), 16);

@@ -13,6 +13,7 @@
 #include "imaging/CImageLoader.h"
 #include "support/FrameTolerance.h"
 #include "support/ReferenceImage.h"
+#include "support/ScopedVariable.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,60 @@ TEST(QuorrelRun, RendererSwitchKeepsThePictures)
         ASSERT_EQ(after.size(), expected.size());
         EXPECT_TRUE(after == expected);
     }
+}
+
+// A library named by a path, wherever the game takes a renderer's name (the
+// settings file, the command line, the console), is never loaded: the test
+// library's constructor would leave its mark. Named by its bare file name
+// it is looked for beside the program, and loads there; a bare name of a
+// real renderer still switches to it.
+TEST(QuorrelRun, RendererNamedByPathIsNeverLoaded)
+{
+    GameRun run;
+    const fs::path mark = run.Dir() / "mark";
+    ScopedVariable markVariable("VARNEK_PLUGIN_MARK", mark.c_str());
+    fs::create_directory(run.Dir() / "elsewhere");
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "marker.so", run.Dir() / "elsewhere/marker.so");
+    const std::string absolute = (run.Dir() / "elsewhere/marker.so").string();
+    const std::string relative = fs::relative(absolute, fs::current_path()).string();
+    ASSERT_NE(relative.find(".."), std::string::npos) << relative;
+
+    for (const std::string& path : {absolute, relative}) {
+        SCOPED_TRACE(path);
+        fs::create_directories(run.UserConfig());
+        std::ofstream(run.UserConfig() / "settings") << "renderer=" << path << "\n";
+        ASSERT_EQ(run.Run(10, "1:tap:F3"), 0);
+        EXPECT_FALSE(fs::exists(mark));
+        EXPECT_TRUE(run.HasShot(1)); // drawn by the software renderer instead
+        EXPECT_NE(run.Errors().find("refused the renderer plug-in " + path), std::string::npos) << run.Errors();
+        run.RemoveShots();
+        fs::remove(run.UserConfig() / "settings");
+
+        EXPECT_EQ(run.Run(10, "1:tap:F3", {"--renderer", path}), 2);
+        EXPECT_FALSE(fs::exists(mark));
+        EXPECT_NE(run.Errors().find("--renderer refuses " + path), std::string::npos) << run.Errors();
+    }
+
+    // The console: the renderer in place stays and draws on; then the bare
+    // name of the real renderer switches to it.
+    const std::string console = "45:tap:P;50:tap:Space;60:tap:F11;62:text:SwitchRenderer " + absolute +
+                                ";64:tap:Return;66:text:SwitchRenderer " + relative +
+                                ";68:tap:Return;70:tap:F11;75:tap:F3;80:tap:F11;82:text:SwitchRenderer "
+                                "gfxdrv.dll;84:tap:Return;86:tap:F11;90:tap:F3";
+    ASSERT_EQ(run.Run(95, console), 0);
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_TRUE(run.HasShot(1));
+    EXPECT_TRUE(run.HasShot(2));
+    EXPECT_NE(run.Errors().find("SwitchRenderer refused " + absolute), std::string::npos) << run.Errors();
+    run.RemoveShots();
+
+    // The same library by its bare name, beside the program: found and
+    // loaded (it is no renderer, so the game draws with its own after it).
+    fs::copy_file(absolute, run.Dir() / "marker.so");
+    std::ofstream(run.UserConfig() / "settings") << "renderer=marker.so\n";
+    ASSERT_EQ(run.Run(10, "1:tap:F3"), 0);
+    EXPECT_TRUE(fs::exists(mark));
+    EXPECT_TRUE(run.HasShot(1));
 }
 
 // Start-up messages show data paths with one separator, as the files are

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "framework/CEventQueue.h"
 #include "framework/ClassRegistry.h"
+#include "framework/Console.h"
 #include "framework/GameState.h"
 #include "framework/IEnvironment.h"
 #include "framework/VarnekApp.h"
@@ -54,6 +55,25 @@ struct TestApp : ScriptedApp<TestApp> {
         return result;
     }
     void Post(UINT message, WPARAM wParam = 0) { PostMessageA(GetWindow(), message, wParam, 0); }
+    bool ConsoleSays(const std::string& line) const
+    {
+        for (const std::string& shown : m_console->Lines())
+            if (shown == line)
+                return true;
+        return false;
+    }
+};
+
+// An application whose start fails, with the exit code it sets (0: none).
+struct FailingApp : TestApp {
+    explicit FailingApp(int32_t code) : code(code) {}
+    bool InitInstance() override
+    {
+        if (code != 0)
+            m_exitCode = code;
+        return false;
+    }
+    int32_t code;
 };
 
 struct AppTest : ::testing::Test {
@@ -212,6 +232,33 @@ TEST_F(AppTest, QueueRequestsChangeStatesAndShutDownWithTheExitCode)
     EXPECT_EQ(app.Run(), 3);
     EXPECT_EQ(app.passes, 4);
     EXPECT_EQ(app.StateCount(), 0u);
+}
+
+// A program whose start failed ends with a failure code (its own, if it set
+// one), and says so; a state change to a name nobody registered is an error.
+// Errors show on the console too.
+TEST_F(AppTest, FailedStartAndUnknownStatesAreErrorsOnTheConsole)
+{
+    for (int32_t code : {0, 4}) {
+        FailingApp app(code);
+        Open(app);
+        ScopedLogCapture log;
+        EXPECT_EQ(app.Run(), code != 0 ? code : 1);
+        EXPECT_EQ(app.GetExitCode(), code != 0 ? code : 1);
+        EXPECT_EQ(log.Count("[Error]VarnekApp: InitInstance failed; the program ends\n"), 1u);
+        EXPECT_TRUE(app.ConsoleSays("[Error]VarnekApp: InitInstance failed; the program ends"));
+    }
+
+    TestApp app;
+    Open(app);
+    app.script = [](TestApp& a) {
+        if (a.passes == 1)
+            GetGlobalQueue()->Post("App.ChangeState", "TSNowehre");
+        else
+            a.RequestQuit(0);
+    };
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.ConsoleSays("[Error]VarnekApp: Trying to change to unregistered state TSNowehre"));
 }
 
 TEST_F(AppTest, ConstructionRegistersTheFrameworkServicesAndEvents)

@@ -141,7 +141,9 @@ TEST_F(StateMachineTest, ChangeRequestCreatesTheNamedStateWithItsParameters)
     EXPECT_EQ(machine.StateCount(), 0u);
 }
 
-TEST_F(StateMachineTest, UnregisteredRequestsLeaveTheStackAndWarn)
+// A mistyped state name is an error: it reaches the programmer on standard
+// error and on the console even without a viewer.
+TEST_F(StateMachineTest, UnregisteredRequestsLeaveTheStackAndAreErrors)
 {
     ScopedLogCapture log;
     JournalState* current = new JournalState("current");
@@ -153,9 +155,9 @@ TEST_F(StateMachineTest, UnregisteredRequestsLeaveTheStackAndWarn)
     EXPECT_EQ(machine.TopState(), current);
     EXPECT_EQ(machine.StateCount(), 1u);
     EXPECT_TRUE(journal.empty());
-    EXPECT_EQ(log.Lines(), (Journal{"[Warning]VarnekApp: Trying to change to unregistered state GSNowhere( Road=3 )\n",
-                                    "[Warning]VarnekApp: Trying to change to unregistered state TSJournal ( Road=3 )\n",
-                                    "[Warning]VarnekApp: Trying to push unregistered state TSJournal( Road=3 )\n"}));
+    EXPECT_EQ(log.Lines(), (Journal{"[Error]VarnekApp: Trying to change to unregistered state GSNowhere( Road=3 )\n",
+                                    "[Error]VarnekApp: Trying to change to unregistered state TSJournal ( Road=3 )\n",
+                                    "[Error]VarnekApp: Trying to push unregistered state TSJournal( Road=3 )\n"}));
 
     machine.ExecutePushRequest(Request("TSJournal"));
     EXPECT_EQ(machine.StateCount(), 2u);

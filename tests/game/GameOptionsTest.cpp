@@ -48,6 +48,9 @@ TEST(GameOptions, RejectsBadArgumentsWithAReason)
         {"--bogus"},
         {"--renderer"},
         {"--renderer", ""},
+        {"--renderer", "../x/glgfxdrv.dll"}, // a renderer is the program's own, named by file name
+        {"--renderer", "/tmp/x.so"},
+        {"--renderer", "C:x.dll"},
         {"--input", "5:tap:Escpe"},
         {"--input", "1:tap:P;5:up:Leftt"}, // unknown key names
     };

@@ -1,12 +1,15 @@
 // Loading, switching and unloading the plug-in libraries through the real
 // library loader, with small recording plug-ins built for these tests.
 #include "PluginRecorder.h"
+#include "support/ScopedVariable.h"
+#include "support/ScratchDir.h"
 #include "support/ScriptedApp.h"
 
 #include "framework/AssetLoader.h"
 #include "framework/Console.h"
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
+#include "framework/PluginName.h"
 #include "framework/VarnekApp.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/IRenderer.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -212,6 +216,101 @@ TEST_F(PluginSwitchTest, LibraryOfAnotherKindIsRefused)
                                                                     : std::vector<int32_t>{};
         EXPECT_EQ(AppEventKinds(), announced);
     }
+}
+
+namespace {
+
+// The folder of this test program, where the test libraries lie.
+std::filesystem::path TestFolder()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+} // namespace
+
+// A name that holds a path is refused before anything is loaded (the
+// marker library's constructor would leave its mark) and before anything
+// changes: the plug-ins in place stay. The same name without its folder is
+// looked for beside the program, and loads.
+TEST_F(PluginSwitchTest, PluginNamedByPathIsNeverLoaded)
+{
+    ScratchDir dir;
+    const std::string mark = dir.File("mark");
+    ScopedVariable markVariable("VARNEK_PLUGIN_MARK", mark.c_str());
+    auto marked = [&mark] { return std::filesystem::exists(mark); };
+    const std::string marker = (TestFolder() / "marker.so").string();
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    IRenderer* renderer = app.SwitchRenderer("testrenderer.dll");
+    ASSERT_NE(renderer, nullptr);
+    IInput* input = app.SwitchInput("testinput.dll");
+    ASSERT_NE(input, nullptr);
+    ISound* sound = app.SwitchSound("testsound.dll");
+    ASSERT_NE(sound, nullptr);
+
+    const std::string refused[] = {marker,
+                                   "../bin/marker.so",
+                                   "./marker.so",
+                                   ".\\marker.so",
+                                   "..\\bin\\marker.dll",
+                                   "C:marker.so",
+                                   "C:\\marker.so",
+                                   "..",
+                                   "marker..so",
+                                   "",
+                                   "marker.so\n",
+                                   std::string(300, 'm')};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        Recorder().calls.clear();
+        appEvents.events.clear();
+        ScopedLogCapture log;
+        EXPECT_NE(PluginNameProblem(name.c_str()), nullptr);
+        EXPECT_EQ(app.SwitchRenderer(name.c_str()), nullptr);
+        EXPECT_EQ(app.SwitchSound(name.c_str()), nullptr);
+        EXPECT_EQ(app.SwitchInput(name.c_str()), nullptr);
+        app.Line("SwitchRenderer " + name);
+        EXPECT_FALSE(marked());
+        EXPECT_TRUE(Recorder().calls.empty());
+        EXPECT_TRUE(appEvents.events.size() == 1 && appEvents.events[0].kind == kAppConsoleLine);
+        EXPECT_EQ(app.GetRenderer(), renderer);
+        EXPECT_EQ(app.GetSound(), sound);
+        EXPECT_EQ(app.GetInput(), input);
+        EXPECT_TRUE(ConsoleSays("SwitchInput: refused "));
+        size_t warnings = 0;
+        for (const std::string& line : log.Lines())
+            warnings += line.rfind("[Warning]VarnekApp: Switch", 0) == 0 && line.find(" refused ") != std::string::npos;
+        EXPECT_EQ(warnings, 4u);
+    }
+
+    // The bare name is looked for beside the program: the same library loads
+    // (and, being no plug-in, is refused as one only afterwards).
+    EXPECT_EQ(PluginNameProblem("marker.so"), nullptr);
+    EXPECT_EQ(app.SwitchRenderer("marker.so"), nullptr);
+    EXPECT_TRUE(marked());
+}
+
+// A program that names its plug-in folders has its plug-ins looked for there
+// alone, in order; the first folder that holds the library gives it.
+TEST_F(PluginSwitchTest, PluginsAreLookedForInTheProgramsFolders)
+{
+    ScratchDir empty;
+    ScratchDir dir;
+    const std::string mark = dir.File("mark");
+    ScopedVariable markVariable("VARNEK_PLUGIN_MARK", mark.c_str());
+    std::filesystem::create_directory(dir.File("plugins"));
+    std::filesystem::copy_file(TestFolder() / "marker.so", dir.File("plugins/marker.so"));
+
+    app.SetPluginFolders({dir.File("") + "/", empty.File("")});
+    EXPECT_EQ(app.SwitchRenderer("marker.so"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "loaded from beside the program";
+    EXPECT_TRUE(ConsoleSays("SwitchRenderer: cannot load marker.so"));
+
+    app.SetPluginFolders({empty.File(""), dir.File("plugins")});
+    EXPECT_EQ(app.SwitchRenderer("marker.so"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(mark));
+
+    app.SetPluginFolders({empty.File(""), TestFolder().string()});
+    EXPECT_NE(app.SwitchRenderer("testrenderer.dll"), nullptr);
 }
 
 TEST_F(PluginSwitchTest, InputThatFailsToStartIsUnloadedAtOnce)
