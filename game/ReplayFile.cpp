@@ -196,6 +196,11 @@ bool ReadConsoleLines(Reader& r, std::vector<std::string>& lines, size_t pass, s
         error = "the file ends inside pass " + std::to_string(pass) + " (truncated)";
         return false;
     }
+    // The flag says there are lines.
+    if (count == 0) {
+        error = "pass " + std::to_string(pass) + " says it holds console lines but holds none (corrupted)";
+        return false;
+    }
     lines.resize(count);
     for (std::string& line : lines) {
         uint16_t length = 0;

@@ -693,8 +693,9 @@ TEST(QuorrelReplay, ChangedAndBrokenReplays)
     const std::vector<uint8_t> changedBytes = EncodeReplay(data);
     const std::string changed(changedBytes.begin(), changedBytes.end());
     ASSERT_EQ(changed.size(), good.size());
+    // One byte, and the whole-file check before the end mark with it.
     size_t differing = 0;
-    for (size_t i = 0; i < good.size(); ++i)
+    for (size_t i = 0; i + 8 < good.size(); ++i)
         differing += good[i] != changed[i] ? 1 : 0;
     ASSERT_EQ(differing, 1u);
 

@@ -273,6 +273,9 @@ TEST(ReplayFile, ForeignNewerAndCorruptedFilesAreRefused)
         {"unknown pass flags", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 4] = 0x80; }, "flags"},
         {"console line past the file",
          [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 17 + 35 + 35 + 13 + 2 + 1] = 0x40; }, "truncated"},
+        // Pass 1 says lines follow: its empty early group reads as none.
+        {"console lines flagged, none held", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 4] |= 2; },
+         "holds none"},
         {"console line count past the file",
          [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 17 + 35 + 35 + 13 + 1] = 0x40; }, "truncated"},
         {"end mark broken", [](std::vector<uint8_t>& b, size_t, size_t) { b.back() = 'X'; }, "end mark"},
