@@ -386,6 +386,11 @@ void VarnekApp::ShowLoadingScreen()
     UpdateWindow(m_window);
 }
 
+float VarnekApp::LongestPassTime() const
+{
+    return std::max(kMaxStepsPerPass * m_stepLength, kMaxFrameDelta);
+}
+
 int32_t VarnekApp::Run()
 {
     const char* commandLine = GetCommandLineA();

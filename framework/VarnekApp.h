@@ -100,6 +100,9 @@ public:
     float GetLastFrameTime() const { return m_lastFrameTime; }
     float GetStepClock() const { return m_stepClock; }
     float GetStepLength() const { return m_stepLength; }
+    // The most time one pass of the loop hands on, however long it took: the
+    // fixed steps it runs at most (a longer pass drops the rest).
+    float LongestPassTime() const;
 
     // The pointer image the renderer draws when the renderer draws the cursor.
     // A renderer switch takes its texture away (the old renderer freed it).

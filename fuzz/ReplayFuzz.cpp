@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     size_t records = 0;
     for (const ReplayPass& pass : replay.passes)
-        records += pass.early.size() + pass.late.size();
+        records += pass.early.size() + pass.late.size() + pass.consoleLines.size();
     if (replay.passes.size() > size || records > size)
         __builtin_trap();
     const std::vector<uint8_t> again = EncodeReplay(replay);

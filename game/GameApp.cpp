@@ -263,7 +263,9 @@ void GameApp::LoadAssets()
 
 void GameApp::OnDestroy()
 {
-    m_replay.Finish();
+    // A recording asked for that cannot be written fails the run.
+    if (!m_replay.Finish() && m_exitCode == 0)
+        m_exitCode = 1;
     if (m_options.replay.autopilot && !m_replay.IsPlayingBack())
         m_autopilot.Summarize();
     m_appEvents.RemoveListener(&m_rendererSwitchListener);
@@ -376,12 +378,16 @@ float GameApp::PassTime(float measured)
 LRESULT GameApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A replay plays as recorded: of the keyboard's keys only Escape counts,
-    // and stops it.
-    if (m_replay.IsPlayingBack() && (message == WM_SYSKEYDOWN || message == WM_KEYDOWN)) {
+    // and stops it; nothing typed reaches the console (the replay types the
+    // recorded lines).
+    if (m_replay.IsPlayingBack() && (message == WM_SYSKEYDOWN || message == WM_KEYDOWN || message == WM_CHAR)) {
         if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
             RequestQuit(0);
         return DefWindowProcA(GetWindow(), message, wParam, lParam);
     }
+    // Enter in the console carries the typed line out.
+    if (message == WM_CHAR && wParam == '\r' && IsConsoleOpen())
+        m_replay.ConsoleLineTyped(m_consoleInput);
     // Alt+Enter also flips the remembered full-screen setting.
     if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && GetRenderer() != nullptr) {
         const std::string* fullscreen = Variables().Get("fullscreen");

@@ -1,5 +1,6 @@
 #include "game/ReplayDirector.h"
 
+#include "framework/Events.h"
 #include "framework/IEnvironment.h"
 #include "framework/plugins/IInput.h"
 #include "framework/plugins/KeyCodes.h"
@@ -11,7 +12,6 @@
 #include "game/StateHash.h"
 #include "platform/SteppedClock.h"
 #include "platform/UserFolders.h"
-#include "platform/Win32Time.h"
 
 #include <cstdio>
 #include <ctime>
@@ -117,13 +117,34 @@ void ReplayDirector::Deliver(const std::vector<ReplayRecord>& records)
     }
 }
 
+void ReplayDirector::ConsoleLineTyped(const std::string& line)
+{
+    // The lines the console carries out as name=value (framework's console):
+    // the variables they set change the run. Other lines change nothing the
+    // replay does not hold already.
+    const size_t equals = line.find('=');
+    if (m_playing || equals == std::string::npos || equals == 0)
+        return;
+    m_pendingLines.push_back(line);
+}
+
+void ReplayDirector::ApplyConsoleLines(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        AppEvent typed{kAppConsoleLine, 0, 0, line};
+        m_app.AppEvents().Dispatch(&typed);
+    }
+}
+
 float ReplayDirector::PassTime(float measured)
 {
     if (!m_started) {
         m_started = true;
-        m_measuredOrigin = measured;
-        if (m_playing)
+        if (m_playing) {
+            m_pacer.SetLongestWait(m_app.LongestPassTime());
+            m_pacer.Start(m_data.startTime, measured);
             return m_data.startTime;
+        }
         m_data.startTime = measured;
         return measured;
     }
@@ -139,6 +160,8 @@ float ReplayDirector::PassTime(float measured)
         m_current.consoleOpen = m_app.IsConsoleOpen();
         m_current.early.swap(m_pending);
         m_pending.clear();
+        m_current.consoleLines.swap(m_pendingLines);
+        m_pendingLines.clear();
         m_inPass = true;
         return measured;
     }
@@ -148,11 +171,8 @@ float ReplayDirector::PassTime(float measured)
     const ReplayPass& pass = m_data.passes[m_pass++];
     // In the window the replay keeps its own pace; verifying and fixed-step
     // runs never wait.
-    if (!m_verify && !IsSteppedClockEnabled()) {
-        const float ahead = (pass.time - m_data.startTime) - (measured - m_measuredOrigin);
-        if (ahead > 0.001f)
-            Sleep(static_cast<DWORD>(ahead * 1000));
-    }
+    if (!m_verify && !IsSteppedClockEnabled())
+        m_pacer.WaitFor(pass.time, measured);
     // The console opened after the pass's records had arrived, or closed
     // before they did (it shuts the input down while open).
     if (pass.consoleOpen && !m_app.IsConsoleOpen()) {
@@ -163,6 +183,9 @@ float ReplayDirector::PassTime(float measured)
             m_app.ToggleConsole();
         Deliver(pass.early);
     }
+    // Lines typed before the pass's steps: what they set is read from the
+    // steps on.
+    ApplyConsoleLines(pass.consoleLines);
     return pass.time;
 }
 
@@ -186,27 +209,31 @@ void ReplayDirector::EndOfPass()
     const ReplayPass& pass = m_data.passes[m_pass - 1];
     Deliver(pass.late);
     const uint64_t hash = HashGameState(m_app, m_data.formatVersion);
-    if (m_verify && hash != pass.hash) {
-        std::printf("differs: the playback departs from the recording at pass %zu\n", m_pass);
-        std::fflush(stdout);
-        m_finished = true;
-        m_app.RequestQuit(3);
-        return;
+    if (hash != pass.hash) {
+        if (m_verify) {
+            std::printf("differs: the playback departs from the recording at pass %zu\n", m_pass);
+            std::fflush(stdout);
+            m_finished = true;
+            m_app.RequestQuit(3);
+            return;
+        }
+        // The window plays on; how it went is told at the end.
+        if (m_firstDeparture == 0)
+            m_firstDeparture = m_pass;
     }
     if (m_pass == m_data.passes.size()) {
         m_finished = true;
-        if (m_verify) {
-            if (hash != m_data.finalHash) {
-                std::printf("differs: the final state does not match the recording's (pass %zu)\n", m_pass);
-                m_app.RequestQuit(3);
-            } else {
-                std::printf("identical: %zu passes\n", m_pass);
-                m_app.RequestQuit(0);
-            }
-            std::fflush(stdout);
-        } else {
-            m_app.RequestQuit(0);
-        }
+        const bool same = m_firstDeparture == 0 && hash == m_data.finalHash;
+        if (m_firstDeparture != 0)
+            std::printf("differs: the playback departs from the recording at pass %zu\n", m_firstDeparture);
+        else if (!same)
+            std::printf("differs: the final state does not match the recording's (pass %zu)\n", m_pass);
+        else
+            std::printf("identical: %zu passes\n", m_pass);
+        std::fflush(stdout);
+        // A playback watched in the window ends normally either way (a
+        // watched best run goes on to the game).
+        m_app.RequestQuit(m_verify && !same ? 3 : 0);
     }
 }
 
@@ -219,30 +246,39 @@ bool ReplayDirector::Write(const std::string& path) const
     return false;
 }
 
-void ReplayDirector::Finish()
+bool ReplayDirector::Finish()
 {
     if (m_playing) {
-        if (m_verify && !m_finished) {
+        if (!m_finished) {
             m_finished = true;
-            std::printf("differs: the playback ended at pass %zu of the recording's %zu\n", m_pass,
-                        m_data.passes.size());
+            if (m_firstDeparture != 0)
+                std::printf("differs: the playback departs from the recording at pass %zu\n", m_firstDeparture);
+            else if (m_verify)
+                std::printf("differs: the playback ended at pass %zu of the recording's %zu\n", m_pass,
+                            m_data.passes.size());
+            else
+                std::printf("stopped: the playback ended at pass %zu of the recording's %zu\n", m_pass,
+                            m_data.passes.size());
             std::fflush(stdout);
-            m_app.RequestQuit(3);
+            if (m_verify)
+                m_app.RequestQuit(3);
         }
-        return;
+        return true;
     }
     if (m_finished)
-        return;
+        return true;
     m_finished = true;
     CompleteHeader(m_data);
+    bool written = true;
     if (!m_recordPath.empty())
-        Write(m_recordPath);
+        written = Write(m_recordPath);
     if (m_keepAsLast && m_data.road != 0) {
         const std::string path = LastReplayPath();
         const size_t slash = path.rfind('/');
         if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash)))
             Write(path);
     }
+    return written;
 }
 
 void ReplayDirector::CompleteHeader(ReplayData& data) const

@@ -1,20 +1,23 @@
 // Records every run of the game as a replay, or plays one back. Recording
 // keeps, pass by pass, the time the loop measured, whether the console was
-// open, the input records the input plug-in delivered (those that arrived
-// before the pass's fixed steps and those that arrived during its update)
-// and a digest of the game's state after the pass; the header keeps the
+// open, the console lines typed that set a variable, the input records the
+// input plug-in delivered (those that arrived before the pass's fixed steps
+// and those that arrived during its update) and a digest of the game's
+// state after the pass; the header keeps the
 // random seed, the keys bound, whether the run kept the player's results and
 // what the run read from the player's home (HeldValues.h). Nothing else
 // feeds the simulation: playing back puts a ReplayInput in the input
 // plug-in's place, answers the recorded times and reads, and seeds the
 // random generator as recorded, so every pass repeats, and the digests show
-// the first pass that does not.
+// the first pass that does not. In the window a playback keeps the
+// recording's pace (ReplayPacer.h).
 #pragma once
 
 #include "framework/IListener.h"
 #include "framework/plugins/InputEvent.h"
 #include "game/ReplayFile.h"
 #include "game/ReplayInput.h"
+#include "game/ReplayPacer.h"
 
 #include <cstdint>
 #include <string>
@@ -50,8 +53,12 @@ public:
     // At the end of the game's update, where scripted keys are typed: the
     // update's input records, the pass's digest.
     void EndOfPass();
-    // The main window is going: the recording is written.
-    void Finish();
+    // A line typed into the console is about to be carried out: one that
+    // sets a variable is part of the run.
+    void ConsoleLineTyped(const std::string& line);
+    // The main window is going: the recording is written; a playback says
+    // how it went. False when the recording could not be written.
+    bool Finish();
     // The recording as it stands, in the replay format: the passes done so
     // far (the play state keeps it as a road's best replay at once).
     std::vector<uint8_t> RecordedSoFar() const;
@@ -68,6 +75,7 @@ private:
     void Deliver(const std::vector<ReplayRecord>& records);
     // Fills in the header fields that are known only once passes ran.
     void CompleteHeader(ReplayData& data) const;
+    void ApplyConsoleLines(const std::vector<std::string>& lines);
     bool Write(const std::string& path) const;
 
     GameApp& m_app;
@@ -80,12 +88,16 @@ private:
     // Recording: records not yet given to a pass, and whether the current
     // pass's steps have begun (records then belong to its update).
     std::vector<ReplayRecord> m_pending;
+    std::vector<std::string> m_pendingLines;
     bool m_inPass = false;
     ReplayPass m_current;
     IInput* m_listened = nullptr;
     // Playback.
     ReplayInput m_replayInput;
     size_t m_pass = 0; // passes begun
-    float m_measuredOrigin = 0;
     bool m_started = false;
+    ReplayPacer m_pacer;
+    // In the window: the first pass whose state differed from the
+    // recording's (0: none yet), told when the playback ends.
+    size_t m_firstDeparture = 0;
 };

@@ -1,5 +1,7 @@
 #include "game/ReplayFile.h"
 
+#include "imaging/CFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -121,6 +123,10 @@ private:
 
 constexpr size_t kRecordBytes = 9;
 constexpr uint8_t kRunResultsKept = 1;
+constexpr uint8_t kPassConsoleOpen = 1;
+constexpr uint8_t kPassConsoleLines = 2;
+// The whole-file check and the end mark.
+constexpr size_t kTrailerBytes = 4 + 4;
 // The header's fixed fields after the program version's text, CRC included.
 constexpr size_t kFixedAfterText = 4 + 4 + 6 + 4 + 4 + 8 + 4;
 // A held value's name length, one name byte and its value's length.
@@ -166,6 +172,44 @@ bool ReadGroup(Reader& r, std::vector<ReplayRecord>& group, size_t pass, std::st
         record.a = static_cast<int16_t>(a);
         record.b = static_cast<int16_t>(b);
         record.c = static_cast<int32_t>(c);
+    }
+    return true;
+}
+
+void WriteConsoleLines(Writer& w, const std::vector<std::string>& lines)
+{
+    const size_t count = lines.size() < kReplayMaxConsoleLines ? lines.size() : kReplayMaxConsoleLines;
+    w.U16(static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length =
+            lines[i].size() < kReplayMaxConsoleLineBytes ? lines[i].size() : kReplayMaxConsoleLineBytes;
+        w.U16(static_cast<uint16_t>(length));
+        w.Bytes(lines[i].data(), length);
+    }
+}
+
+bool ReadConsoleLines(Reader& r, std::vector<std::string>& lines, size_t pass, std::string& error)
+{
+    uint16_t count = 0;
+    // Every line takes its length at least.
+    if (!r.U16(count) || count > r.Left() / 2) {
+        error = "the file ends inside pass " + std::to_string(pass) + " (truncated)";
+        return false;
+    }
+    // The flag says there are lines.
+    if (count == 0) {
+        error = "pass " + std::to_string(pass) + " says it holds console lines but holds none (corrupted)";
+        return false;
+    }
+    lines.resize(count);
+    for (std::string& line : lines) {
+        uint16_t length = 0;
+        if (!r.U16(length) || !r.Has(length)) {
+            error = "the file ends inside pass " + std::to_string(pass) + " (truncated)";
+            return false;
+        }
+        line.assign(length, '\0');
+        r.Bytes(line.data(), length);
     }
     return true;
 }
@@ -247,13 +291,19 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
         }
     }
 
+    const bool lines = replay.formatVersion >= 3;
     for (const ReplayPass& pass : replay.passes) {
+        const bool passLines = lines && !pass.consoleLines.empty();
         w.F32(pass.time);
-        w.U8(pass.consoleOpen ? 1 : 0);
+        w.U8(static_cast<uint8_t>((pass.consoleOpen ? kPassConsoleOpen : 0) | (passLines ? kPassConsoleLines : 0)));
         w.U64(pass.hash);
+        if (passLines)
+            WriteConsoleLines(w, pass.consoleLines);
         WriteGroup(w, pass.early);
         WriteGroup(w, pass.late);
     }
+    if (replay.formatVersion >= 3)
+        w.U32(Crc32(w.out.data(), w.out.size()));
     w.Bytes(kEndMark, 4);
     return std::move(w.out);
 }
@@ -300,6 +350,21 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
     if (Crc32(data, headerLength - 4u) != crcStored) {
         error = "the replay header fails its check (corrupted)";
         return false;
+    }
+    // From version 3 on the whole file is checked before any pass is read:
+    // a pass changed anywhere is refused, not played. A file that does not
+    // end with the end mark cannot be whole; reading it says where it
+    // fails.
+    const bool checked = version >= 3;
+    if (checked && size - headerLength >= kTrailerBytes && std::memcmp(data + size - 4, kEndMark, 4) == 0) {
+        const size_t checkAt = size - kTrailerBytes;
+        const uint32_t fileCrc = static_cast<uint32_t>(data[checkAt]) | (static_cast<uint32_t>(data[checkAt + 1]) << 8) |
+                                 (static_cast<uint32_t>(data[checkAt + 2]) << 16) |
+                                 (static_cast<uint32_t>(data[checkAt + 3]) << 24);
+        if (Crc32(data, checkAt) != fileCrc) {
+            error = "the replay fails its check (corrupted)";
+            return false;
+        }
     }
 
     uint8_t versionLength = 0;
@@ -351,13 +416,23 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
             error = "the file ends inside pass " + std::to_string(i + 1) + " (truncated)";
             return false;
         }
-        if ((flags & ~1u) != 0) {
+        const unsigned knownFlags = kPassConsoleOpen | (version >= 3 ? kPassConsoleLines : 0);
+        if ((flags & ~knownFlags) != 0) {
             error = "pass " + std::to_string(i + 1) + " has unknown flags (corrupted)";
             return false;
         }
-        pass.consoleOpen = (flags & 1u) != 0;
+        pass.consoleOpen = (flags & kPassConsoleOpen) != 0;
+        if ((flags & kPassConsoleLines) != 0 && !ReadConsoleLines(r, pass.consoleLines, i + 1, error))
+            return false;
         if (!ReadGroup(r, pass.early, i + 1, error) || !ReadGroup(r, pass.late, i + 1, error))
             return false;
+    }
+    if (checked) {
+        uint32_t fileCrc = 0;
+        if (!r.U32(fileCrc)) {
+            error = "the file ends before its check (truncated)";
+            return false;
+        }
     }
     char end[4];
     if (!r.Bytes(end, 4)) {
@@ -377,37 +452,32 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
 
 bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& error)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Through the platform's file calls, which never wait in the open: a
+    // pipe or a device is refused by its type, a file past the cap by its
+    // size, before a byte is read.
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::ModeRead)) {
         error = "cannot open " + path;
         return false;
     }
-    std::vector<uint8_t> bytes;
-    // A regular file's size is known: read into one block. (Others, and a
-    // file that grows meanwhile, grow the block as they are read.)
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0 && static_cast<unsigned long>(size) <= kReplayMaxFileBytes)
-            bytes.reserve(static_cast<size_t>(size));
-        std::rewind(file);
-    }
-    uint8_t buffer[65536];
-    size_t got = 0;
-    bool tooLarge = false;
-    while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        tooLarge = bytes.size() > kReplayMaxFileBytes;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path;
+    if (GetFileType(file.GetHandle()) != FILE_TYPE_DISK) {
+        error = path + " is not a regular file";
         return false;
     }
-    if (tooLarge) {
+    const uint64_t size = file.GetSize();
+    if (size > kReplayMaxFileBytes) {
         error = path + " is larger than any replay (more than " + std::to_string(kReplayMaxFileBytes >> 20) + " MiB)";
         return false;
     }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    const uint32_t got = size > 0 ? file.Read(bytes.data(), static_cast<uint32_t>(size)) : 0;
+    // One byte more than the size said shows a file that grew meanwhile.
+    uint8_t more = 0;
+    if (got != size || file.Read(&more, 1) != 0) {
+        error = "cannot read " + path + " whole (it changed while it was read)";
+        return false;
+    }
+    file.Close();
     if (!DecodeReplay(bytes.data(), bytes.size(), replay, error)) {
         error = path + ": " + error;
         return false;

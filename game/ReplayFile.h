@@ -5,26 +5,31 @@
 //   header   "QRPL", format version u16, header length u16, program version
 //            (u8 length + bytes), road u32, seed u32, key codes bound to
 //            Left, Right and Space u16 each, the loop's start time f32, pass
-//            count u32, final state hash u64, [version 2: run flags u8 (bit
-//            0: the player's results are kept)], CRC-32 of the header bytes
-//            before it u32
-//   held     [version 2] what the run read from outside the program (best
+//            count u32, final state hash u64, [version 2 on: run flags u8
+//            (bit 0: the player's results are kept)], CRC-32 of the header
+//            bytes before it u32
+//   held     [version 2 on] what the run read from outside the program (best
 //            results, settings): a u16 count and as many values, each a
 //            name (u8 length + bytes, not empty, each name once) and its
 //            bytes (u32 length + bytes)
 //   passes   pass count times: loop time f32, flags u8 (bit 0: console
-//            open), state hash after the pass u64, then two groups of input
+//            open; version 3 on, bit 1: console lines follow), state hash
+//            after the pass u64, [bit 1: the lines typed into the console
+//            before the pass's steps that set a variable, a u16 count and
+//            each line as u16 length + bytes], then two groups of input
 //            records (those that arrived before the pass's steps, those that
 //            arrived during its update), each a u16 count and records of
 //            kind u8, a i16, b i16, c i32
+//   check    [version 3 on] CRC-32 of every byte of the file before it u32
 //   end      "QEND"
 //
 // Version 1 files (no run flags, no held values, the byte-wise state hash)
-// still play. The reader checks every length against the bytes really there
-// and refuses a file with a foreign magic, a newer format version, a header
-// that fails its check, an unknown run flag, a held value past the end or
-// named twice, an unknown record kind, a count past the end or bytes after
-// the end mark.
+// and version 2 files (no console lines, no check of the whole file) still
+// play. The reader checks every length against the bytes really there and
+// refuses a file with a foreign magic, a newer format version, a header
+// that fails its check, a file that fails its whole-file check, an unknown
+// run flag, a held value past the end or named twice, an unknown record
+// kind, a count past the end or bytes after the end mark.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +38,7 @@
 #include <vector>
 
 // The format this program writes; it reads this one and every older one.
-constexpr uint16_t kReplayFormatVersion = 2;
+constexpr uint16_t kReplayFormatVersion = 3;
 
 struct ReplayRecord {
     int32_t kind = 0;
@@ -51,6 +56,9 @@ struct ReplayPass {
     // Records delivered before the pass's fixed steps, and during its update.
     std::vector<ReplayRecord> early;
     std::vector<ReplayRecord> late;
+    // Version 3 on: console lines that set a variable, typed before the
+    // pass's steps, in the order they were entered.
+    std::vector<std::string> consoleLines;
 
     bool operator==(const ReplayPass&) const = default;
 };
@@ -91,10 +99,15 @@ constexpr size_t kReplayMaxRecordsPerGroup = 0xFFFF;
 
 // At most this many held values (the count is a u16).
 constexpr size_t kReplayMaxHeld = 0xFFFF;
+// A pass holds at most this many console lines, each of at most
+// kReplayMaxConsoleLineBytes (the counts are u16).
+constexpr size_t kReplayMaxConsoleLines = 0xFFFF;
+constexpr size_t kReplayMaxConsoleLineBytes = 0xFFFF;
 
-// The file's bytes in replay.formatVersion's layout (1 or 2). Groups longer
-// than kReplayMaxRecordsPerGroup are cut, as are held values past
-// kReplayMaxHeld and names past 255 bytes.
+// The file's bytes in replay.formatVersion's layout (1, 2 or 3). Groups
+// longer than kReplayMaxRecordsPerGroup are cut, as are held values past
+// kReplayMaxHeld, names past 255 bytes and console lines past their limits;
+// the layouts before 3 keep no console lines.
 std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
 
 // Reads bytes into replay. False with a one-line reason in error (and replay
@@ -106,6 +119,8 @@ bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::str
 // 17 bytes and more, sixty passes a second).
 constexpr size_t kReplayMaxFileBytes = size_t{64} << 20;
 
-// Reads the file at path; false with a reason when it cannot be read, is
-// larger than kReplayMaxFileBytes or cannot be decoded.
+// Reads the file at path; false with a reason when it cannot be opened, is
+// not a regular file (a pipe or a device is refused before anything is
+// read), is larger than kReplayMaxFileBytes, cannot be read whole or cannot
+// be decoded.
 bool LoadReplayFile(const std::string& path, ReplayData& replay, std::string& error);

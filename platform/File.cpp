@@ -89,7 +89,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
 
     std::string path = HostPath(fileName);
-    int fd = open(path.c_str(), flags, 0666);
+    // A FIFO would block the open until a writer (or reader) comes.
+    int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         // Callers tell a missing file from one they may not read.
         SetLastError(errno == ENOENT                     ? ERROR_FILE_NOT_FOUND
@@ -103,6 +104,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Reads and writes wait as before; only the open did not.
+    const int statusFlags = fcntl(fd, F_GETFL);
+    if (statusFlags == -1 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) == -1) {
+        close(fd);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
 
@@ -216,6 +224,21 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
     if (fileSizeHigh != nullptr)
         *fileSizeHigh = static_cast<DWORD>(size >> 32);
     return static_cast<DWORD>(size);
+}
+
+DWORD GetFileType(HANDLE file)
+{
+    int fd = DescriptorOf(file);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0)
+        return FILE_TYPE_UNKNOWN;
+    if (S_ISREG(info.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(info.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
 }
 
 BOOL FlushFileBuffers(HANDLE file)

@@ -1,6 +1,7 @@
 // The message queue: posted messages and the quit request, SDL events
 // translated into window messages, and the calls that read and post them.
 #include "platform/Presentation.h"
+#include "platform/SteppedClock.h"
 #include "platform/Win32Time.h"
 #include "platform/Win32Window.h"
 #include "platform/WindowSystem.h"
@@ -371,6 +372,43 @@ void PostQuitMessage(int exitCode)
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.quitPending = true;
     queue.quitCode = exitCode;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD wakeMask)
+{
+    if (count != 0)
+        return WAIT_FAILED;
+    auto ready = [wakeMask] {
+        MSG next{};
+        // Posted messages and the quit request come before paint requests.
+        return NextMessage(&next, nullptr, 0, 0, false) && (next.message != WM_PAINT || (wakeMask & QS_PAINT) != 0);
+    };
+    if (ready())
+        return WAIT_OBJECT_0;
+    PumpSystem(0);
+    if (ready())
+        return WAIT_OBJECT_0;
+    if (IsSteppedClockEnabled()) {
+        if (milliseconds != INFINITE)
+            AdvanceSteppedClock(milliseconds / 1000.0);
+        return WAIT_TIMEOUT;
+    }
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long waitedMs = (static_cast<long long>(now.tv_sec) - start.tv_sec) * 1000LL +
+                                   (static_cast<long long>(now.tv_nsec) - start.tv_nsec) / 1000000LL;
+        if (milliseconds != INFINITE && waitedMs >= static_cast<long long>(milliseconds))
+            return WAIT_TIMEOUT;
+        // In short slices: a signal's close request is read from SDL by the
+        // next pump.
+        const long long left = milliseconds == INFINITE ? 10 : static_cast<long long>(milliseconds) - waitedMs;
+        PumpSystem(static_cast<int>(left < 10 ? left : 10));
+        if (ready())
+            return WAIT_OBJECT_0;
+    }
 }
 
 BOOL IsDialogMessageA(HWND, MSG*)

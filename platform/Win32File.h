@@ -25,6 +25,11 @@
 #define FILE_CURRENT 1u
 #define FILE_END 2u
 
+#define FILE_TYPE_UNKNOWN 0u
+#define FILE_TYPE_DISK 1u
+#define FILE_TYPE_CHAR 2u
+#define FILE_TYPE_PIPE 3u
+
 #define INVALID_SET_FILE_POINTER (static_cast<DWORD>(-1))
 #define INVALID_FILE_SIZE (static_cast<DWORD>(0xFFFFFFFF))
 
@@ -37,7 +42,10 @@ typedef _OVERLAPPED* LPOVERLAPPED;
 // Share modes are honoured between openers of this machine through advisory
 // locks: without FILE_SHARE_WRITE a writer excludes everybody else and a
 // reader excludes writers, as on the system the framework was written for.
-// Directories cannot be opened as files.
+// Directories cannot be opened as files. Opening never waits: a named pipe
+// with nobody at its other end opens at once (reading it gives what has
+// been written, writing to it fails) instead of blocking until somebody
+// comes.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
@@ -46,6 +54,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 // distanceHigh when given), or INVALID_SET_FILE_POINTER.
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a device,
+// FILE_TYPE_PIPE for a pipe or socket, FILE_TYPE_UNKNOWN otherwise (or for
+// a handle that is no file).
+DWORD GetFileType(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileA(LPCSTR fileName);
 

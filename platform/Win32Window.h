@@ -109,6 +109,23 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_ALLPOSTMESSAGE 0x0100
+#define QS_RAWINPUT 0x0400
+#define QS_ALLINPUT 0x04FF
+
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define INFINITE 0xFFFFFFFFu
+
 #define SMTO_NORMAL 0x0000
 #define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002
@@ -388,6 +405,14 @@ LRESULT DispatchMessageA(const MSG* message);
 // handle that is not a window of this process.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// Waits at most milliseconds (INFINITE: without end) until a message is
+// there to be read: WAIT_OBJECT_0 + count when one is, WAIT_TIMEOUT when the
+// time ran out. Every message wakes it (the close request SIGINT and SIGTERM
+// turn into among them), a paint request only with QS_PAINT in wakeMask.
+// Only count 0 is supported here (WAIT_FAILED otherwise). With the stepped
+// clock on it advances the test clock by the time it would have waited and
+// returns at once.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 BOOL IsDialogMessageA(HWND dialog, MSG* message);
 // Calls the window procedure at once. To a window of another process only
 // WM_COPYDATA is carried: the bytes go over, the call waits for the

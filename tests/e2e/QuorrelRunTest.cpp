@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,15 +73,17 @@ public:
     // Runs quorrel with a fixed clock step and seed; returns its exit code.
     int Run(int frames, const std::string& input, const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> args = {(m_dir / "quorrel").string(),
-                                         "--frames",
-                                         std::to_string(frames),
-                                         "--fixed-delta",
-                                         "0.05",
-                                         "--seed",
-                                         "1",
-                                         "--input",
-                                         input};
+        return Wait(Start(frames, input, extra));
+    }
+
+    // Starts the run Run makes and returns at once with its process id (-1
+    // when it could not start).
+    pid_t Start(int frames, const std::string& input, const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {(m_dir / "quorrel").string(), "--frames", std::to_string(frames)};
+        if (!m_realClock)
+            args.insert(args.end(), {"--fixed-delta", "0.05"});
+        args.insert(args.end(), {"--seed", "1", "--input", input});
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string errors = ErrorsPath();
         const std::string suppressions = (m_dir / "leaks.supp").string();
@@ -124,6 +128,12 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
+        return child;
+    }
+
+    // The exit code of a run Start started.
+    static int Wait(pid_t child)
+    {
         int status = 0;
         if (child < 0 || waitpid(child, &status, 0) != child)
             return -1;
@@ -132,6 +142,9 @@ public:
 
     // Runs on this X display (":N") instead of the dummy video driver.
     void UseDisplay(const std::string& display) { m_display = display; }
+    // Runs on the system's clock, as a player's game does, instead of the
+    // fixed step.
+    void UseRealClock() { m_realClock = true; }
     // Seconds after which a run is ended as hung (a long run under the
     // sanitizers takes several times its plain time).
     void SetTimeLimit(unsigned seconds) { m_timeLimit = seconds; }
@@ -216,6 +229,7 @@ private:
     fs::path m_dir;
     std::string m_display;
     unsigned m_timeLimit = 120;
+    bool m_realClock = false;
 };
 
 } // namespace
@@ -758,8 +772,9 @@ TEST(QuorrelReplay, ChangedAndBrokenReplays)
     const std::vector<uint8_t> changedBytes = EncodeReplay(data);
     const std::string changed(changedBytes.begin(), changedBytes.end());
     ASSERT_EQ(changed.size(), good.size());
+    // One byte, and the whole-file check before the end mark with it.
     size_t differing = 0;
-    for (size_t i = 0; i < good.size(); ++i)
+    for (size_t i = 0; i + 8 < good.size(); ++i)
         differing += good[i] != changed[i] ? 1 : 0;
     ASSERT_EQ(differing, 1u);
 
@@ -772,6 +787,8 @@ TEST(QuorrelReplay, ChangedAndBrokenReplays)
     const std::pair<const char*, std::string> broken[] = {
         {"truncated", good.substr(0, good.size() - 7)},
         {"corrupted", good.substr(0, 20) + char(good[20] ^ 1) + good.substr(21)},
+        // A pass changed behind the header's back: the whole-file check.
+        {"corrupted", good.substr(0, good.size() - 20) + char(good[good.size() - 20] ^ 1) + good.substr(good.size() - 19)},
         {"foreign", "GIF89a" + good.substr(6)},
         {"newer", good.substr(0, 4) + char(7) + good.substr(5)},
     };
@@ -831,6 +848,159 @@ TEST(QuorrelReplay, FirstFormatReplayStillVerifies)
     EXPECT_TRUE(playback.ShotMatches(2, "play"));
     EXPECT_TRUE(playback.ShotMatches(3, "broke_the_egg"));
     EXPECT_TRUE(playback.ShotMatches(4, "retry_road_1"));
+}
+
+namespace {
+
+// A recorded run of passes passes, as its bytes and decoded.
+struct Recorded {
+    std::string bytes;
+    ReplayData data;
+};
+
+Recorded RecordRun(GameRun& run, int passes, const std::string& script)
+{
+    Recorded recorded;
+    const fs::path path = run.Dir() / "recorded.qrp";
+    if (run.Run(passes, script, {"--record", path.string()}) != 0)
+        return recorded;
+    recorded.bytes = run.ReadAll("recorded.qrp");
+    std::string error;
+    if (!DecodeReplay(reinterpret_cast<const uint8_t*>(recorded.bytes.data()), recorded.bytes.size(), recorded.data,
+                      error))
+        recorded.data = ReplayData();
+    return recorded;
+}
+
+std::string Encoded(const ReplayData& data)
+{
+    const std::vector<uint8_t> bytes = EncodeReplay(data);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// Pass times are outside data. A pass changed in a replay of this format
+// fails the whole-file check: refused with exit code 1 before anything
+// plays. A replay of the older format, which has no such check, whose pass
+// says 4,000,000 s (or whose start says -4,000,000 s) plays in the window on
+// the system's clock without waiting for it, and says at its end how it
+// went, as --verify does; so does a whole one.
+TEST(QuorrelReplay, OutlandishPassTimesNeverHoldAWindowedPlayback)
+{
+    GameRun recording;
+    const Recorded recorded = RecordRun(recording, 30, "");
+    ASSERT_EQ(recorded.data.passes.size(), 30u);
+
+    GameRun playback;
+    playback.UseRealClock();
+    // Ended as hung long before 4,000,000 s.
+    playback.SetTimeLimit(60);
+    const std::string file = (playback.Dir() / "run.qrp").string();
+
+    ReplayData changed = recorded.data;
+    changed.passes[5].time = 4000000.0f;
+    std::string bytes = Encoded(changed);
+    // The check as it was recorded: only the pass differs.
+    bytes.replace(bytes.size() - 8, 8, recorded.bytes.substr(recorded.bytes.size() - 8));
+    playback.WriteAll("run.qrp", bytes);
+    EXPECT_EQ(playback.Run(100000, "", {"--replay", file}), 1);
+    EXPECT_NE(playback.Errors().find("fails its check (corrupted)"), std::string::npos) << playback.Errors();
+    EXPECT_EQ(playback.Output(), "");
+
+    struct Case {
+        const char* name;
+        void (*change)(ReplayData&);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"pass 6 at 4,000,000 s", [](ReplayData& d) { d.passes[5].time = 4000000.0f; },
+         "differs: the playback departs from the recording at pass 6\n"},
+        {"start at -4,000,000 s", [](ReplayData& d) { d.startTime = -4000000.0f; },
+         "differs: the playback departs from the recording at pass 1\n"},
+        {"whole", [](ReplayData&) {}, "identical: 30 passes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayData older = recorded.data;
+        older.formatVersion = 2;
+        c.change(older);
+        playback.WriteAll("run.qrp", Encoded(older));
+        EXPECT_EQ(playback.Run(100000, "", {"--replay", file}), 0) << playback.Errors();
+        EXPECT_EQ(playback.Output(), c.said);
+    }
+}
+
+// SIGINT and SIGTERM end a playback in the window at once, even one whose
+// passes are recorded ten seconds apart.
+TEST(QuorrelReplay, QuitSignalsEndAWindowedPlaybackAtOnce)
+{
+    GameRun recording;
+    const Recorded recorded = RecordRun(recording, 40, "2:tap:F3");
+    ASSERT_EQ(recorded.data.passes.size(), 40u);
+    ReplayData slow = recorded.data;
+    for (size_t i = 4; i < slow.passes.size(); ++i)
+        slow.passes[i].time = slow.passes[3].time + 10.0f * static_cast<float>(i - 3);
+
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        GameRun playback;
+        playback.UseRealClock();
+        playback.WriteAll("run.qrp", Encoded(slow));
+        const pid_t child = playback.Start(100000, "", {"--replay", (playback.Dir() / "run.qrp").string()});
+        ASSERT_GT(child, 0);
+        // The screenshot of pass 2 shows the playback under way.
+        int status = 0;
+        while (!playback.HasShot(1) && waitpid(child, &status, WNOHANG) == 0) {
+            timespec pause{0, 10000000};
+            nanosleep(&pause, nullptr);
+        }
+        ASSERT_TRUE(playback.HasShot(1));
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ(kill(child, signal), 0);
+        const int code = GameRun::Wait(child);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(code, 0) << playback.Errors();
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_NE(playback.Output().find("stopped: the playback ended at pass "), std::string::npos)
+            << playback.Output();
+    }
+}
+
+// Console lines that set a variable, typed during a recorded run, are part
+// of its replay: a key bound to Left, the demo turned off (its idle time
+// runs out at pass 400). Every such run verifies identical.
+TEST(QuorrelReplay, ConsoleLinesTypedDuringTheRunAreReplayed)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"key_left=30, then steering with A", 130,
+         "5:tap:F11;6:text:key_left=30;8:tap:Return;9:tap:F11;45:tap:P;50:tap:Space;60:down:A;75:up:A"},
+        {"attract=0 on an idle menu", 450, "5:tap:F11;6:text:attract=0;8:tap:Return;9:tap:F11"},
+        {"two lines at once, and one that sets nothing", 130,
+         "5:tap:F11;6:text:set;7:tap:Return;8:text:attract=0;9:tap:Return;10:text:key_left=30;11:tap:Return;"
+         "12:tap:F11;45:tap:P;50:tap:Space;60:down:A;75:up:A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun run;
+        const fs::path replay = run.Dir() / "run.qrp";
+        ASSERT_EQ(run.Run(c.frames, c.script, {"--record", replay.string()}), 0);
+        ASSERT_EQ(run.Run(100000, "", {"--replay", replay.string(), "--verify"}), 0) << run.Output() << run.Errors();
+        EXPECT_EQ(run.Output(), "identical: " + std::to_string(c.frames) + " passes\n");
+    }
+}
+
+// A replay asked for that cannot be written fails the run.
+TEST(QuorrelReplay, RecordingIntoAMissingFolderFails)
+{
+    GameRun run;
+    EXPECT_EQ(run.Run(20, "", {"--record", (run.Dir() / "missing" / "run.qrp").string()}), 1);
+    EXPECT_NE(run.Errors().find("cannot write the replay"), std::string::npos) << run.Errors();
 }
 
 // What the run read from the player's home is held by its replay: recorded

@@ -3,9 +3,16 @@
 #include "game/GameOptions.h"
 #include "game/ReplayInput.h"
 
+#include "support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +35,8 @@ ReplayData Sample()
             pass.early = {{kInputKeyDown, kKeyP, 0, 2}, {kInputCharacter, 0, 0, 'p'}};
         if (i == 2)
             pass.late = {{kInputPointerMoved, -200, 320, 1}, {kInputKeyUp, kKeyP, 0, 0}};
+        if (i == 3)
+            pass.consoleLines = {"attract=0", "key_left=30"};
         data.passes.push_back(pass);
     }
     data.finalHash = data.passes.back().hash;
@@ -36,14 +45,41 @@ ReplayData Sample()
     return data;
 }
 
-// The same run as version 1 wrote it: no run flags, no held values.
-ReplayData SampleV1()
+// The same run as version 2 wrote it: no console lines, no whole-file check.
+ReplayData SampleV2()
 {
     ReplayData data = Sample();
+    data.formatVersion = 2;
+    for (ReplayPass& pass : data.passes)
+        pass.consoleLines.clear();
+    return data;
+}
+
+// The same run as version 1 wrote it: no run flags, no held values either.
+ReplayData SampleV1()
+{
+    ReplayData data = SampleV2();
     data.formatVersion = 1;
     data.resultsKept = true;
     data.held.clear();
     return data;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // Where the passes begin: after the header and the held values.
@@ -65,15 +101,15 @@ size_t PassesAt(const std::vector<uint8_t>& bytes)
 void Resign(std::vector<uint8_t>& bytes)
 {
     const size_t length = bytes[6] | (bytes[7] << 8);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i + 4 < length; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
-    for (int i = 0; i < 4; ++i)
-        bytes[length - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    PutU32(bytes, length - 4, Crc32(bytes.data(), length - 4));
+}
+
+// The whole-file check before the end mark, recomputed likewise (when the
+// file still ends with its end mark).
+void ResignFile(std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() >= 8 && std::memcmp(bytes.data() + bytes.size() - 4, "QEND", 4) == 0)
+        PutU32(bytes, bytes.size() - 8, Crc32(bytes.data(), bytes.size() - 8));
 }
 
 std::string Refusal(const std::vector<uint8_t>& bytes)
@@ -89,7 +125,7 @@ std::string Refusal(const std::vector<uint8_t>& bytes)
 
 TEST(ReplayFile, RoundTripsLittleEndian)
 {
-    for (const ReplayData& sample : {Sample(), SampleV1()}) {
+    for (const ReplayData& sample : {Sample(), SampleV2(), SampleV1()}) {
         SCOPED_TRACE(sample.formatVersion);
         const std::vector<uint8_t> bytes = EncodeReplay(sample);
         ASSERT_GT(bytes.size(), 60u);
@@ -114,11 +150,53 @@ TEST(ReplayFile, RoundTripsLittleEndian)
     const std::vector<uint8_t> held(bytes.begin() + header, bytes.begin() + header + 4);
     EXPECT_EQ(held, (std::vector<uint8_t>{2, 0, 15, 'b'}));
     EXPECT_EQ(PassesAt(bytes), header + 2 + (1 + 15 + 4 + 8) + (1 + 5 + 4 + 6));
+    // Pass 4 has the console open and lines typed: both flags, the lines
+    // after the hash, before the records.
+    const size_t fourth = PassesAt(bytes) + 17 + (17 + 2 * 9) + (17 + 2 * 9);
+    EXPECT_EQ(bytes[fourth + 4], 3);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + fourth + 13, bytes.begin() + fourth + 13 + 5),
+              (std::vector<uint8_t>{2, 0, 9, 0, 'a'}));
+    // The file ends with the CRC-32 of everything before it and the end mark.
+    const size_t check = bytes.size() - 8;
+    EXPECT_EQ(bytes[check] | (bytes[check + 1] << 8) | (bytes[check + 2] << 16) |
+                  (static_cast<uint32_t>(bytes[check + 3]) << 24),
+              Crc32(bytes.data(), check));
+}
+
+// Every byte of a replay is covered: one changed anywhere after the header
+// (a pass's time, a record, a console line, the held values) is refused
+// before a pass is read. The older format, without the whole-file check,
+// still reads under its old rules: a changed pass time is taken as it is
+// (its playback never waits for it, ReplayPacer).
+TEST(ReplayFile, WholeFileCheckRefusesAnyChangedByte)
+{
+    const std::vector<uint8_t> good = EncodeReplay(Sample());
+    const size_t header = good[6] | (good[7] << 8);
+    for (size_t at = header; at + 8 < good.size(); ++at) {
+        std::vector<uint8_t> bytes = good;
+        bytes[at] ^= 0x10;
+        EXPECT_NE(Refusal(bytes).find("fails its check (corrupted)"), std::string::npos) << "byte " << at;
+    }
+    std::vector<uint8_t> checkChanged = good;
+    checkChanged[good.size() - 6] ^= 1;
+    EXPECT_NE(Refusal(checkChanged).find("fails its check (corrupted)"), std::string::npos);
+
+    // Pass 2's time (its first byte after the first pass) says 4,000,000 s.
+    ReplayData older = SampleV2();
+    std::vector<uint8_t> bytes = EncodeReplay(older);
+    const float far = 4000000.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &far, 4);
+    PutU32(bytes, PassesAt(bytes) + 17, bits);
+    ReplayData read;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), read, error)) << error;
+    EXPECT_EQ(read.passes[1].time, far);
 }
 
 TEST(ReplayFile, EveryTruncationIsRefused)
 {
-    for (const ReplayData& sample : {Sample(), SampleV1()}) {
+    for (const ReplayData& sample : {Sample(), SampleV2(), SampleV1()}) {
         const std::vector<uint8_t> bytes = EncodeReplay(sample);
         for (size_t size = 0; size < bytes.size(); ++size) {
             const std::string error = Refusal(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size));
@@ -193,26 +271,89 @@ TEST(ReplayFile, ForeignNewerAndCorruptedFilesAreRefused)
         {"unknown record kind", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 17 + 13 + 2] = 5; },
          "unknown kind"},
         {"unknown pass flags", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 4] = 0x80; }, "flags"},
+        {"console line past the file",
+         [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 17 + 35 + 35 + 13 + 2 + 1] = 0x40; }, "truncated"},
+        // Pass 1 says lines follow: its empty early group reads as none.
+        {"console lines flagged, none held", [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 4] |= 2; },
+         "holds none"},
+        {"console line count past the file",
+         [](std::vector<uint8_t>& b, size_t, size_t p) { b[p + 17 + 35 + 35 + 13 + 1] = 0x40; }, "truncated"},
         {"end mark broken", [](std::vector<uint8_t>& b, size_t, size_t) { b.back() = 'X'; }, "end mark"},
         {"bytes after the end", [](std::vector<uint8_t>& b, size_t, size_t) { b.push_back(0); }, "after"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         c.change(bytes, header, passes);
+        // Whole, but wrong inside: each is refused for what is wrong.
+        ResignFile(bytes);
         const std::string error = Refusal(bytes);
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
 }
 
-TEST(ReplayFile, MissingAndEndlessFilesAreRefused)
+namespace {
+
+// Bytes the process has read so far (the kernel's count of read calls).
+uint64_t BytesReadSoFar()
 {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return 0;
+}
+
+} // namespace
+
+// What is not a replay's regular file is refused before it is read: a FIFO
+// (nobody writes into it: opening it must not wait), a device, a file past
+// the size cap (sparse: it takes no disk). A file within the cap loads.
+TEST(ReplayFile, PipesDevicesAndHugeFilesAreRefusedUnread)
+{
+    ScratchDir dir;
     ReplayData data;
     std::string error;
     EXPECT_FALSE(LoadReplayFile("/nonexistent/replay.qrp", data, error));
     EXPECT_NE(error.find("/nonexistent/replay.qrp"), std::string::npos);
-    // An endless file is not read to its end.
-    EXPECT_FALSE(LoadReplayFile("/dev/zero", data, error));
-    EXPECT_NE(error.find("larger than any replay"), std::string::npos) << error;
+
+    const std::string fifo = dir.File("replay.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.File("huge.qrp");
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, kReplayMaxFileBytes + 1);
+    const std::pair<std::string, const char*> refused[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {huge, "larger than any replay"},
+    };
+    for (const auto& [path, reason] : refused) {
+        SCOPED_TRACE(path);
+        // In a child of its own, which a blocked open cannot hold up.
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10);
+            const uint64_t before = BytesReadSoFar();
+            std::string childError;
+            ReplayData childData;
+            const bool loaded = LoadReplayFile(path, childData, childError);
+            const bool unread = BytesReadSoFar() - before < 65536;
+            _exit(!loaded && childError.find(reason) != std::string::npos && unread ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "held up" : "not refused unread");
+    }
+    EXPECT_FALSE(LoadReplayFile(fifo, data, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+    const std::vector<uint8_t> bytes = EncodeReplay(Sample());
+    const std::string file = dir.Put("run.qrp", bytes);
+    ASSERT_TRUE(LoadReplayFile(file, data, error)) << error;
+    EXPECT_EQ(data, Sample());
 }
 
 // The replay's input answers as the input plug-in did: a key down while held
