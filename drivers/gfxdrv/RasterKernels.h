@@ -177,17 +177,17 @@ template <RasterBlend Blend>
 RK_INLINE bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference)
 {
     uint32_t a = src >> 24;
-    if constexpr (Blend == RasterBlend::Opaque) {
+    if constexpr (Blend == RasterBlend::kOpaque) {
         if (a <= alphaReference)
             return false;
         *dst = src | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::AlphaTest) {
+    } else if constexpr (Blend == RasterBlend::kAlphaTest) {
         if (a < 128)
             return false;
         *dst = src | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::Alpha) {
+    } else if constexpr (Blend == RasterBlend::kAlpha) {
         if (a == 0)
             return false;
         uint32_t f = Scale256(a);
@@ -352,17 +352,17 @@ template <RasterBlend Blend>
 RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference)
 {
     uint32_t a = static_cast<uint32_t>(_mm_extract_epi16(src, 3));
-    if constexpr (Blend == RasterBlend::Opaque) {
+    if constexpr (Blend == RasterBlend::kOpaque) {
         if (a <= alphaReference)
             return false;
         *dst = Pack(src) | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::AlphaTest) {
+    } else if constexpr (Blend == RasterBlend::kAlphaTest) {
         if (a < 128)
             return false;
         *dst = Pack(src) | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::Alpha) {
+    } else if constexpr (Blend == RasterBlend::kAlpha) {
         if (a == 0)
             return false;
         short f = static_cast<short>(Scale256(a));
@@ -500,9 +500,9 @@ RK_INLINE int BlendPair(uint32_t* dst, __m128i src, int pass, uint32_t alphaRefe
     const uint32_t a0 = static_cast<uint32_t>(_mm_extract_epi16(src, 3)),
                    a1 = static_cast<uint32_t>(_mm_extract_epi16(src, 7));
     int write;
-    if constexpr (Blend == RasterBlend::Opaque)
+    if constexpr (Blend == RasterBlend::kOpaque)
         write = (a0 > alphaReference) | ((a1 > alphaReference) << 1);
-    else if constexpr (Blend == RasterBlend::AlphaTest)
+    else if constexpr (Blend == RasterBlend::kAlphaTest)
         write = (a0 >= 128) | ((a1 >= 128) << 1);
     else
         write = (a0 != 0) | ((a1 != 0) << 1);
@@ -510,12 +510,12 @@ RK_INLINE int BlendPair(uint32_t* dst, __m128i src, int pass, uint32_t alphaRefe
     if (write == 0)
         return 0;
     __m128i lanes = src;
-    if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) {
+    if constexpr (Blend == RasterBlend::kAlpha || Blend == RasterBlend::kAdditive) {
         const __m128i d =
             _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), _mm_setzero_si128());
         __m128i f = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
         f = _mm_add_epi16(f, _mm_srli_epi16(f, 7));
-        if constexpr (Blend == RasterBlend::Alpha)
+        if constexpr (Blend == RasterBlend::kAlpha)
             lanes = _mm_srli_epi16(
                 _mm_add_epi16(_mm_mullo_epi16(src, f), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), f))), 8);
         else
@@ -969,14 +969,14 @@ template <class Isa, TexMode Tex>
 FillFn PickBlend(RasterBlend b, DepthMode d, bool p, bool g)
 {
     switch (b) {
-    case RasterBlend::AlphaTest:
-        return PickDepth<Isa, Tex, RasterBlend::AlphaTest>(d, p, g);
-    case RasterBlend::Alpha:
-        return PickDepth<Isa, Tex, RasterBlend::Alpha>(d, p, g);
-    case RasterBlend::Additive:
-        return PickDepth<Isa, Tex, RasterBlend::Additive>(d, p, g);
+    case RasterBlend::kAlphaTest:
+        return PickDepth<Isa, Tex, RasterBlend::kAlphaTest>(d, p, g);
+    case RasterBlend::kAlpha:
+        return PickDepth<Isa, Tex, RasterBlend::kAlpha>(d, p, g);
+    case RasterBlend::kAdditive:
+        return PickDepth<Isa, Tex, RasterBlend::kAdditive>(d, p, g);
     default:
-        return PickDepth<Isa, Tex, RasterBlend::Opaque>(d, p, g);
+        return PickDepth<Isa, Tex, RasterBlend::kOpaque>(d, p, g);
     }
 }
 // The fill function for a texture mode, blend, depth mode, perspective and
@@ -1049,14 +1049,14 @@ template <class Isa>
 ListFn PickList(RasterBlend b, DepthMode d)
 {
     switch (b) {
-    case RasterBlend::AlphaTest:
-        return PickListDepth<Isa, RasterBlend::AlphaTest>(d);
-    case RasterBlend::Alpha:
-        return PickListDepth<Isa, RasterBlend::Alpha>(d);
-    case RasterBlend::Additive:
-        return PickListDepth<Isa, RasterBlend::Additive>(d);
+    case RasterBlend::kAlphaTest:
+        return PickListDepth<Isa, RasterBlend::kAlphaTest>(d);
+    case RasterBlend::kAlpha:
+        return PickListDepth<Isa, RasterBlend::kAlpha>(d);
+    case RasterBlend::kAdditive:
+        return PickListDepth<Isa, RasterBlend::kAdditive>(d);
     default:
-        return PickListDepth<Isa, RasterBlend::Opaque>(d);
+        return PickListDepth<Isa, RasterBlend::kOpaque>(d);
     }
 }
 
@@ -1083,14 +1083,14 @@ template <class Isa, TexMode Tex>
 SpriteFn PickSpriteBlend(RasterBlend b)
 {
     switch (b) {
-    case RasterBlend::AlphaTest:
-        return &SpriteRows<Isa, Tex, RasterBlend::AlphaTest>;
-    case RasterBlend::Alpha:
-        return &SpriteRows<Isa, Tex, RasterBlend::Alpha>;
-    case RasterBlend::Additive:
-        return &SpriteRows<Isa, Tex, RasterBlend::Additive>;
+    case RasterBlend::kAlphaTest:
+        return &SpriteRows<Isa, Tex, RasterBlend::kAlphaTest>;
+    case RasterBlend::kAlpha:
+        return &SpriteRows<Isa, Tex, RasterBlend::kAlpha>;
+    case RasterBlend::kAdditive:
+        return &SpriteRows<Isa, Tex, RasterBlend::kAdditive>;
     default:
-        return &SpriteRows<Isa, Tex, RasterBlend::Opaque>;
+        return &SpriteRows<Isa, Tex, RasterBlend::kOpaque>;
     }
 }
 template <class Isa>

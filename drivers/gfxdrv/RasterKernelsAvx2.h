@@ -194,9 +194,9 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
     __m256i threshold;
-    if constexpr (Blend == RasterBlend::Opaque)
+    if constexpr (Blend == RasterBlend::kOpaque)
         threshold = _mm256_set1_epi32(static_cast<int>(c.alphaReference));
-    else if constexpr (Blend == RasterBlend::AlphaTest)
+    else if constexpr (Blend == RasterBlend::kAlphaTest)
         threshold = _mm256_set1_epi32(127);
     else
         threshold = zero;
@@ -279,17 +279,17 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
         } else if constexpr (Gouraud) {
             packed = PixelsFromChannels(ChannelWide(c0[0], dc[0], index), ChannelWide(c0[1], dc[1], index),
                                         ChannelWide(c0[2], dc[2], index), ChannelWide(c0[3], dc[3], index));
-            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive)
+            if constexpr (Blend == RasterBlend::kAlpha || Blend == RasterBlend::kAdditive)
                 src = Widen(packed);
         } else {
             packed = flat;
-            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive)
+            if constexpr (Blend == RasterBlend::kAlpha || Blend == RasterBlend::kAdditive)
                 src = Widen(packed);
         }
         __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
         __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
         __m256i result;
-        if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
+        if constexpr (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest) {
             result = _mm256_or_si256(packed, opaque);
         } else {
             __m256i old =
@@ -301,7 +301,7 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
             const Wide16 factor = Spread(_mm256_add_epi32(alpha, _mm256_srli_epi32(alpha, 7)));
             const __m256i fLo = factor.lo, fHi = factor.hi;
             __m256i lo, hi;
-            if constexpr (Blend == RasterBlend::Alpha) {
+            if constexpr (Blend == RasterBlend::kAlpha) {
                 lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, fLo),
                                                         _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(full, fLo))),
                                        8);
@@ -481,7 +481,7 @@ template <RasterBlend Blend, DepthMode Depth, bool Gouraud, int Columns>
 uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
 {
     static_assert(Columns == 4 || Columns == 8, "a row takes half or all of a group");
-    static_assert(Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest, "blending groups load the target");
+    static_assert(Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest, "blending groups load the target");
     const SmallSetup& s = setup;
     constexpr int kRowsPerGroup = 8 / Columns;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -496,7 +496,7 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
         step[k] = _mm256_set1_ps(s.dx[kChannel[k]]);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i threshold =
-        _mm256_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+        _mm256_set1_epi32(Blend == RasterBlend::kOpaque ? static_cast<int>(c.alphaReference) : 127);
     const __m256i flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Lanes of each row of a group.
     const __m256i rowLanes[2] = {_mm256_cmpeq_epi32(laneRow, _mm256_setzero_si256()),
@@ -748,7 +748,7 @@ template <class Isa, RasterBlend Blend, DepthMode Depth>
 size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
 {
     SpanContext c = context;
-    constexpr bool kSmall = Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest;
+    constexpr bool kSmall = Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest;
     static const Rasterizer::ScreenVertex kNowhere{};
     const Rasterizer::ScreenVertex* const vertices = list.vertices;
     const uint32_t* const indices = list.indices;
@@ -842,7 +842,7 @@ struct Avx2Kernels {
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
         if constexpr (Tex == TexMode::Untextured && !Perspective &&
-                      (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest)) {
+                      (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest)) {
             const int columns = s.colLast - s.colFirst + 1;
             if (columns <= 4)
                 return FillSmallTriangle8<Blend, Depth, Gouraud, 4>(c, Small(s));

@@ -135,9 +135,9 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i full = _mm512_set1_epi16(256);
     __m512i threshold;
-    if constexpr (Blend == RasterBlend::Opaque)
+    if constexpr (Blend == RasterBlend::kOpaque)
         threshold = _mm512_set1_epi32(static_cast<int>(c.alphaReference));
-    else if constexpr (Blend == RasterBlend::AlphaTest)
+    else if constexpr (Blend == RasterBlend::kAlphaTest)
         threshold = _mm512_set1_epi32(127);
     else
         threshold = _mm512_setzero_si512();
@@ -189,7 +189,7 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             continue;
         uint32_t* dst = r.dst + g;
         __m512i result;
-        if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
+        if constexpr (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest) {
             result = _mm512_or_si512(packed, opaque);
         } else {
             const Wide16x2 d = Widen16(_mm512_maskz_loadu_epi32(inRun, dst));
@@ -202,7 +202,7 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             const __m512i fHi =
                 _mm512_shuffle_epi8(factor, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
             __m512i lo, hi;
-            if constexpr (Blend == RasterBlend::Alpha) {
+            if constexpr (Blend == RasterBlend::kAlpha) {
                 lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(src.lo, fLo),
                                                         _mm512_mullo_epi16(d.lo, _mm512_sub_epi16(full, fLo))),
                                        8);
@@ -377,7 +377,7 @@ template <RasterBlend Blend, DepthMode Depth, bool Gouraud, int Columns>
 uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
 {
     static_assert(Columns == 4 || Columns == 8 || Columns == 16, "a row takes a quarter, half or all of a group");
-    static_assert(Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest, "blending groups load the target");
+    static_assert(Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest, "blending groups load the target");
     const SmallSetup& s = setup;
     constexpr int kRowsPerGroup = 16 / Columns;
     constexpr unsigned kRowLanes = (1u << Columns) - 1;
@@ -393,7 +393,7 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
         step[k] = _mm512_set1_ps(s.dx[kChannel[k]]);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i threshold =
-        _mm512_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+        _mm512_set1_epi32(Blend == RasterBlend::kOpaque ? static_cast<int>(c.alphaReference) : 127);
     const __m512i flat = _mm512_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Bytes b0..b3 g0..g3 r0..r3 a0..a3 of each quarter to four pixels.
     const __m512i order = _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400);
@@ -486,7 +486,7 @@ struct Avx512Kernels {
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
         if constexpr (Tex == TexMode::Untextured && !Perspective &&
-                      (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest)) {
+                      (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest)) {
             const int columns = s.colLast - s.colFirst + 1;
             if (columns <= 16) {
                 const SmallSetup small = Small(s);

@@ -835,17 +835,17 @@ void Rasterizer::FillRectNow(int x, int y, int width, int height, uint32_t argb,
         for (int col = x0; col < x1; ++col) {
             bool drawn;
             switch (blend) {
-            case RasterBlend::AlphaTest:
-                drawn = BlendPixel<RasterBlend::AlphaTest>(dst + col, argb, alphaReference);
+            case RasterBlend::kAlphaTest:
+                drawn = BlendPixel<RasterBlend::kAlphaTest>(dst + col, argb, alphaReference);
                 break;
-            case RasterBlend::Alpha:
-                drawn = BlendPixel<RasterBlend::Alpha>(dst + col, argb, alphaReference);
+            case RasterBlend::kAlpha:
+                drawn = BlendPixel<RasterBlend::kAlpha>(dst + col, argb, alphaReference);
                 break;
-            case RasterBlend::Additive:
-                drawn = BlendPixel<RasterBlend::Additive>(dst + col, argb, alphaReference);
+            case RasterBlend::kAdditive:
+                drawn = BlendPixel<RasterBlend::kAdditive>(dst + col, argb, alphaReference);
                 break;
             default:
-                drawn = BlendPixel<RasterBlend::Opaque>(dst + col, argb, alphaReference);
+                drawn = BlendPixel<RasterBlend::kOpaque>(dst + col, argb, alphaReference);
                 break;
             }
             m_pixelsDrawn += drawn;

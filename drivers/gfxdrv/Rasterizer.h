@@ -11,6 +11,8 @@
 // several (each its own band of rows).
 #pragma once
 
+#include "drivers/rendercore/RasterBlend.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,16 +33,9 @@ struct RasterTexture {
     void Prepare();
 };
 
-enum class RasterBlend {
-    Opaque,    // source replaces the target; pixels of alpha <= the reference are dropped
-    AlphaTest, // as Opaque, but pixels of alpha < 128 are dropped
-    Alpha,     // source * a + target * (1 - a)
-    Additive,  // target + source * a, saturating
-};
-
 struct RasterState {
     const RasterTexture* texture = nullptr;
-    RasterBlend blend = RasterBlend::Opaque;
+    RasterBlend blend = RasterBlend::kOpaque;
     bool depthTest = true;
     bool depthWrite = true;
     bool bilinearMagnify = false;
@@ -168,7 +163,7 @@ private:
         RasterSprite sprite;
         int rect[4] = {};
         uint32_t argb = 0;
-        RasterBlend blend = RasterBlend::Opaque;
+        RasterBlend blend = RasterBlend::kOpaque;
         uint8_t alphaReference = 0;
         bool clearColor = false, clearDepth = false;
         float z = 1.0f;
