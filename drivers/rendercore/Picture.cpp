@@ -18,7 +18,7 @@ namespace {
 // when it cannot be.
 const CImageData* AlphaBytes(const CImageData& alpha, std::unique_ptr<CImageData>& converted)
 {
-    if (alpha.GetFormat() == A8)
+    if (alpha.GetFormat() == Index8 || alpha.GetFormat() == A8)
         return &alpha;
     converted = std::make_unique<CImageData>(alpha);
     if (!converted->ConvertSelfTo(A8) || converted->GetFormat() != A8)

@@ -190,6 +190,33 @@ TEST_F(GfxDriverTest, ColourKeyAndAlphaLayer)
     EXPECT_EQ(p[21 * kW + 81], 0xFF4060C0u); // keyed corner shows the frame
 }
 
+// A picture with its own alpha keeps it as a texture, whether it comes as an
+// RGBA PNG (a colour picture and an alpha picture) or as a 32-bit TGA: its
+// transparent corners show the frame, its half-transparent row blends.
+TEST_F(GfxDriverTest, PicturesKeepTheirOwnAlpha)
+{
+    const std::string png = dir.File("cut.png"), tga = dir.File("cut.tga");
+    ASSERT_TRUE(WriteRgbaPng(png, 8, 8, CornerCutPixel));
+    ASSERT_TRUE(
+        GetImageLoader()->GetFormat("TGA Image")->Save(tga.c_str(), MakeImage(8, 8, CornerCutPixel).get(), nullptr));
+    for (const std::string& path : {png, tga}) {
+        SCOPED_TRACE(path);
+        Texture* texture = driver.LoadTexture(path.c_str(), 0, 0);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->format, static_cast<uint32_t>(A8R8G8B8));
+        scenes.Background(0xFF102030);
+        driver.SetBlendMode(kBlendAlpha);
+        TextureRegion all = Region(texture, 0, 0, 8, 8);
+        driver.DrawSprite(0, 0, &all, 0xFFFFFFFF, -1, -1, -1, 0);
+        const uint32_t* p = driver.BackBuffer().Pixels();
+        for (int at : {0, 7, 7 * kW, 7 * kW + 7})
+            EXPECT_EQ(p[at], 0xFF102030u) << "corner pixel " << at;
+        EXPECT_EQ(p[3 * kW + 3], 0xFFFFD020u);
+        EXPECT_NE(p[4 * kW + 3], 0xFFFFD020u) << "the half-transparent row blends";
+        EXPECT_NE(p[4 * kW + 3], 0xFF102030u);
+    }
+}
+
 TEST_F(GfxDriverTest, ScreenshotReadsBackAsTheFrame)
 {
     scenes.Background(0xFF102030);

@@ -149,6 +149,30 @@ TEST_F(GlDriverTest, ShutdownDeletesEveryGlObject)
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 0xFF000000u), kW * kH);
 }
 
+// An RGBA PNG keeps its alpha as the software renderer's texture does: its
+// transparent corners show the frame.
+TEST_F(GlDriverTest, PngKeepsItsAlpha)
+{
+    ScratchDir dir;
+    const std::string png = dir.File("cut.png");
+    ASSERT_TRUE(WriteRgbaPng(png, 8, 8, CornerCutPixel));
+    for (IRenderer* d : {static_cast<IRenderer*>(&gl), static_cast<IRenderer*>(&software)}) {
+        Texture* texture = d->LoadTexture(png.c_str(), 0, 0);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->format, static_cast<uint32_t>(A8R8G8B8));
+        d->SetRenderState(kRenderStateBackground, 0xFF102030, 0);
+        d->Clear(1, 1);
+        d->SetBlendMode(kBlendAlpha);
+        TextureRegion all = Region(texture, 0, 0, 8, 8);
+        d->DrawSprite(0, 0, &all, 0xFFFFFFFF, 64, 64, -1, 0);
+    }
+    std::vector<uint32_t> drawn;
+    ASSERT_TRUE(gl.ReadFrame(drawn));
+    EXPECT_TRUE(FramesAgree(drawn, SoftwareFrame(), kW, kH));
+    EXPECT_EQ(drawn[4 * kW + 4], 0xFF102030u) << "a transparent corner";
+    EXPECT_EQ(drawn[28 * kW + 28], 0xFFFFD020u);
+}
+
 // The screenshot is the frame last presented, at the surface size, read back
 // as the software renderer writes it.
 TEST_F(GlDriverTest, ScreenshotIsThePresentedFrame)

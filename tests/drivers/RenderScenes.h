@@ -15,11 +15,14 @@
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
 
+#include <png.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace renderscenes {
 
@@ -103,6 +106,37 @@ inline std::unique_ptr<CImageData> FontPicture(int cellW, int cellH, uint32_t ba
             return 0xFF808080;
         return background;
     });
+}
+
+// Writes an 8-bit RGBA PNG whose pixels come from pixel(x, y) as ARGB.
+inline bool WriteRgbaPng(const std::string& path, int w, int h, const std::function<uint32_t(int, int)>& pixel)
+{
+    std::vector<png_byte> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixel(x, y);
+            png_byte* out = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            out[0] = static_cast<png_byte>(p >> 16);
+            out[1] = static_cast<png_byte>(p >> 8);
+            out[2] = static_cast<png_byte>(p);
+            out[3] = static_cast<png_byte>(p >> 24);
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// An 8 x 8 picture whose four 2 x 2 corners are wholly transparent, with
+// a half-transparent row through the middle, around an opaque yellow.
+inline uint32_t CornerCutPixel(int x, int y)
+{
+    const bool corner = (x < 2 || x >= 6) && (y < 2 || y >= 6);
+    if (corner)
+        return 0x00FF0000u;
+    return y == 4 ? 0x80FFD020u : 0xFFFFD020u;
 }
 
 enum class Scene {
