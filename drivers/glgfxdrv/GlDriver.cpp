@@ -4,6 +4,7 @@
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "platform/Presentation.h"
+#include "platform/XErrorTrap.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -242,8 +243,13 @@ GlObjectCount GlDriver::ObjectCount()
     return g_objects;
 }
 
+// The context and everything that can only be learnt by making it: kept in
+// this one place, the driver's only window-system work besides presenting.
 bool GlDriver::CreateContext(SDL_Window* window)
 {
+    // A system whose OpenGL cannot serve the display answers with an X
+    // error, which must not end the program: the renderer fails to start.
+    XErrorTrap trap(window);
     // The presentation's own renderer may keep a context of its kind; this
     // one asks for 3.3 core and leaves the attributes as it found them.
     int major = 0, minor = 0, profile = 0;
@@ -257,6 +263,10 @@ bool GlDriver::CreateContext(SDL_Window* window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    if (trap.Failed()) {
+        LogError("GlDriver: the display refuses an OpenGL context: %s", trap.Error().c_str());
+        return false;
+    }
     if (m_context == nullptr) {
         LogError("GlDriver: no OpenGL 3.3 context for the window: %s", SDL_GetError());
         return false;
@@ -268,6 +278,10 @@ bool GlDriver::CreateContext(SDL_Window* window)
     if (epoxy_gl_version() < 33) {
         LogError("GlDriver: OpenGL %d.%d is below the 3.3 this renderer needs", epoxy_gl_version() / 10,
                  epoxy_gl_version() % 10);
+        return false;
+    }
+    if (trap.Failed()) {
+        LogError("GlDriver: the display refuses OpenGL: %s", trap.Error().c_str());
         return false;
     }
     Log("GlDriver: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),

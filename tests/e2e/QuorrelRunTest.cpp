@@ -112,6 +112,8 @@ public:
             setenv("XDG_CONFIG_HOME", (m_dir / "home-config").c_str(), 1);
             // The name a best result is offered under.
             setenv("USER", "tester", 1);
+            for (const auto& [name, value] : m_environment)
+                setenv(name.c_str(), value.c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(m_timeLimit);
             int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -131,6 +133,8 @@ public:
 
     // Runs on this X display (":N") instead of the dummy video driver.
     void UseDisplay(const std::string& display) { m_display = display; }
+    // An environment variable of the runs from now on.
+    void SetEnvironment(const std::string& name, const std::string& value) { m_environment.emplace_back(name, value); }
     // Seconds after which a run is ended as hung (a long run under the
     // sanitizers takes several times its plain time).
     void SetTimeLimit(unsigned seconds) { m_timeLimit = seconds; }
@@ -213,6 +217,7 @@ private:
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
+    std::vector<std::pair<std::string, std::string>> m_environment;
     std::string m_display;
     unsigned m_timeLimit = 120;
 };
@@ -479,6 +484,31 @@ TEST(QuorrelRun, OpenGlRendererFallsBackToSoftware)
               std::string::npos)
         << run.Errors();
     EXPECT_TRUE(run.ShotMatches(1, "menu"));
+}
+
+// Where the system's OpenGL cannot serve the X display (no driver to load,
+// so the server refuses the context with an X error), neither the window nor
+// the OpenGL renderer ends the program: asked for on the command line or
+// switched to in play, the OpenGL renderer gives way to the software one.
+TEST(QuorrelRun, BrokenOpenGlFallsBackToSoftware)
+{
+    XvfbDisplay display(1024, 768);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    GameRun run;
+    run.UseDisplay(display.Name());
+    run.SetEnvironment("LIBGL_DRIVERS_PATH", "/nonexistent");
+    ASSERT_EQ(run.Run(50, "45:tap:F3", {"--renderer", "glgfxdrv.dll"}), 0) << run.Errors();
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll (glgfxdrv.so) could not start; drawing with gfxdrv.dll"),
+              std::string::npos)
+        << run.Errors();
+    EXPECT_TRUE(run.ShotMatches(1, "menu"));
+
+    ASSERT_EQ(run.Run(30, "5:tap:P;10:tap:F11;11:text:SwitchRenderer glgfxdrv.dll;12:tap:Return;13:tap:F11;"
+                          "20:tap:F3"),
+              0)
+        << run.Errors();
+    EXPECT_EQ(run.Errors().find("X Error"), std::string::npos) << run.Errors();
+    EXPECT_EQ(run.ShotPixels(1).size(), 640u * 480u) << "the run goes on drawing after the switch";
 }
 
 // Ten live switches between the software and the OpenGL renderer, five in
@@ -781,9 +811,9 @@ TEST(QuorrelReplay, BestResultsReadByTheRunAreHeldByItsReplay)
     recording.WriteAll("home-data/quorrel/score_1.dat", table);
     recording.WriteAll("home-config/quorrel/settings", "last_road=1\n");
     const fs::path replay = recording.Dir() / "run.qrp";
-    ASSERT_EQ(recording.Run(705, "40:tap:F3;45:tap:P;50:tap:Space;600:down:Left;700:tap:F3",
-                            {"--record", replay.string()}),
-              0);
+    ASSERT_EQ(
+        recording.Run(705, "40:tap:F3;45:tap:P;50:tap:Space;600:down:Left;700:tap:F3", {"--record", replay.string()}),
+        0);
 
     GameRun playback;
     playback.WriteAll("run.qrp", recording.ReadAll("run.qrp"));
