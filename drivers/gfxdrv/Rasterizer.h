@@ -148,14 +148,14 @@ public:
 private:
     // A drawing call recorded for Flush, with the clip rectangle it had.
     enum class CommandKind : uint8_t {
-        Clear,
-        Triangle,
-        Triangles,
-        Rect,
-        Sprite
+        kClear,
+        kTriangle,
+        kTriangles,
+        kRect,
+        kSprite
     };
     struct Command {
-        CommandKind kind = CommandKind::Clear;
+        CommandKind kind = CommandKind::kClear;
         int clip[4] = {};
         RasterState state;
         size_t vertexFirst = 0, vertexCount = 0, indexFirst = 0, indexCount = 0;
