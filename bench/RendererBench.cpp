@@ -7,7 +7,7 @@
 // benchmark starts, so on Mesa's software OpenGL, in a 640 x 480 window and
 // in a 1920 x 1080 one (drawn at 1440 x 1080).
 #include "drivers/gfxdrv/GfxDriver.h"
-#include "drivers/gfxdrv/RowMatrix.h"
+#include "drivers/rendercore/RowMatrix.h"
 #include "drivers/glgfxdrv/GlDriver.h"
 #include "platform/Win32Window.h"
 #include "tests/support/XvfbDisplay.h"

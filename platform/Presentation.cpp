@@ -1,6 +1,7 @@
 #include "platform/Presentation.h"
 #include "platform/Diagnostics.h"
 #include "platform/WindowSystem.h"
+#include "platform/XErrorTrap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +83,17 @@ void CreateSurface(WindowRecord& record, int width, int height)
     Uint32 flags = UsesDummyDriver() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (VsyncWanted() && !UsesDummyDriver())
         flags |= SDL_RENDERER_PRESENTVSYNC;
+    // An accelerated renderer starts OpenGL, which can fail with an X error
+    // (no usable driver); then the window is shown without it. Changing the
+    // window back for the software renderer touches OpenGL again.
+    XErrorTrap trap(record.sdlWindow);
     surface.renderer = SDL_CreateRenderer(record.sdlWindow, -1, flags);
+    if (trap.Failed()) {
+        ReportPlatformError("Platform: no accelerated presentation: %s", trap.Error().c_str());
+        if (surface.renderer != nullptr)
+            SDL_DestroyRenderer(surface.renderer);
+        surface.renderer = nullptr;
+    }
     if (surface.renderer == nullptr)
         surface.renderer = SDL_CreateRenderer(record.sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (surface.renderer == nullptr) {

@@ -5,8 +5,8 @@
 // every value with the same arithmetic in the same order, so they draw the
 // same pictures.
 //
-// The drawing functions are templates over a kernel family (NarrowKernels
-// below, Avx2Kernels, Avx512Kernels): the family draws runs of pixels, fills
+// The drawing functions are templates over a kernel family (Kernels_Scalar
+// below, Kernels_Avx2, Kernels_Avx512): the family draws runs of pixels, fills
 // triangles and draws triangle lists the fastest way its processor allows,
 // and the shared code around it (set-up, spans, sprites, the pickers that
 // make a KernelSet) stays the same. The functions have internal linkage, so
@@ -27,16 +27,16 @@
 namespace rasterkernel {
 
 enum class TexMode {
-    Untextured,
-    Nearest,
-    Bilinear
+    kUntextured,
+    kNearest,
+    kBilinear
 };
 // Depth tested and written, tested only, written only, or neither.
 enum class DepthMode {
-    Off,
-    TestWrite,
-    Test,
-    Write
+    kOff,
+    kTestWrite,
+    kTest,
+    kWrite
 };
 
 // Sampling window: texels outside [x0, x1] x [y0, y1] are clamped to its edge.
@@ -139,21 +139,21 @@ struct KernelSet {
     SpriteFn (*sprite)(bool bilinear, RasterBlend blend);
     ListFn (*list)(RasterBlend blend, DepthMode depthMode);
 };
-// The AVX2 build's kernels (RasterizerWide.cpp) and the AVX-512 build's
-// (RasterizerWide16.cpp). Only call them where the processor has those
+// The AVX2 build's kernels (RasterizerAvx2.cpp) and the AVX-512 build's
+// (RasterizerAvx512.cpp). Only call them where the processor has those
 // instructions.
-const KernelSet& Avx2KernelSet();
-const KernelSet& Avx512KernelSet();
+const KernelSet& KernelSet_Avx2();
+const KernelSet& KernelSet_Avx512();
 
 namespace {
 
 constexpr bool Tests(DepthMode d)
 {
-    return d == DepthMode::TestWrite || d == DepthMode::Test;
+    return d == DepthMode::kTestWrite || d == DepthMode::kTest;
 }
 constexpr bool Writes(DepthMode d)
 {
-    return d == DepthMode::TestWrite || d == DepthMode::Write;
+    return d == DepthMode::kTestWrite || d == DepthMode::kWrite;
 }
 
 // ---- pixel arithmetic -------------------------------------------------------
@@ -177,17 +177,17 @@ template <RasterBlend Blend>
 RK_INLINE bool BlendPixel(uint32_t* dst, uint32_t src, uint32_t alphaReference)
 {
     uint32_t a = src >> 24;
-    if constexpr (Blend == RasterBlend::Opaque) {
+    if constexpr (Blend == RasterBlend::kOpaque) {
         if (a <= alphaReference)
             return false;
         *dst = src | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::AlphaTest) {
+    } else if constexpr (Blend == RasterBlend::kAlphaTest) {
         if (a < 128)
             return false;
         *dst = src | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::Alpha) {
+    } else if constexpr (Blend == RasterBlend::kAlpha) {
         if (a == 0)
             return false;
         uint32_t f = Scale256(a);
@@ -281,7 +281,7 @@ RK_INLINE uint32_t Pack(__m128i v)
 template <TexMode Tex, bool Clamp>
 RK_INLINE __m128i Fetch(const Sampler& s, int32_t u, int32_t v)
 {
-    if constexpr (Tex == TexMode::Nearest) {
+    if constexpr (Tex == TexMode::kNearest) {
         int x = u >> 16, y = v >> 16;
         if constexpr (Clamp) {
             x = ClampInt(x, s.x0, s.x1);
@@ -323,7 +323,7 @@ template <TexMode Tex>
 RK_INLINE bool InsideWindow(int32_t a, int32_t b, int lo, int hi)
 {
     int32_t mn = a < b ? a : b, mx = a < b ? b : a;
-    if constexpr (Tex == TexMode::Nearest)
+    if constexpr (Tex == TexMode::kNearest)
         return (mn >> 16) >= lo && (mx >> 16) <= hi;
     return ((mn - 0x8000) >> 16) >= lo && ((mx - 0x8000) >> 16) + 1 <= hi;
 }
@@ -352,17 +352,17 @@ template <RasterBlend Blend>
 RK_INLINE bool BlendLanes(uint32_t* dst, __m128i src, uint32_t alphaReference)
 {
     uint32_t a = static_cast<uint32_t>(_mm_extract_epi16(src, 3));
-    if constexpr (Blend == RasterBlend::Opaque) {
+    if constexpr (Blend == RasterBlend::kOpaque) {
         if (a <= alphaReference)
             return false;
         *dst = Pack(src) | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::AlphaTest) {
+    } else if constexpr (Blend == RasterBlend::kAlphaTest) {
         if (a < 128)
             return false;
         *dst = Pack(src) | 0xFF000000u;
         return true;
-    } else if constexpr (Blend == RasterBlend::Alpha) {
+    } else if constexpr (Blend == RasterBlend::kAlpha) {
         if (a == 0)
             return false;
         short f = static_cast<short>(Scale256(a));
@@ -460,8 +460,8 @@ RK_INLINE bool FetchBilinearPair(const Sampler& s, int32_t u0, int32_t v0, int32
     }
     // Weights (fx0, fx1, fy0, fy1) in 16-bit lanes, spread to each pixel's
     // four lanes.
-    const __m128i w = _mm_and_si128(_mm_srai_epi32(_mm_setr_epi32(fu0, fu1, fv0, fv1), kWeightShift),
-                                    _mm_set1_epi32(kWeightMask));
+    const __m128i w =
+        _mm_and_si128(_mm_srai_epi32(_mm_setr_epi32(fu0, fu1, fv0, fv1), kWeightShift), _mm_set1_epi32(kWeightMask));
     const __m128i w16 = _mm_packs_epi32(w, w);
     const __m128i wr = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w16, 0x00), 0x55);
     const __m128i wy = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w16, 0xAA), 0xFF);
@@ -500,9 +500,9 @@ RK_INLINE int BlendPair(uint32_t* dst, __m128i src, int pass, uint32_t alphaRefe
     const uint32_t a0 = static_cast<uint32_t>(_mm_extract_epi16(src, 3)),
                    a1 = static_cast<uint32_t>(_mm_extract_epi16(src, 7));
     int write;
-    if constexpr (Blend == RasterBlend::Opaque)
+    if constexpr (Blend == RasterBlend::kOpaque)
         write = (a0 > alphaReference) | ((a1 > alphaReference) << 1);
-    else if constexpr (Blend == RasterBlend::AlphaTest)
+    else if constexpr (Blend == RasterBlend::kAlphaTest)
         write = (a0 >= 128) | ((a1 >= 128) << 1);
     else
         write = (a0 != 0) | ((a1 != 0) << 1);
@@ -510,12 +510,12 @@ RK_INLINE int BlendPair(uint32_t* dst, __m128i src, int pass, uint32_t alphaRefe
     if (write == 0)
         return 0;
     __m128i lanes = src;
-    if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive) {
+    if constexpr (Blend == RasterBlend::kAlpha || Blend == RasterBlend::kAdditive) {
         const __m128i d =
             _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), _mm_setzero_si128());
         __m128i f = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
         f = _mm_add_epi16(f, _mm_srli_epi16(f, 7));
-        if constexpr (Blend == RasterBlend::Alpha)
+        if constexpr (Blend == RasterBlend::kAlpha)
             lanes = _mm_srli_epi16(
                 _mm_add_epi16(_mm_mullo_epi16(src, f), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), f))), 8);
         else
@@ -543,7 +543,7 @@ RK_INLINE uint64_t RunPixels(const SpanContext& context, const Run& run, int fir
     const SpanContext c = KernelContext(context);
     uint64_t drawn = 0;
     int i = first;
-    if constexpr (Tex == TexMode::Bilinear && !Gouraud) {
+    if constexpr (Tex == TexMode::kBilinear && !Gouraud) {
         const __m128i scale = _mm_unpacklo_epi64(c.flatScale, c.flatScale);
         for (; i + 1 < r.n; i += 2) {
             const float z0 = r.z0 + static_cast<float>(i) * r.dz, z1 = r.z0 + static_cast<float>(i + 1) * r.dz;
@@ -577,7 +577,7 @@ RK_INLINE uint64_t RunPixels(const SpanContext& context, const Run& run, int fir
                 continue;
         }
         __m128i src;
-        if constexpr (Tex != TexMode::Untextured) {
+        if constexpr (Tex != TexMode::kUntextured) {
             __m128i texel = Fetch<Tex, Clamp>(c.sampler, r.u + i * r.du, r.v + i * r.dv);
             if constexpr (Gouraud) {
                 __m128i lanes =
@@ -603,9 +603,9 @@ RK_INLINE uint64_t RunPixels(const SpanContext& context, const Run& run, int fir
 // A run, one pixel at a time, clamping texture coordinates only where the
 // run leaves the sampling window's reach.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-RK_INLINE uint64_t NarrowRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+RK_INLINE uint64_t Run_Scalar(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
 {
-    if constexpr (Tex != TexMode::Untextured) {
+    if constexpr (Tex != TexMode::kUntextured) {
         if (!WithinReach<Tex>(c.sampler, r))
             return RunPixels<Tex, Blend, Depth, Gouraud, true>(c, r, 0, colour, dcolour);
     }
@@ -753,7 +753,7 @@ RK_INLINE uint64_t Span(const SpanContext& c, const TriangleSetup& s, int y, int
     if constexpr (!Perspective) {
         r.n = count;
         r.z0 = Lane(a03, 0);
-        if constexpr (Tex != TexMode::Untextured) {
+        if constexpr (Tex != TexMode::kUntextured) {
             const float ua = Lane(a03, 2), va = Lane(a03, 3);
             r.u = ToFixed(ua);
             r.v = ToFixed(va);
@@ -857,12 +857,12 @@ RK_INLINE uint64_t FillRows(const SpanContext& c, const TriangleSetup& s)
 // row holds no pixel centre), the first pixel centre's offset from the top
 // corner, and the rows' offsets from it. Every lane computes what FillRows
 // does for its row, with SSE2.
-struct RowBlock4 {
+struct RowBlock_Scalar {
     __m128i first, last;
     __m128 fx, dy;
 };
 
-RK_INLINE RowBlock4 RowBounds4(const TriangleSetup& s, int y0)
+RK_INLINE RowBlock_Scalar RowBounds_Scalar(const TriangleSetup& s, int y0)
 {
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0), _mm_setr_epi32(0, 1, 2, 3))), half);
@@ -878,7 +878,7 @@ RK_INLINE RowBlock4 RowBounds4(const TriangleSetup& s, int y0)
     const __m128i from = CeilPixel4(_mm_sub_ps(left, half));
     const __m128i to = _mm_sub_epi32(CeilPixel4(_mm_sub_ps(right, half)), _mm_set1_epi32(1));
     const __m128i fromInside = _mm_cmpgt_epi32(from, colFirst), toInside = _mm_cmpgt_epi32(colLast, to);
-    RowBlock4 b;
+    RowBlock_Scalar b;
     b.first = _mm_or_si128(_mm_and_si128(fromInside, from), _mm_andnot_si128(fromInside, colFirst));
     b.last = _mm_or_si128(_mm_and_si128(toInside, to), _mm_andnot_si128(toInside, colLast));
     b.fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(b.first), half), _mm_set1_ps(s.xt));
@@ -887,7 +887,7 @@ RK_INLINE RowBlock4 RowBounds4(const TriangleSetup& s, int y0)
 }
 
 // An attribute at the rows' first pixels: a + (dxa * fx + dya * dy).
-RK_INLINE __m128 RowStarts4(float a, float dxa, float dya, const RowBlock4& b)
+RK_INLINE __m128 RowStarts_Scalar(float a, float dxa, float dya, const RowBlock_Scalar& b)
 {
     return _mm_add_ps(_mm_set1_ps(a),
                       _mm_add_ps(_mm_mul_ps(_mm_set1_ps(dxa), b.fx), _mm_mul_ps(_mm_set1_ps(dya), b.dy)));
@@ -896,7 +896,7 @@ RK_INLINE __m128 RowStarts4(float a, float dxa, float dya, const RowBlock4& b)
 // An untextured triangle without perspective as FillRows fills it, the rows'
 // bounds and starting values computed four rows at a time.
 template <class Isa, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-uint64_t FillUntexturedRows4(const SpanContext& c, const TriangleSetup& setup)
+uint64_t FillUntexturedRows_Scalar(const SpanContext& c, const TriangleSetup& setup)
 {
     const TriangleSetup s = setup; // not aliased by the pixel stores
     alignas(16) float base47[4], dx47[4], dy47[4];
@@ -908,13 +908,13 @@ uint64_t FillUntexturedRows4(const SpanContext& c, const TriangleSetup& setup)
     alignas(16) float start[5][4];
     uint64_t drawn = 0;
     for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 4) {
-        const RowBlock4 block = RowBounds4(s, y0);
+        const RowBlock_Scalar block = RowBounds_Scalar(s, y0);
         _mm_store_si128(reinterpret_cast<__m128i*>(first), block.first);
         _mm_store_si128(reinterpret_cast<__m128i*>(last), block.last);
-        _mm_store_ps(start[0], RowStarts4(baseZ, dxZ, dyZ, block));
+        _mm_store_ps(start[0], RowStarts_Scalar(baseZ, dxZ, dyZ, block));
         if constexpr (Gouraud) {
             for (int k = 0; k < 4; ++k)
-                _mm_store_ps(start[1 + k], RowStarts4(base47[k], dx47[k], dy47[k], block));
+                _mm_store_ps(start[1 + k], RowStarts_Scalar(base47[k], dx47[k], dy47[k], block));
         }
         const int rows = std::min(4, s.rowLast - y0 + 1);
         for (int k = 0; k < rows; ++k) {
@@ -922,8 +922,8 @@ uint64_t FillUntexturedRows4(const SpanContext& c, const TriangleSetup& setup)
                 continue;
             const __m128 a03 = _mm_set_ss(start[0][k]);
             const __m128 a47 = Gouraud ? _mm_setr_ps(start[1][k], start[2][k], start[3][k], start[4][k]) : s.a47;
-            drawn +=
-                Span<Isa, TexMode::Untextured, Blend, Depth, false, Gouraud>(c, s, y0 + k, first[k], last[k], a03, a47);
+            drawn += Span<Isa, TexMode::kUntextured, Blend, Depth, false, Gouraud>(c, s, y0 + k, first[k], last[k], a03,
+                                                                                   a47);
         }
     }
     return drawn;
@@ -945,7 +945,7 @@ FillFn PickGouraud(bool g)
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth>
 FillFn PickPerspective(bool p, bool g)
 {
-    if constexpr (Tex != TexMode::Untextured) {
+    if constexpr (Tex != TexMode::kUntextured) {
         if (p)
             return PickGouraud<Isa, Tex, Blend, Depth, true>(g);
     }
@@ -955,28 +955,28 @@ template <class Isa, TexMode Tex, RasterBlend Blend>
 FillFn PickDepth(DepthMode d, bool p, bool g)
 {
     switch (d) {
-    case DepthMode::TestWrite:
-        return PickPerspective<Isa, Tex, Blend, DepthMode::TestWrite>(p, g);
-    case DepthMode::Test:
-        return PickPerspective<Isa, Tex, Blend, DepthMode::Test>(p, g);
-    case DepthMode::Write:
-        return PickPerspective<Isa, Tex, Blend, DepthMode::Write>(p, g);
+    case DepthMode::kTestWrite:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::kTestWrite>(p, g);
+    case DepthMode::kTest:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::kTest>(p, g);
+    case DepthMode::kWrite:
+        return PickPerspective<Isa, Tex, Blend, DepthMode::kWrite>(p, g);
     default:
-        return PickPerspective<Isa, Tex, Blend, DepthMode::Off>(p, g);
+        return PickPerspective<Isa, Tex, Blend, DepthMode::kOff>(p, g);
     }
 }
 template <class Isa, TexMode Tex>
 FillFn PickBlend(RasterBlend b, DepthMode d, bool p, bool g)
 {
     switch (b) {
-    case RasterBlend::AlphaTest:
-        return PickDepth<Isa, Tex, RasterBlend::AlphaTest>(d, p, g);
-    case RasterBlend::Alpha:
-        return PickDepth<Isa, Tex, RasterBlend::Alpha>(d, p, g);
-    case RasterBlend::Additive:
-        return PickDepth<Isa, Tex, RasterBlend::Additive>(d, p, g);
+    case RasterBlend::kAlphaTest:
+        return PickDepth<Isa, Tex, RasterBlend::kAlphaTest>(d, p, g);
+    case RasterBlend::kAlpha:
+        return PickDepth<Isa, Tex, RasterBlend::kAlpha>(d, p, g);
+    case RasterBlend::kAdditive:
+        return PickDepth<Isa, Tex, RasterBlend::kAdditive>(d, p, g);
     default:
-        return PickDepth<Isa, Tex, RasterBlend::Opaque>(d, p, g);
+        return PickDepth<Isa, Tex, RasterBlend::kOpaque>(d, p, g);
     }
 }
 // The fill function for a texture mode, blend, depth mode, perspective and
@@ -985,12 +985,12 @@ template <class Isa>
 FillFn PickFill(TexMode t, RasterBlend b, DepthMode d, bool p, bool g)
 {
     switch (t) {
-    case TexMode::Nearest:
-        return PickBlend<Isa, TexMode::Nearest>(b, d, p, g);
-    case TexMode::Bilinear:
-        return PickBlend<Isa, TexMode::Bilinear>(b, d, p, g);
+    case TexMode::kNearest:
+        return PickBlend<Isa, TexMode::kNearest>(b, d, p, g);
+    case TexMode::kBilinear:
+        return PickBlend<Isa, TexMode::kBilinear>(b, d, p, g);
     default:
-        return PickBlend<Isa, TexMode::Untextured>(b, d, p, g);
+        return PickBlend<Isa, TexMode::kUntextured>(b, d, p, g);
     }
 }
 
@@ -1015,9 +1015,9 @@ size_t DrawEach(const SpanContext& context, const TriangleList& list, size_t t, 
                                                      _mm_cmpeq_ps(colour, _mm_load_ps(d.attr + 4)))) == 0xF;
         if (flat) {
             SetFlatColour(c, a.attr[4], a.attr[5], a.attr[6], a.attr[7]);
-            drawn += FillTriangle<Isa, TexMode::Untextured, Blend, Depth, false, false>(c, s);
+            drawn += FillTriangle<Isa, TexMode::kUntextured, Blend, Depth, false, false>(c, s);
         } else {
-            drawn += FillTriangle<Isa, TexMode::Untextured, Blend, Depth, false, true>(c, s);
+            drawn += FillTriangle<Isa, TexMode::kUntextured, Blend, Depth, false, true>(c, s);
         }
     }
     return list.indexCount;
@@ -1034,14 +1034,14 @@ template <class Isa, RasterBlend Blend>
 ListFn PickListDepth(DepthMode d)
 {
     switch (d) {
-    case DepthMode::TestWrite:
-        return &DrawList<Isa, Blend, DepthMode::TestWrite>;
-    case DepthMode::Test:
-        return &DrawList<Isa, Blend, DepthMode::Test>;
-    case DepthMode::Write:
-        return &DrawList<Isa, Blend, DepthMode::Write>;
+    case DepthMode::kTestWrite:
+        return &DrawList<Isa, Blend, DepthMode::kTestWrite>;
+    case DepthMode::kTest:
+        return &DrawList<Isa, Blend, DepthMode::kTest>;
+    case DepthMode::kWrite:
+        return &DrawList<Isa, Blend, DepthMode::kWrite>;
     default:
-        return &DrawList<Isa, Blend, DepthMode::Off>;
+        return &DrawList<Isa, Blend, DepthMode::kOff>;
     }
 }
 // The list function for a blend and depth mode.
@@ -1049,14 +1049,14 @@ template <class Isa>
 ListFn PickList(RasterBlend b, DepthMode d)
 {
     switch (b) {
-    case RasterBlend::AlphaTest:
-        return PickListDepth<Isa, RasterBlend::AlphaTest>(d);
-    case RasterBlend::Alpha:
-        return PickListDepth<Isa, RasterBlend::Alpha>(d);
-    case RasterBlend::Additive:
-        return PickListDepth<Isa, RasterBlend::Additive>(d);
+    case RasterBlend::kAlphaTest:
+        return PickListDepth<Isa, RasterBlend::kAlphaTest>(d);
+    case RasterBlend::kAlpha:
+        return PickListDepth<Isa, RasterBlend::kAlpha>(d);
+    case RasterBlend::kAdditive:
+        return PickListDepth<Isa, RasterBlend::kAdditive>(d);
     default:
-        return PickListDepth<Isa, RasterBlend::Opaque>(d);
+        return PickListDepth<Isa, RasterBlend::kOpaque>(d);
     }
 }
 
@@ -1074,7 +1074,7 @@ uint64_t SpriteRows(const SpanContext& c, const SpriteSetup& s)
     for (int y = s.y0; y < s.y1; ++y) {
         r.v = ToFixed(s.v0 + (static_cast<float>(y - s.y) + 0.5f) * s.dv);
         r.dst = c.color + static_cast<size_t>(y) * c.pitch + s.x0;
-        drawn += Isa::template DrawRun<Tex, Blend, DepthMode::Off, false>(c, r, none, none);
+        drawn += Isa::template DrawRun<Tex, Blend, DepthMode::kOff, false>(c, r, none, none);
     }
     return drawn;
 }
@@ -1083,20 +1083,20 @@ template <class Isa, TexMode Tex>
 SpriteFn PickSpriteBlend(RasterBlend b)
 {
     switch (b) {
-    case RasterBlend::AlphaTest:
-        return &SpriteRows<Isa, Tex, RasterBlend::AlphaTest>;
-    case RasterBlend::Alpha:
-        return &SpriteRows<Isa, Tex, RasterBlend::Alpha>;
-    case RasterBlend::Additive:
-        return &SpriteRows<Isa, Tex, RasterBlend::Additive>;
+    case RasterBlend::kAlphaTest:
+        return &SpriteRows<Isa, Tex, RasterBlend::kAlphaTest>;
+    case RasterBlend::kAlpha:
+        return &SpriteRows<Isa, Tex, RasterBlend::kAlpha>;
+    case RasterBlend::kAdditive:
+        return &SpriteRows<Isa, Tex, RasterBlend::kAdditive>;
     default:
-        return &SpriteRows<Isa, Tex, RasterBlend::Opaque>;
+        return &SpriteRows<Isa, Tex, RasterBlend::kOpaque>;
     }
 }
 template <class Isa>
 SpriteFn PickSprite(bool bilinear, RasterBlend b)
 {
-    return bilinear ? PickSpriteBlend<Isa, TexMode::Bilinear>(b) : PickSpriteBlend<Isa, TexMode::Nearest>(b);
+    return bilinear ? PickSpriteBlend<Isa, TexMode::kBilinear>(b) : PickSpriteBlend<Isa, TexMode::kNearest>(b);
 }
 
 // ---- the one-pixel kernels -------------------------------------------------
@@ -1104,23 +1104,23 @@ SpriteFn PickSprite(bool bilinear, RasterBlend b)
 // Every run one pixel at a time, every triangle row by row (the bounds and
 // starts of untextured ones four rows at a time), every list triangle by
 // triangle.
-struct NarrowKernels {
+struct Kernels_Scalar {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
     {
-        return NarrowRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
+        return Run_Scalar<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
     }
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
-        if constexpr (Tex == TexMode::Untextured && !Perspective)
-            return FillUntexturedRows4<NarrowKernels, Blend, Depth, Gouraud>(c, s);
-        return FillRows<NarrowKernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
+        if constexpr (Tex == TexMode::kUntextured && !Perspective)
+            return FillUntexturedRows_Scalar<Kernels_Scalar, Blend, Depth, Gouraud>(c, s);
+        return FillRows<Kernels_Scalar, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
     static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
     {
-        return DrawEach<NarrowKernels, Blend, Depth>(c, list, t, drawn);
+        return DrawEach<Kernels_Scalar, Blend, Depth>(c, list, t, drawn);
     }
 };
 

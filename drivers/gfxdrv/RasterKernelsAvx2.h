@@ -1,7 +1,7 @@
 // The rasteriser's eight-pixel kernels, for processors with AVX2: runs of
 // pixels eight at a time, triangles with their rows' bounds and starting
 // values computed eight rows at a time, small untextured opaque triangles
-// one or two rows per eight-pixel group. RasterizerWide.cpp compiles them
+// one or two rows per eight-pixel group. RasterizerAvx2.cpp compiles them
 // with -mavx2, and RasterKernelsAvx512.h builds on them.
 #pragma once
 
@@ -19,18 +19,18 @@ namespace {
 // Four 16-bit lanes per pixel, eight pixels in two registers: `lo` holds
 // pixels 0, 1, 4, 5 and `hi` pixels 2, 3, 6, 7 (the order unpacking and
 // packing within 128-bit halves gives).
-struct Wide16 {
+struct Channels16_Avx2 {
     __m256i lo, hi;
 };
 
-RK_INLINE Wide16 Widen(__m256i p)
+RK_INLINE Channels16_Avx2 Widen_Avx2(__m256i p)
 {
     __m256i zero = _mm256_setzero_si256();
     return {_mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero)};
 }
 
 // A per-pixel 32-bit value (0..32767) spread over that pixel's four lanes.
-RK_INLINE Wide16 Spread(__m256i w)
+RK_INLINE Channels16_Avx2 Spread_Avx2(__m256i w)
 {
     __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     return {_mm256_unpacklo_epi32(both, both), _mm256_unpackhi_epi32(both, both)};
@@ -41,14 +41,14 @@ RK_INLINE Wide16 Spread(__m256i w)
 // height are below kWideTextureLimit. Without Clamp every texel read lies
 // within the window or its reach (the caller has checked).
 template <TexMode Tex, bool Clamp = true>
-RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
+RK_INLINE bool Fetch_Avx2(const Sampler& s, __m256i u, __m256i v, Channels16_Avx2& out)
 {
     const __m256i x0 = _mm256_set1_epi32(s.x0), x1 = _mm256_set1_epi32(s.x1);
     const __m256i y0 = _mm256_set1_epi32(s.y0), y1 = _mm256_set1_epi32(s.y1);
     const __m256i pitch = _mm256_set1_epi32(s.pitch);
     const int* base = reinterpret_cast<const int*>(s.pixels);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if constexpr (Tex == TexMode::Nearest) {
+    if constexpr (Tex == TexMode::kNearest) {
         __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
         if constexpr (Clamp) {
             x = _mm256_min_epi32(_mm256_max_epi32(x, x0), x1);
@@ -66,7 +66,7 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
         const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(four(at)), four(at + 4), 1);
         if (s.anyTransparent && _mm256_testz_si256(t, alphaMask))
             return false;
-        out = Widen(t);
+        out = Widen_Avx2(t);
         return true;
     } else {
         const __m256i half = _mm256_set1_epi32(0x8000), one = _mm256_set1_epi32(1);
@@ -144,7 +144,7 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
         __m256i hTopB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(topB, interleave), wB), kWeightBits);
         __m256i hBotA = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botA, interleave), wA), kWeightBits);
         __m256i hBotB = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(botB, interleave), wB), kWeightBits);
-        Wide16 fy = Spread(wy);
+        Channels16_Avx2 fy = Spread_Avx2(wy);
         out.lo = _mm256_add_epi16(
             hTopA, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(hBotA, hTopA), fy.lo), kWeightBits));
         out.hi = _mm256_add_epi16(
@@ -155,7 +155,7 @@ RK_INLINE bool FetchWide(const Sampler& s, __m256i u, __m256i v, Wide16& out)
 
 // Colour channel values c + i * dc of the eight pixels, rounded (not yet
 // clamped).
-RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index)
+RK_INLINE __m256i Channel_Avx2(__m256 c, __m256 dc, __m256 index)
 {
     __m256 value = _mm256_add_ps(c, _mm256_mul_ps(index, dc));
     return _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
@@ -163,7 +163,7 @@ RK_INLINE __m256i ChannelWide(__m256 c, __m256 dc, __m256 index)
 
 // Eight pixels from their channels, each clamped to 0..255 as ColourLanes
 // does (saturating to 16 bits first changes nothing there).
-RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a)
+RK_INLINE __m256i PixelsFromChannels_Avx2(__m256i b, __m256i g, __m256i r, __m256i a)
 {
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
     const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
@@ -175,17 +175,17 @@ RK_INLINE __m256i PixelsFromChannels(__m256i b, __m256i g, __m256i r, __m256i a)
 // without a texture. Without Clamp the run reads no texel outside the
 // sampling window's reach.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud, bool Clamp>
-RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour)
+RK_INLINE uint64_t RunGroups_Avx2(const SpanContext& context, const Run& run, __m128 colour, __m128 dcolour)
 {
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each group.
     const Run r = run;
     const SpanContext c = KernelContext(context);
-    static_assert(!Gouraud || Tex == TexMode::Untextured, "textured Gouraud runs are drawn one pixel at a time");
+    static_assert(!Gouraud || Tex == TexMode::kUntextured, "textured Gouraud runs are drawn one pixel at a time");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 laneF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i laneDu = _mm256_setzero_si256(), laneDv = _mm256_setzero_si256();
-    if constexpr (Tex != TexMode::Untextured) {
+    if constexpr (Tex != TexMode::kUntextured) {
         laneDu = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du));
         laneDv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv));
     }
@@ -194,14 +194,14 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
     __m256i threshold;
-    if constexpr (Blend == RasterBlend::Opaque)
+    if constexpr (Blend == RasterBlend::kOpaque)
         threshold = _mm256_set1_epi32(static_cast<int>(c.alphaReference));
-    else if constexpr (Blend == RasterBlend::AlphaTest)
+    else if constexpr (Blend == RasterBlend::kAlphaTest)
         threshold = _mm256_set1_epi32(127);
     else
         threshold = zero;
     __m256i flat = zero;
-    if constexpr (Tex == TexMode::Untextured && !Gouraud)
+    if constexpr (Tex == TexMode::kUntextured && !Gouraud)
         flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Gouraud channels b, g, r, a: start and step, each in all eight lanes.
     __m256 c0[4], dc[4];
@@ -218,7 +218,7 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
     // The coordinates of the group's lanes and a group's step on from one to
     // the next.
     __m256i uGroup = zero, vGroup = zero, uStep = zero, vStep = zero;
-    if constexpr (Tex != TexMode::Untextured) {
+    if constexpr (Tex != TexMode::kUntextured) {
         uGroup = _mm256_add_epi32(_mm256_set1_epi32(r.u), laneDu);
         vGroup = _mm256_add_epi32(_mm256_set1_epi32(r.v), laneDv);
         uStep = _mm256_slli_epi32(_mm256_set1_epi32(r.du), 3);
@@ -227,7 +227,7 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
     // A nearest run one texel a pixel along a row (an unscaled sprite's, a
     // glyph's) reads its texels straight from the row.
     [[maybe_unused]] const int* straight = nullptr;
-    if constexpr (Tex == TexMode::Nearest && !Clamp) {
+    if constexpr (Tex == TexMode::kNearest && !Clamp) {
         if (r.du == 0x10000 && r.dv == 0)
             straight = reinterpret_cast<const int*>(c.sampler.pixels) + (r.v >> 16) * c.sampler.pitch + (r.u >> 16);
     }
@@ -240,21 +240,21 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
         const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(g)), laneF);
         __m256 z = _mm256_setzero_ps(), oldZ = _mm256_setzero_ps();
         __m256i pass = inRun;
-        if constexpr (Depth != DepthMode::Off)
+        if constexpr (Depth != DepthMode::kOff)
             z = _mm256_add_ps(_mm256_set1_ps(r.z0), _mm256_mul_ps(index, _mm256_set1_ps(r.dz)));
-        if constexpr (Depth != DepthMode::Off)
+        if constexpr (Depth != DepthMode::kOff)
             oldZ = whole ? _mm256_loadu_ps(r.zbuf + g) : _mm256_maskload_ps(r.zbuf + g, inRun);
         if constexpr (Tests(Depth)) {
             pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, oldZ, _CMP_LE_OQ)));
             // Untextured groups cost less than a mispredicted skip.
-            if constexpr (Tex != TexMode::Untextured) {
+            if constexpr (Tex != TexMode::kUntextured) {
                 if (_mm256_testz_si256(pass, pass))
                     continue;
             }
         }
-        Wide16 src{zero, zero};
+        Channels16_Avx2 src{zero, zero};
         __m256i packed;
-        if constexpr (Tex != TexMode::Untextured) {
+        if constexpr (Tex != TexMode::kUntextured) {
             // Lanes past the run's end take its last pixel's coordinates, so
             // that they never push the group off the texel-pair path.
             __m256i u = uGroup, v = vGroup;
@@ -267,8 +267,8 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
                                         : _mm256_maskload_epi32(straight + g, inRun);
                 if (c.sampler.anyTransparent && _mm256_testz_si256(t, opaque))
                     continue;
-                src = Widen(t);
-            } else if (!FetchWide<Tex, Clamp>(c.sampler, u, v, src)) {
+                src = Widen_Avx2(t);
+            } else if (!Fetch_Avx2<Tex, Clamp>(c.sampler, u, v, src)) {
                 continue;
             }
             if (!c.flatWhite) {
@@ -277,31 +277,31 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
             }
             packed = _mm256_packus_epi16(src.lo, src.hi);
         } else if constexpr (Gouraud) {
-            packed = PixelsFromChannels(ChannelWide(c0[0], dc[0], index), ChannelWide(c0[1], dc[1], index),
-                                        ChannelWide(c0[2], dc[2], index), ChannelWide(c0[3], dc[3], index));
-            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive)
-                src = Widen(packed);
+            packed = PixelsFromChannels_Avx2(Channel_Avx2(c0[0], dc[0], index), Channel_Avx2(c0[1], dc[1], index),
+                                             Channel_Avx2(c0[2], dc[2], index), Channel_Avx2(c0[3], dc[3], index));
+            if constexpr (Blend == RasterBlend::kAlpha || Blend == RasterBlend::kAdditive)
+                src = Widen_Avx2(packed);
         } else {
             packed = flat;
-            if constexpr (Blend == RasterBlend::Alpha || Blend == RasterBlend::Additive)
-                src = Widen(packed);
+            if constexpr (Blend == RasterBlend::kAlpha || Blend == RasterBlend::kAdditive)
+                src = Widen_Avx2(packed);
         }
         __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
         __m256i* dst = reinterpret_cast<__m256i*>(r.dst + g);
         __m256i result;
-        if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
+        if constexpr (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest) {
             result = _mm256_or_si256(packed, opaque);
         } else {
             __m256i old =
                 whole ? _mm256_loadu_si256(dst) : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), inRun);
-            Wide16 d = Widen(old);
+            Channels16_Avx2 d = Widen_Avx2(old);
             // Each pixel's alpha scaled 0..256, from the packed pixels (the
             // lanes hold 0..255, so packing kept them), spread to its lanes.
             const __m256i alpha = _mm256_srli_epi32(packed, 24);
-            const Wide16 factor = Spread(_mm256_add_epi32(alpha, _mm256_srli_epi32(alpha, 7)));
+            const Channels16_Avx2 factor = Spread_Avx2(_mm256_add_epi32(alpha, _mm256_srli_epi32(alpha, 7)));
             const __m256i fLo = factor.lo, fHi = factor.hi;
             __m256i lo, hi;
-            if constexpr (Blend == RasterBlend::Alpha) {
+            if constexpr (Blend == RasterBlend::kAlpha) {
                 lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, fLo),
                                                         _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(full, fLo))),
                                        8);
@@ -325,19 +325,19 @@ RK_INLINE uint64_t RunWideGroups(const SpanContext& context, const Run& run, __m
 // A run eight pixels at a time, its texture coordinates clamped only where
 // it leaves the sampling window's reach.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
-RK_INLINE uint64_t RunWide(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
+RK_INLINE uint64_t Run_Avx2(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
 {
-    if constexpr (Tex != TexMode::Untextured) {
+    if constexpr (Tex != TexMode::kUntextured) {
         if (WithinReach<Tex>(c.sampler, r))
-            return RunWideGroups<Tex, Blend, Depth, Gouraud, false>(c, r, colour, dcolour);
+            return RunGroups_Avx2<Tex, Blend, Depth, Gouraud, false>(c, r, colour, dcolour);
     }
-    return RunWideGroups<Tex, Blend, Depth, Gouraud, true>(c, r, colour, dcolour);
+    return RunGroups_Avx2<Tex, Blend, Depth, Gouraud, true>(c, r, colour, dcolour);
 }
 
 // ---- triangles ---------------------------------------------------------------
 
 // CeilPixel of eight values.
-RK_INLINE __m256i CeilPixelWide(__m256 t)
+RK_INLINE __m256i CeilPixel_Avx2(__m256 t)
 {
     const __m256 c = _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-kBoundLimit)), _mm256_set1_ps(kBoundLimit));
     const __m256i i = _mm256_cvttps_epi32(c);
@@ -346,7 +346,7 @@ RK_INLINE __m256i CeilPixelWide(__m256 t)
 }
 
 // ToFixed of eight values.
-RK_INLINE __m256i ToFixed8(__m256 f)
+RK_INLINE __m256i ToFixed_Avx2(__m256 f)
 {
     // maxps returns its second operand when the first is NaN.
     f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kCoordinateLimit)), _mm256_set1_ps(kCoordinateLimit));
@@ -356,13 +356,13 @@ RK_INLINE __m256i ToFixed8(__m256 f)
 // Eight rows from y0 on: their first and last columns (first > last where a
 // row holds no pixel centre), and the first pixel centre's offset from the
 // top corner. Every lane computes what FillTriangle does for its row.
-struct RowBlock {
+struct RowBlock_Avx2 {
     __m256i first, last;
     __m256 fx, dy;
 };
 
 template <class Setup>
-RK_INLINE RowBlock RowBounds8(const Setup& s, int y0)
+RK_INLINE RowBlock_Avx2 RowBounds_Avx2(const Setup& s, int y0)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 half = _mm256_set1_ps(0.5f);
@@ -374,30 +374,30 @@ RK_INLINE RowBlock RowBounds8(const Setup& s, int y0)
         _mm256_set1_ps(s.xm), _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(s.ym)), _mm256_set1_ps(s.slopeBottom)));
     const __m256 onShort = _mm256_blendv_ps(onBottom, onTop, _mm256_cmp_ps(yc, _mm256_set1_ps(s.ym), _CMP_LT_OQ));
     const __m256 left = s.longLeft ? onLong : onShort, right = s.longLeft ? onShort : onLong;
-    RowBlock b;
-    b.first = _mm256_max_epi32(_mm256_set1_epi32(s.colFirst), CeilPixelWide(_mm256_sub_ps(left, half)));
+    RowBlock_Avx2 b;
+    b.first = _mm256_max_epi32(_mm256_set1_epi32(s.colFirst), CeilPixel_Avx2(_mm256_sub_ps(left, half)));
     b.last = _mm256_min_epi32(_mm256_set1_epi32(s.colLast),
-                              _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(right, half)), _mm256_set1_epi32(1)));
+                              _mm256_sub_epi32(CeilPixel_Avx2(_mm256_sub_ps(right, half)), _mm256_set1_epi32(1)));
     b.fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(b.first), half), _mm256_set1_ps(s.xt));
     b.dy = dy;
     return b;
 }
 
 // An attribute at the rows' first pixels: a + dxa * fx + dya * dy.
-RK_INLINE __m256 RowStarts(float a, float dxa, float dya, const RowBlock& b)
+RK_INLINE __m256 RowStarts_Avx2(float a, float dxa, float dya, const RowBlock_Avx2& b)
 {
     return _mm256_add_ps(_mm256_set1_ps(a), _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(dxa), b.fx),
                                                           _mm256_mul_ps(_mm256_set1_ps(dya), b.dy)));
 }
 
-// What a kernel family adds to FillTriangleRows8: rows it draws whole from
+// What a kernel family adds to FillTriangleRows_Avx2: rows it draws whole from
 // values computed for eight rows at once. Prepare sees each block of eight
 // rows after their bounds and starting values; Draw is asked for each row
 // that holds pixels and returns whether it drew the row. This one adds
 // nothing.
-struct NoRowShortcut {
-    RK_INLINE NoRowShortcut(const SpanContext&, const TriangleSetup&) {}
-    RK_INLINE void Prepare(const RowBlock&, const float (&)[8][8], const float*) {}
+struct NoRowShortcut_Avx2 {
+    RK_INLINE NoRowShortcut_Avx2(const SpanContext&, const TriangleSetup&) {}
+    RK_INLINE void Prepare(const RowBlock_Avx2&, const float (&)[8][8], const float*) {}
     RK_INLINE bool Draw(const SpanContext&, int, int, int, int, const float (&)[8][8], const float*, uint64_t&)
     {
         return false;
@@ -407,10 +407,10 @@ struct NoRowShortcut {
 // FillTriangle with the rows' bounds and starting attributes computed eight
 // rows at a time, lane by lane with the one-row formulas.
 template <class Isa, TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup)
+uint64_t FillTriangleRows_Avx2(const SpanContext& c, const TriangleSetup& setup)
 {
     const TriangleSetup s = setup; // not aliased by the pixel stores
-    constexpr bool kCoordinates = Tex != TexMode::Untextured;
+    constexpr bool kCoordinates = Tex != TexMode::kUntextured;
     typename Isa::template RowShortcut<Tex, Blend, Depth, Perspective, Gouraud> shortcut(c, s);
     alignas(16) float base03[4], base47[4], dx03[4], dx47[4], dy03[4], dy47[4];
     _mm_store_ps(base03, s.a03);
@@ -423,19 +423,19 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup)
     alignas(32) float start[8][8];
     uint64_t drawn = 0;
     for (int y0 = s.rowFirst; y0 <= s.rowLast; y0 += 8) {
-        const RowBlock block = RowBounds8(s, y0);
+        const RowBlock_Avx2 block = RowBounds_Avx2(s, y0);
         _mm256_store_si256(reinterpret_cast<__m256i*>(first), block.first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(last), block.last);
-        _mm256_store_ps(start[0], RowStarts(base03[0], dx03[0], dy03[0], block));
+        _mm256_store_ps(start[0], RowStarts_Avx2(base03[0], dx03[0], dy03[0], block));
         if constexpr (Perspective)
-            _mm256_store_ps(start[1], RowStarts(base03[1], dx03[1], dy03[1], block));
+            _mm256_store_ps(start[1], RowStarts_Avx2(base03[1], dx03[1], dy03[1], block));
         if constexpr (kCoordinates) {
-            _mm256_store_ps(start[2], RowStarts(base03[2], dx03[2], dy03[2], block));
-            _mm256_store_ps(start[3], RowStarts(base03[3], dx03[3], dy03[3], block));
+            _mm256_store_ps(start[2], RowStarts_Avx2(base03[2], dx03[2], dy03[2], block));
+            _mm256_store_ps(start[3], RowStarts_Avx2(base03[3], dx03[3], dy03[3], block));
         }
         if constexpr (Gouraud) {
             for (int k = 0; k < 4; ++k)
-                _mm256_store_ps(start[4 + k], RowStarts(base47[k], dx47[k], dy47[k], block));
+                _mm256_store_ps(start[4 + k], RowStarts_Avx2(base47[k], dx47[k], dy47[k], block));
         }
         shortcut.Prepare(block, start, dx03);
         const int rows = std::min(8, s.rowLast - y0 + 1);
@@ -453,7 +453,7 @@ uint64_t FillTriangleRows8(const SpanContext& c, const TriangleSetup& setup)
     return drawn;
 }
 
-RK_INLINE SmallSetup Small(const TriangleSetup& t)
+RK_INLINE SmallSetup SmallSetupOf(const TriangleSetup& t)
 {
     SmallSetup s;
     static_cast<TriangleEdges&>(s) = t;
@@ -478,10 +478,10 @@ RK_INLINE SmallSetup Small(const TriangleSetup& t)
 // gets what the row kernels give it: its row's start value plus its distance
 // from the row's first pixel times the step, with the same operations.
 template <RasterBlend Blend, DepthMode Depth, bool Gouraud, int Columns>
-uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
+uint64_t FillSmallTriangle_Avx2(const SpanContext& c, const SmallSetup& setup)
 {
     static_assert(Columns == 4 || Columns == 8, "a row takes half or all of a group");
-    static_assert(Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest, "blending groups load the target");
+    static_assert(Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest, "blending groups load the target");
     const SmallSetup& s = setup;
     constexpr int kRowsPerGroup = 8 / Columns;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -496,7 +496,7 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
         step[k] = _mm256_set1_ps(s.dx[kChannel[k]]);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i threshold =
-        _mm256_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+        _mm256_set1_epi32(Blend == RasterBlend::kOpaque ? static_cast<int>(c.alphaReference) : 127);
     const __m256i flat = _mm256_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Lanes of each row of a group.
     const __m256i rowLanes[2] = {_mm256_cmpeq_epi32(laneRow, _mm256_setzero_si256()),
@@ -514,13 +514,13 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
     };
     uint64_t drawn = 0;
     for (int y0 = s.rowFirst; y0 <= rowLast; y0 += 8) {
-        const RowBlock block = RowBounds8(s, y0);
+        const RowBlock_Avx2 block = RowBounds_Avx2(s, y0);
         const int rows = std::min(8, rowLast - y0 + 1);
-        const __m256 z8 = RowStarts(s.base[0], s.dx[0], s.dy[0], block);
+        const __m256 z8 = RowStarts_Avx2(s.base[0], s.dx[0], s.dy[0], block);
         __m256 colour8[4];
         if constexpr (Gouraud) {
             for (int k = 0; k < 4; ++k)
-                colour8[k] = RowStarts(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block);
+                colour8[k] = RowStarts_Avx2(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block);
         }
         const __m256i rowCount = _mm256_set1_epi32(rows);
         for (int k0 = 0; k0 < rows; k0 += kRowsPerGroup) {
@@ -534,7 +534,7 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
             const int y = y0 + k0;
             __m256 z = _mm256_setzero_ps();
             __m256i pass = inside;
-            if constexpr (Depth != DepthMode::Off)
+            if constexpr (Depth != DepthMode::kOff)
                 z = _mm256_add_ps(_mm256_permutevar8x32_ps(z8, row), _mm256_mul_ps(index, dz));
             if constexpr (Tests(Depth)) {
                 __m256 oldZ = _mm256_setzero_ps();
@@ -547,8 +547,8 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
             if constexpr (Gouraud) {
                 __m256i channel[4];
                 for (int k = 0; k < 4; ++k)
-                    channel[k] = ChannelWide(_mm256_permutevar8x32_ps(colour8[k], row), step[k], index);
-                packed = PixelsFromChannels(channel[0], channel[1], channel[2], channel[3]);
+                    channel[k] = Channel_Avx2(_mm256_permutevar8x32_ps(colour8[k], row), step[k], index);
+                packed = PixelsFromChannels_Avx2(channel[0], channel[1], channel[2], channel[3]);
             }
             const __m256i write = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(packed, 24), threshold));
             const __m256i result = _mm256_or_si256(packed, opaque);
@@ -569,7 +569,7 @@ uint64_t FillSmallTriangle8(const SpanContext& c, const SmallSetup& setup)
 // Eight triangles of a list, set up lane by lane with SetupTriangle's
 // arithmetic for what an untextured fill reads: the edges and bounds, and the
 // planes of z and the colour.
-struct SetupBatch8 {
+struct SetupBatch_Avx2 {
     alignas(32) float xt[8], yt[8], xm[8], ym[8], slopeLong[8], slopeTop[8], slopeBottom[8];
     alignas(32) int32_t rowFirst[8], rowLast[8], colFirst[8], colLast[8];
     alignas(32) float base[5][8], dx[5][8], dy[5][8]; // z, r, g, b, a
@@ -579,13 +579,13 @@ struct SetupBatch8 {
 };
 
 // One corner of eight triangles: position, z and colour in eight lanes.
-struct Corners8 {
+struct Corners_Avx2 {
     __m256 x, y, z, r, g, b, a;
 };
 
 // Four values of eight corners (each in a 128-bit register) as four
 // registers of eight lanes.
-RK_INLINE void Transpose8x4(const __m128 (&in)[8], __m256& f0, __m256& f1, __m256& f2, __m256& f3)
+RK_INLINE void Transpose8x4_Avx2(const __m128 (&in)[8], __m256& f0, __m256& f1, __m256& f2, __m256& f3)
 {
     __m256 r[4];
     for (int k = 0; k < 4; ++k)
@@ -598,7 +598,7 @@ RK_INLINE void Transpose8x4(const __m128 (&in)[8], __m256& f0, __m256& f1, __m25
     f3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
-RK_INLINE Corners8 LoadCorners8(const Rasterizer::ScreenVertex* const (&corner)[8])
+RK_INLINE Corners_Avx2 LoadCorners_Avx2(const Rasterizer::ScreenVertex* const (&corner)[8])
 {
     __m128 position[8], colour[8];
     for (int k = 0; k < 8; ++k) {
@@ -606,59 +606,59 @@ RK_INLINE Corners8 LoadCorners8(const Rasterizer::ScreenVertex* const (&corner)[
         position[k] = _mm_shuffle_ps(_mm_load_ps(&corner[k]->x), _mm_load_ps(corner[k]->attr), _MM_SHUFFLE(1, 0, 1, 0));
         colour[k] = _mm_load_ps(corner[k]->attr + 4);
     }
-    Corners8 c;
+    Corners_Avx2 c;
     __m256 unused;
-    Transpose8x4(position, c.x, c.y, c.z, unused);
-    Transpose8x4(colour, c.r, c.g, c.b, c.a);
+    Transpose8x4_Avx2(position, c.x, c.y, c.z, unused);
+    Transpose8x4_Avx2(colour, c.r, c.g, c.b, c.a);
     return c;
 }
 
-RK_INLINE unsigned Finite8(__m256 v)
+RK_INLINE unsigned Finite_Avx2(__m256 v)
 {
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(INFINITY), _CMP_LT_OQ)));
 }
 
-RK_INLINE unsigned Mask8(__m256 m)
+RK_INLINE unsigned Mask_Avx2(__m256 m)
 {
     return static_cast<unsigned>(_mm256_movemask_ps(m));
 }
 
-RK_INLINE unsigned Mask8(__m256i m)
+RK_INLINE unsigned Mask_Avx2(__m256i m)
 {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
 }
 
 // Sets up the triangles whose corners `corner` names (lanes past `lanes`
 // name any corners: they come out invalid).
-RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVertex* const (&corner)[3][8],
-                          unsigned lanes, SetupBatch8& out)
+RK_INLINE void SetupTriangles_Avx2(const TriangleList& list, const Rasterizer::ScreenVertex* const (&corner)[3][8],
+                                   unsigned lanes, SetupBatch_Avx2& out)
 {
-    Corners8 t = LoadCorners8(corner[0]), m = LoadCorners8(corner[1]), b = LoadCorners8(corner[2]);
+    Corners_Avx2 t = LoadCorners_Avx2(corner[0]), m = LoadCorners_Avx2(corner[1]), b = LoadCorners_Avx2(corner[2]);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 area = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(m.x, t.x), _mm256_sub_ps(b.y, t.y)),
                                       _mm256_mul_ps(_mm256_sub_ps(b.x, t.x), _mm256_sub_ps(m.y, t.y)));
-    unsigned valid = lanes & Finite8(area) & Mask8(_mm256_cmp_ps(area, zero, _CMP_NEQ_OQ));
+    unsigned valid = lanes & Finite_Avx2(area) & Mask_Avx2(_mm256_cmp_ps(area, zero, _CMP_NEQ_OQ));
     if (list.cull == 1)
-        valid &= Mask8(_mm256_cmp_ps(area, zero, _CMP_LT_OQ));
+        valid &= Mask_Avx2(_mm256_cmp_ps(area, zero, _CMP_LT_OQ));
     if (list.cull == 2)
-        valid &= Mask8(_mm256_cmp_ps(area, zero, _CMP_GT_OQ));
+        valid &= Mask_Avx2(_mm256_cmp_ps(area, zero, _CMP_GT_OQ));
     // The first corner's colour, for flat triangles.
     __m256 same = _mm256_and_ps(_mm256_cmp_ps(t.r, m.r, _CMP_EQ_OQ), _mm256_cmp_ps(t.r, b.r, _CMP_EQ_OQ));
     same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.g, m.g, _CMP_EQ_OQ), _mm256_cmp_ps(t.g, b.g, _CMP_EQ_OQ)));
     same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.b, m.b, _CMP_EQ_OQ), _mm256_cmp_ps(t.b, b.b, _CMP_EQ_OQ)));
     same = _mm256_and_ps(same, _mm256_and_ps(_mm256_cmp_ps(t.a, m.a, _CMP_EQ_OQ), _mm256_cmp_ps(t.a, b.a, _CMP_EQ_OQ)));
-    out.flat = Mask8(same);
+    out.flat = Mask_Avx2(same);
     {
         // ColorChannel's rounding; saturating to 16 bits, then to 0..255,
         // is its clamping.
         const __m256 half = _mm256_set1_ps(0.5f);
         auto channel = [&](__m256 v) { return _mm256_cvttps_epi32(_mm256_add_ps(v, half)); };
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.flatPixel),
-                           PixelsFromChannels(channel(t.b), channel(t.g), channel(t.r), channel(t.a)));
+                           PixelsFromChannels_Avx2(channel(t.b), channel(t.g), channel(t.r), channel(t.a)));
     }
     // Sort the corners top to bottom.
-    auto order = [](Corners8& upper, Corners8& lower) {
+    auto order = [](Corners_Avx2& upper, Corners_Avx2& lower) {
         const __m256 swap = _mm256_cmp_ps(lower.y, upper.y, _CMP_LT_OQ);
         __m256* u = &upper.x;
         __m256* l = &lower.x;
@@ -668,25 +668,26 @@ RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVert
             u[f] = first;
         }
     };
-    static_assert(sizeof(Corners8) == 7 * sizeof(__m256), "the corner's fields are swapped as an array");
+    static_assert(sizeof(Corners_Avx2) == 7 * sizeof(__m256), "the corner's fields are swapped as an array");
     order(t, m);
     order(m, b);
     order(t, m);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256 minX = _mm256_min_ps(_mm256_min_ps(t.x, m.x), b.x), maxX = _mm256_max_ps(_mm256_max_ps(t.x, m.x), b.x);
-    const __m256i rowFirst = _mm256_max_epi32(_mm256_set1_epi32(list.clip[1]), CeilPixelWide(_mm256_sub_ps(t.y, half)));
+    const __m256i rowFirst =
+        _mm256_max_epi32(_mm256_set1_epi32(list.clip[1]), CeilPixel_Avx2(_mm256_sub_ps(t.y, half)));
     const __m256i rowLast = _mm256_min_epi32(_mm256_set1_epi32(list.clip[3] - 1),
-                                             _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(b.y, half)), one));
+                                             _mm256_sub_epi32(CeilPixel_Avx2(_mm256_sub_ps(b.y, half)), one));
     const __m256i colFirst =
-        _mm256_max_epi32(_mm256_set1_epi32(list.clip[0]), CeilPixelWide(_mm256_sub_ps(minX, half)));
+        _mm256_max_epi32(_mm256_set1_epi32(list.clip[0]), CeilPixel_Avx2(_mm256_sub_ps(minX, half)));
     const __m256i colLast = _mm256_min_epi32(_mm256_set1_epi32(list.clip[2] - 1),
-                                             _mm256_sub_epi32(CeilPixelWide(_mm256_sub_ps(maxX, half)), one));
-    valid &= ~Mask8(_mm256_or_si256(_mm256_cmpgt_epi32(rowFirst, rowLast), _mm256_cmpgt_epi32(colFirst, colLast)));
+                                             _mm256_sub_epi32(CeilPixel_Avx2(_mm256_sub_ps(maxX, half)), one));
+    valid &= ~Mask_Avx2(_mm256_or_si256(_mm256_cmpgt_epi32(rowFirst, rowLast), _mm256_cmpgt_epi32(colFirst, colLast)));
     const __m256 dyLong = _mm256_sub_ps(b.y, t.y), dyTop = _mm256_sub_ps(m.y, t.y), dyBottom = _mm256_sub_ps(b.y, m.y);
     const __m256 x10 = _mm256_sub_ps(m.x, t.x), y10 = dyTop, x20 = _mm256_sub_ps(b.x, t.x), y20 = dyLong;
     const __m256 planeArea = _mm256_sub_ps(_mm256_mul_ps(x10, y20), _mm256_mul_ps(x20, y10));
-    valid &= Finite8(planeArea) & Mask8(_mm256_cmp_ps(planeArea, zero, _CMP_NEQ_OQ));
+    valid &= Finite_Avx2(planeArea) & Mask_Avx2(_mm256_cmp_ps(planeArea, zero, _CMP_NEQ_OQ));
     out.valid = valid;
     auto slope = [&](__m256 dx, __m256 dy) {
         return _mm256_and_ps(_mm256_cmp_ps(dy, zero, _CMP_GT_OQ), _mm256_div_ps(dx, dy));
@@ -694,7 +695,7 @@ RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVert
     _mm256_store_ps(out.slopeLong, slope(_mm256_sub_ps(b.x, t.x), dyLong));
     _mm256_store_ps(out.slopeTop, slope(_mm256_sub_ps(m.x, t.x), dyTop));
     _mm256_store_ps(out.slopeBottom, slope(_mm256_sub_ps(b.x, m.x), dyBottom));
-    out.longLeft = Mask8(_mm256_cmp_ps(
+    out.longLeft = Mask_Avx2(_mm256_cmp_ps(
         _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(m.x, t.x), dyLong), _mm256_mul_ps(dyTop, _mm256_sub_ps(b.x, t.x))),
         zero, _CMP_GT_OQ));
     _mm256_store_ps(out.xt, t.x);
@@ -718,7 +719,7 @@ RK_INLINE void SetupEight(const TriangleList& list, const Rasterizer::ScreenVert
 }
 
 // Lane k's edges and bounds.
-RK_INLINE void LaneEdges8(const SetupBatch8& batch, int k, TriangleEdges& s)
+RK_INLINE void LaneEdges_Avx2(const SetupBatch_Avx2& batch, int k, TriangleEdges& s)
 {
     s.xt = batch.xt[k];
     s.yt = batch.yt[k];
@@ -745,10 +746,10 @@ RK_INLINE bool OutsideRows(float ya, float yb, float yc, float y0, float y1)
 // one in their order. Triangles that surely lie above or below the clip
 // rectangle (another thread's band) are passed over before set-up.
 template <class Isa, RasterBlend Blend, DepthMode Depth>
-size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
+size_t DrawBatched_Avx2(const SpanContext& context, const TriangleList& list, size_t t, uint64_t& drawn)
 {
     SpanContext c = context;
-    constexpr bool kSmall = Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest;
+    constexpr bool kSmall = Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest;
     static const Rasterizer::ScreenVertex kNowhere{};
     const Rasterizer::ScreenVertex* const vertices = list.vertices;
     const uint32_t* const indices = list.indices;
@@ -756,7 +757,7 @@ size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t
     const size_t vertexCount = list.vertexCount, indexCount = list.indexCount;
     const float above = static_cast<float>(list.clip[1]) - 1.0f, below = static_cast<float>(list.clip[3]) + 1.0f;
     alignas(32) const Rasterizer::ScreenVertex* corner[3][8];
-    SetupBatch8 batch;
+    SetupBatch_Avx2 batch;
     TriangleSetup s;
     SmallSetup small;
     while (t + 2 < indexCount) {
@@ -782,7 +783,7 @@ size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t
         if (lanes != 0) {
             for (int n = __builtin_popcount(lanes); n < 8; ++n)
                 corner[0][n] = corner[1][n] = corner[2][n] = &kNowhere;
-            SetupEight(list, corner, lanes, batch);
+            SetupTriangles_Avx2(list, corner, lanes, batch);
             for (unsigned left = batch.valid; left; left &= left - 1) {
                 const int k = __builtin_ctz(left);
                 const bool flat = (batch.flat >> k) & 1;
@@ -792,22 +793,22 @@ size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t
                 const int columns = batch.colLast[k] - batch.colFirst[k] + 1;
                 if constexpr (kSmall) {
                     if (columns <= 8) {
-                        LaneEdges8(batch, k, small);
+                        LaneEdges_Avx2(batch, k, small);
                         for (int i = 0; i < 5; ++i) {
                             small.base[i] = batch.base[i][k];
                             small.dx[i] = batch.dx[i][k];
                             small.dy[i] = batch.dy[i][k];
                         }
                         if (flat)
-                            drawn += columns <= 4 ? FillSmallTriangle8<Blend, Depth, false, 4>(c, small)
-                                                  : FillSmallTriangle8<Blend, Depth, false, 8>(c, small);
+                            drawn += columns <= 4 ? FillSmallTriangle_Avx2<Blend, Depth, false, 4>(c, small)
+                                                  : FillSmallTriangle_Avx2<Blend, Depth, false, 8>(c, small);
                         else
-                            drawn += columns <= 4 ? FillSmallTriangle8<Blend, Depth, true, 4>(c, small)
-                                                  : FillSmallTriangle8<Blend, Depth, true, 8>(c, small);
+                            drawn += columns <= 4 ? FillSmallTriangle_Avx2<Blend, Depth, true, 4>(c, small)
+                                                  : FillSmallTriangle_Avx2<Blend, Depth, true, 8>(c, small);
                         continue;
                     }
                 }
-                LaneEdges8(batch, k, s);
+                LaneEdges_Avx2(batch, k, s);
                 s.a03 = _mm_set_ss(batch.base[0][k]);
                 s.dx03 = _mm_set_ss(batch.dx[0][k]);
                 s.dy03 = _mm_set_ss(batch.dy[0][k]);
@@ -815,8 +816,8 @@ size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t
                 s.dx47 = _mm_setr_ps(batch.dx[1][k], batch.dx[2][k], batch.dx[3][k], batch.dx[4][k]);
                 s.dy47 = _mm_setr_ps(batch.dy[1][k], batch.dy[2][k], batch.dy[3][k], batch.dy[4][k]);
                 s.du = s.dv = 0;
-                drawn += flat ? FillTriangleRows8<Isa, TexMode::Untextured, Blend, Depth, false, false>(c, s)
-                              : FillTriangleRows8<Isa, TexMode::Untextured, Blend, Depth, false, true>(c, s);
+                drawn += flat ? FillTriangleRows_Avx2<Isa, TexMode::kUntextured, Blend, Depth, false, false>(c, s)
+                              : FillTriangleRows_Avx2<Isa, TexMode::kUntextured, Blend, Depth, false, true>(c, s);
             }
         }
         if (clipped)
@@ -828,33 +829,33 @@ size_t DrawBatched8(const SpanContext& context, const TriangleList& list, size_t
 // Runs eight pixels at a time (textured Gouraud runs one pixel at a time),
 // small untextured opaque triangles in groups of rows, the others eight rows
 // at a time, lists eight triangles at a time.
-struct Avx2Kernels {
+struct Kernels_Avx2 {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
     {
-        if constexpr (Tex == TexMode::Untextured || !Gouraud)
-            return RunWide<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
-        return NarrowRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
+        if constexpr (Tex == TexMode::kUntextured || !Gouraud)
+            return Run_Avx2<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
+        return Run_Scalar<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
     }
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-    using RowShortcut = NoRowShortcut;
+    using RowShortcut = NoRowShortcut_Avx2;
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
-        if constexpr (Tex == TexMode::Untextured && !Perspective &&
-                      (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest)) {
+        if constexpr (Tex == TexMode::kUntextured && !Perspective &&
+                      (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest)) {
             const int columns = s.colLast - s.colFirst + 1;
             if (columns <= 4)
-                return FillSmallTriangle8<Blend, Depth, Gouraud, 4>(c, Small(s));
+                return FillSmallTriangle_Avx2<Blend, Depth, Gouraud, 4>(c, SmallSetupOf(s));
             if (columns <= 8)
-                return FillSmallTriangle8<Blend, Depth, Gouraud, 8>(c, Small(s));
+                return FillSmallTriangle_Avx2<Blend, Depth, Gouraud, 8>(c, SmallSetupOf(s));
         }
-        return FillTriangleRows8<Avx2Kernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
+        return FillTriangleRows_Avx2<Kernels_Avx2, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
     static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
     {
-        return DrawBatched8<Avx2Kernels, Blend, Depth>(c, list, t, drawn);
+        return DrawBatched_Avx2<Kernels_Avx2, Blend, Depth>(c, list, t, drawn);
     }
 };
 

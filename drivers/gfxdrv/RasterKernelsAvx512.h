@@ -5,7 +5,7 @@
 // Everything else, the triangles of lists among it, is drawn as the
 // eight-pixel kernels draw it (their lists' set-up of eight triangles at once
 // loads the corners, which is cheaper than gathering sixteen).
-// RasterizerWide16.cpp compiles them with -mavx512f -mavx512bw.
+// RasterizerAvx512.cpp compiles them with -mavx512f -mavx512bw.
 #pragma once
 
 #if !defined(__AVX512F__) || !defined(__AVX512BW__)
@@ -20,38 +20,38 @@
 namespace rasterkernel {
 namespace {
 
-struct Avx512Kernels;
+struct Kernels_Avx512;
 
 // ---- runs of pixels ---------------------------------------------------------
 
 // The sixteen-pixel kernel for textured runs with a flat colour: the eight-
 // pixel kernel's arithmetic on 512-bit registers. `lo` holds pixels 0, 1,
 // 4, 5, 8, 9, 12, 13 and `hi` the others, two per 128-bit quarter.
-struct Wide16x2 {
+struct Channels16_Avx512 {
     __m512i lo, hi;
 };
 
-RK_INLINE Wide16x2 Widen16(__m512i p)
+RK_INLINE Channels16_Avx512 Widen_Avx512(__m512i p)
 {
     const __m512i zero = _mm512_setzero_si512();
     return {_mm512_unpacklo_epi8(p, zero), _mm512_unpackhi_epi8(p, zero)};
 }
 
 template <TexMode Tex>
-RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out)
+RK_INLINE bool Fetch_Avx512(const Sampler& s, __m512i u, __m512i v, Channels16_Avx512& out)
 {
     const __m512i x0 = _mm512_set1_epi32(s.x0), x1 = _mm512_set1_epi32(s.x1);
     const __m512i y0 = _mm512_set1_epi32(s.y0), y1 = _mm512_set1_epi32(s.y1);
     const __m512i pitch = _mm512_set1_epi32(s.pitch);
     const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const void* base = s.pixels;
-    if constexpr (Tex == TexMode::Nearest) {
+    if constexpr (Tex == TexMode::kNearest) {
         __m512i x = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), x0), x1);
         __m512i y = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), y0), y1);
         __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_madd_epi16(y, pitch), x), base, 4);
         if (s.anyTransparent && _mm512_test_epi32_mask(t, alphaMask) == 0)
             return false;
-        out = Widen16(t);
+        out = Widen_Avx512(t);
         return true;
     } else {
         const __m512i half = _mm512_set1_epi32(0x8000), one = _mm512_set1_epi32(1);
@@ -127,7 +127,7 @@ RK_INLINE bool FetchWide16(const Sampler& s, __m512i u, __m512i v, Wide16x2& out
 }
 
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth>
-RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i laneDu, __m512i laneDv)
+RK_INLINE uint64_t RunSteps_Avx512(const SpanContext& c, const Run& r, __m512i laneDu, __m512i laneDv)
 {
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 laneF = _mm512_cvtepi32_ps(lane);
@@ -135,16 +135,16 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i full = _mm512_set1_epi16(256);
     __m512i threshold;
-    if constexpr (Blend == RasterBlend::Opaque)
+    if constexpr (Blend == RasterBlend::kOpaque)
         threshold = _mm512_set1_epi32(static_cast<int>(c.alphaReference));
-    else if constexpr (Blend == RasterBlend::AlphaTest)
+    else if constexpr (Blend == RasterBlend::kAlphaTest)
         threshold = _mm512_set1_epi32(127);
     else
         threshold = _mm512_setzero_si512();
     // A nearest run one texel a pixel along a row (an unscaled sprite's, a
     // glyph's) that needs no clamping reads its texels straight from the row.
     [[maybe_unused]] const int* straight = nullptr;
-    if constexpr (Tex == TexMode::Nearest) {
+    if constexpr (Tex == TexMode::kNearest) {
         if (r.du == 0x10000 && r.dv == 0 && WithinReach<Tex>(c.sampler, r))
             straight = reinterpret_cast<const int*>(c.sampler.pixels) + (r.v >> 16) * c.sampler.pitch + (r.u >> 16);
     }
@@ -154,7 +154,7 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
         const __mmask16 inRun = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
         __m512 z = _mm512_setzero_ps();
         __mmask16 pass = inRun;
-        if constexpr (Depth != DepthMode::Off) {
+        if constexpr (Depth != DepthMode::kOff) {
             const __m512 index = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(g)), laneF);
             z = _mm512_add_ps(_mm512_set1_ps(r.z0), _mm512_mul_ps(index, _mm512_set1_ps(r.dz)));
         }
@@ -170,13 +170,13 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
                       vLast = _mm512_set1_epi32(r.v + (r.n - 1) * r.dv);
         __m512i u = _mm512_mask_blend_epi32(inRun, uLast, _mm512_add_epi32(_mm512_set1_epi32(r.u + g * r.du), laneDu));
         __m512i v = _mm512_mask_blend_epi32(inRun, vLast, _mm512_add_epi32(_mm512_set1_epi32(r.v + g * r.dv), laneDv));
-        Wide16x2 src;
+        Channels16_Avx512 src;
         if (straight) {
             const __m512i t = _mm512_maskz_loadu_epi32(inRun, straight + g);
             if (c.sampler.anyTransparent && _mm512_test_epi32_mask(t, opaque) == 0)
                 continue;
-            src = Widen16(t);
-        } else if (!FetchWide16<Tex>(c.sampler, u, v, src)) {
+            src = Widen_Avx512(t);
+        } else if (!Fetch_Avx512<Tex>(c.sampler, u, v, src)) {
             continue;
         }
         if (!c.flatWhite) {
@@ -189,10 +189,10 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             continue;
         uint32_t* dst = r.dst + g;
         __m512i result;
-        if constexpr (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest) {
+        if constexpr (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest) {
             result = _mm512_or_si512(packed, opaque);
         } else {
-            const Wide16x2 d = Widen16(_mm512_maskz_loadu_epi32(inRun, dst));
+            const Channels16_Avx512 d = Widen_Avx512(_mm512_maskz_loadu_epi32(inRun, dst));
             // Alpha scaled 0..256 per pixel, then copied to the pixel's four
             // 16-bit lanes in the lo and hi halves' order.
             const __m512i alpha = _mm512_srli_epi32(packed, 24);
@@ -202,7 +202,7 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
             const __m512i fHi =
                 _mm512_shuffle_epi8(factor, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
             __m512i lo, hi;
-            if constexpr (Blend == RasterBlend::Alpha) {
+            if constexpr (Blend == RasterBlend::kAlpha) {
                 lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(src.lo, fLo),
                                                         _mm512_mullo_epi16(d.lo, _mm512_sub_epi16(full, fLo))),
                                        8);
@@ -224,20 +224,20 @@ RK_INLINE uint64_t RunWide16Steps(const SpanContext& c, const Run& r, __m512i la
 }
 
 // Texture steps of the sixteen lanes: lane i * step.
-RK_INLINE __m512i LaneSteps16(int32_t step)
+RK_INLINE __m512i LaneSteps_Avx512(int32_t step)
 {
     return _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
                               _mm512_set1_epi32(step));
 }
 
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth>
-RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run)
+RK_INLINE uint64_t Run_Avx512(const SpanContext& context, const Run& run)
 {
     // Local copies: the pixel stores could otherwise alias every field and
     // force it to be read again for each group.
     const Run r = run;
     const SpanContext c = KernelContext(context);
-    return RunWide16Steps<Tex, Blend, Depth>(c, r, LaneSteps16(r.du), LaneSteps16(r.dv));
+    return RunSteps_Avx512<Tex, Blend, Depth>(c, r, LaneSteps_Avx512(r.du), LaneSteps_Avx512(r.dv));
 }
 
 // ---- triangles --------------------------------------------------------------
@@ -248,7 +248,7 @@ RK_INLINE uint64_t RunWide16(const SpanContext& context, const Run& run)
 // rows whose last coordinates stay within 16.16 (else Span derives the steps
 // from the row's ends). Other rows are left to Span.
 template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective>
-struct SixteenPixelRows {
+struct Rows_Avx512 {
     // The run kernel's context, and the lane steps of rows without
     // perspective, once per triangle.
     SpanContext kernel;
@@ -258,16 +258,16 @@ struct SixteenPixelRows {
     alignas(32) int32_t runU[8], runV[8], runDu[8], runDv[8];
     alignas(32) int32_t nextU[8], nextV[8], nextDu[8], nextDv[8];
 
-    RK_INLINE SixteenPixelRows(const SpanContext& c, const TriangleSetup& s) : du(s.du), dv(s.dv)
+    RK_INLINE Rows_Avx512(const SpanContext& c, const TriangleSetup& s) : du(s.du), dv(s.dv)
     {
         kernel = KernelContext(c);
         if constexpr (!Perspective) {
-            laneDu = LaneSteps16(s.du);
-            laneDv = LaneSteps16(s.dv);
+            laneDu = LaneSteps_Avx512(s.du);
+            laneDv = LaneSteps_Avx512(s.dv);
         }
     }
 
-    RK_INLINE void Prepare(const RowBlock& block, const float (&start)[8][8], const float* dx03)
+    RK_INLINE void Prepare(const RowBlock_Avx2& block, const float (&start)[8][8], const float* dx03)
     {
         if constexpr (Perspective) {
             const __m256i count = _mm256_add_epi32(_mm256_sub_epi32(block.last, block.first), _mm256_set1_epi32(1));
@@ -276,7 +276,7 @@ struct SixteenPixelRows {
             const __m256 diw = _mm256_set1_ps(dx03[1]), dua = _mm256_set1_ps(dx03[2]), dva = _mm256_set1_ps(dx03[3]);
             const __m256 iw = _mm256_load_ps(start[1]), ua = _mm256_load_ps(start[2]), va = _mm256_load_ps(start[3]);
             const __m256 w = _mm256_div_ps(one, iw);
-            const __m256i u = ToFixed8(_mm256_mul_ps(ua, w)), v = ToFixed8(_mm256_mul_ps(va, w));
+            const __m256i u = ToFixed_Avx2(_mm256_mul_ps(ua, w)), v = ToFixed_Avx2(_mm256_mul_ps(va, w));
             // Integer division truncating toward zero, exact in double for
             // these magnitudes; no step where a segment has one pixel.
             auto divide = [&](__m256i difference, __m256i steps) {
@@ -293,7 +293,8 @@ struct SixteenPixelRows {
             const __m256 uaEnd = _mm256_add_ps(ua, _mm256_mul_ps(dua, reach)),
                          vaEnd = _mm256_add_ps(va, _mm256_mul_ps(dva, reach));
             const __m256 wEnd = _mm256_div_ps(one, iwEnd);
-            const __m256i uEnd = ToFixed8(_mm256_mul_ps(uaEnd, wEnd)), vEnd = ToFixed8(_mm256_mul_ps(vaEnd, wEnd));
+            const __m256i uEnd = ToFixed_Avx2(_mm256_mul_ps(uaEnd, wEnd)),
+                          vEnd = ToFixed_Avx2(_mm256_mul_ps(vaEnd, wEnd));
             const __m256i du = _mm256_blendv_epi8(divide(_mm256_sub_epi32(uEnd, u), steps),
                                                   _mm256_srai_epi32(_mm256_sub_epi32(uEnd, u), kSegmentShift), full);
             const __m256i dv = _mm256_blendv_epi8(divide(_mm256_sub_epi32(vEnd, v), steps),
@@ -306,16 +307,16 @@ struct SixteenPixelRows {
             const __m256i steps2 = _mm256_sub_epi32(count, _mm256_add_epi32(segment, unit));
             const __m256 reach2 = _mm256_cvtepi32_ps(steps2);
             const __m256 wEnd2 = _mm256_div_ps(one, _mm256_add_ps(iwEnd, _mm256_mul_ps(diw, reach2)));
-            const __m256i uEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(uaEnd, _mm256_mul_ps(dua, reach2)), wEnd2));
-            const __m256i vEnd2 = ToFixed8(_mm256_mul_ps(_mm256_add_ps(vaEnd, _mm256_mul_ps(dva, reach2)), wEnd2));
+            const __m256i uEnd2 = ToFixed_Avx2(_mm256_mul_ps(_mm256_add_ps(uaEnd, _mm256_mul_ps(dua, reach2)), wEnd2));
+            const __m256i vEnd2 = ToFixed_Avx2(_mm256_mul_ps(_mm256_add_ps(vaEnd, _mm256_mul_ps(dva, reach2)), wEnd2));
             _mm256_store_si256(reinterpret_cast<__m256i*>(nextU), uEnd);
             _mm256_store_si256(reinterpret_cast<__m256i*>(nextV), vEnd);
             _mm256_store_si256(reinterpret_cast<__m256i*>(nextDu), divide(_mm256_sub_epi32(uEnd2, uEnd), steps2));
             _mm256_store_si256(reinterpret_cast<__m256i*>(nextDv), divide(_mm256_sub_epi32(vEnd2, vEnd), steps2));
         } else {
             // Rows without perspective: their first pixel's coordinates.
-            _mm256_store_si256(reinterpret_cast<__m256i*>(runU), ToFixed8(_mm256_load_ps(start[2])));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(runV), ToFixed8(_mm256_load_ps(start[3])));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runU), ToFixed_Avx2(_mm256_load_ps(start[2])));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(runV), ToFixed_Avx2(_mm256_load_ps(start[3])));
         }
     }
 
@@ -345,7 +346,7 @@ struct SixteenPixelRows {
             Run r = rowRun(runDu[k], runDv[k]);
             if (n > kSegment) {
                 r.n = kSegment;
-                drawn += RunWide16Steps<Tex, Blend, Depth>(kernel, r, LaneSteps16(r.du), LaneSteps16(r.dv));
+                drawn += RunSteps_Avx512<Tex, Blend, Depth>(kernel, r, LaneSteps_Avx512(r.du), LaneSteps_Avx512(r.dv));
                 r.dst += kSegment;
                 r.zbuf += kSegment;
                 r.n = n - kSegment;
@@ -355,14 +356,14 @@ struct SixteenPixelRows {
                 r.du = nextDu[k];
                 r.dv = nextDv[k];
             }
-            drawn += RunWide16Steps<Tex, Blend, Depth>(kernel, r, LaneSteps16(r.du), LaneSteps16(r.dv));
+            drawn += RunSteps_Avx512<Tex, Blend, Depth>(kernel, r, LaneSteps_Avx512(r.du), LaneSteps_Avx512(r.dv));
             return true;
         } else {
             const int64_t steps = last - first, limit = static_cast<int64_t>(kCoordinateLimit) << 16;
             const int64_t uEnd = runU[k] + steps * du, vEnd = runV[k] + steps * dv;
             if (!(uEnd <= limit && uEnd >= -limit && vEnd <= limit && vEnd >= -limit))
                 return false;
-            drawn += RunWide16Steps<Tex, Blend, Depth>(kernel, rowRun(du, dv), laneDu, laneDv);
+            drawn += RunSteps_Avx512<Tex, Blend, Depth>(kernel, rowRun(du, dv), laneDu, laneDv);
             return true;
         }
     }
@@ -374,10 +375,10 @@ struct SixteenPixelRows {
 // row kernels give it: its row's start value plus its distance from the
 // row's first pixel times the step, with the same operations.
 template <RasterBlend Blend, DepthMode Depth, bool Gouraud, int Columns>
-uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
+uint64_t FillSmallTriangle_Avx512(const SpanContext& c, const SmallSetup& setup)
 {
     static_assert(Columns == 4 || Columns == 8 || Columns == 16, "a row takes a quarter, half or all of a group");
-    static_assert(Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest, "blending groups load the target");
+    static_assert(Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest, "blending groups load the target");
     const SmallSetup& s = setup;
     constexpr int kRowsPerGroup = 16 / Columns;
     constexpr unsigned kRowLanes = (1u << Columns) - 1;
@@ -393,7 +394,7 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
         step[k] = _mm512_set1_ps(s.dx[kChannel[k]]);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i threshold =
-        _mm512_set1_epi32(Blend == RasterBlend::Opaque ? static_cast<int>(c.alphaReference) : 127);
+        _mm512_set1_epi32(Blend == RasterBlend::kOpaque ? static_cast<int>(c.alphaReference) : 127);
     const __m512i flat = _mm512_set1_epi32(static_cast<int>(Pack(c.flatSource)));
     // Bytes b0..b3 g0..g3 r0..r3 a0..a3 of each quarter to four pixels.
     const __m512i order = _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400);
@@ -410,15 +411,15 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
     };
     uint64_t drawn = 0;
     for (int y0 = s.rowFirst; y0 <= rowLast; y0 += 8) {
-        const RowBlock block = RowBounds8(s, y0);
+        const RowBlock_Avx2 block = RowBounds_Avx2(s, y0);
         const int rows = std::min(8, rowLast - y0 + 1);
         const __m512i first = _mm512_zextsi256_si512(block.first), last = _mm512_zextsi256_si512(block.last);
-        const __m512 z8 = _mm512_zextps256_ps512(RowStarts(s.base[0], s.dx[0], s.dy[0], block));
+        const __m512 z8 = _mm512_zextps256_ps512(RowStarts_Avx2(s.base[0], s.dx[0], s.dy[0], block));
         __m512 colour8[4];
         if constexpr (Gouraud) {
             for (int k = 0; k < 4; ++k)
-                colour8[k] =
-                    _mm512_zextps256_ps512(RowStarts(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block));
+                colour8[k] = _mm512_zextps256_ps512(
+                    RowStarts_Avx2(s.base[kChannel[k]], s.dx[kChannel[k]], s.dy[kChannel[k]], block));
         }
         for (int k0 = 0; k0 < rows; k0 += kRowsPerGroup) {
             const __m512i row = _mm512_add_epi32(laneRow, _mm512_set1_epi32(k0));
@@ -430,7 +431,7 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
             const int y = y0 + k0;
             __m512 z = _mm512_setzero_ps();
             __mmask16 pass = inside;
-            if constexpr (Depth != DepthMode::Off)
+            if constexpr (Depth != DepthMode::kOff)
                 z = _mm512_add_ps(_mm512_permutexvar_ps(row, z8), _mm512_mul_ps(index, dz));
             if constexpr (Tests(Depth)) {
                 __m512 oldZ = _mm512_setzero_ps();
@@ -471,38 +472,38 @@ uint64_t FillSmallTriangle(const SpanContext& c, const SmallSetup& setup)
 // eight-pixel kernels draw them; small untextured opaque triangles in
 // sixteen-pixel groups of rows, the others eight rows at a time; lists as
 // the eight-pixel kernels draw them.
-struct Avx512Kernels {
+struct Kernels_Avx512 {
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Gouraud>
     static RK_INLINE uint64_t DrawRun(const SpanContext& c, const Run& r, __m128 colour, __m128 dcolour)
     {
-        if constexpr (Tex != TexMode::Untextured && !Gouraud)
-            return RunWide16<Tex, Blend, Depth>(c, r);
-        return Avx2Kernels::DrawRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
+        if constexpr (Tex != TexMode::kUntextured && !Gouraud)
+            return Run_Avx512<Tex, Blend, Depth>(c, r);
+        return Kernels_Avx2::DrawRun<Tex, Blend, Depth, Gouraud>(c, r, colour, dcolour);
     }
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
-    using RowShortcut = std::conditional_t<Tex != TexMode::Untextured && !Gouraud,
-                                           SixteenPixelRows<Tex, Blend, Depth, Perspective>, NoRowShortcut>;
+    using RowShortcut = std::conditional_t<Tex != TexMode::kUntextured && !Gouraud,
+                                           Rows_Avx512<Tex, Blend, Depth, Perspective>, NoRowShortcut_Avx2>;
     template <TexMode Tex, RasterBlend Blend, DepthMode Depth, bool Perspective, bool Gouraud>
     static RK_INLINE uint64_t FillTriangle(const SpanContext& c, const TriangleSetup& s)
     {
-        if constexpr (Tex == TexMode::Untextured && !Perspective &&
-                      (Blend == RasterBlend::Opaque || Blend == RasterBlend::AlphaTest)) {
+        if constexpr (Tex == TexMode::kUntextured && !Perspective &&
+                      (Blend == RasterBlend::kOpaque || Blend == RasterBlend::kAlphaTest)) {
             const int columns = s.colLast - s.colFirst + 1;
             if (columns <= 16) {
-                const SmallSetup small = Small(s);
+                const SmallSetup small = SmallSetupOf(s);
                 if (columns <= 4)
-                    return FillSmallTriangle<Blend, Depth, Gouraud, 4>(c, small);
+                    return FillSmallTriangle_Avx512<Blend, Depth, Gouraud, 4>(c, small);
                 if (columns <= 8)
-                    return FillSmallTriangle<Blend, Depth, Gouraud, 8>(c, small);
-                return FillSmallTriangle<Blend, Depth, Gouraud, 16>(c, small);
+                    return FillSmallTriangle_Avx512<Blend, Depth, Gouraud, 8>(c, small);
+                return FillSmallTriangle_Avx512<Blend, Depth, Gouraud, 16>(c, small);
             }
         }
-        return FillTriangleRows8<Avx512Kernels, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
+        return FillTriangleRows_Avx2<Kernels_Avx512, Tex, Blend, Depth, Perspective, Gouraud>(c, s);
     }
     template <RasterBlend Blend, DepthMode Depth>
     static RK_INLINE size_t DrawList(const SpanContext& c, const TriangleList& list, size_t t, uint64_t& drawn)
     {
-        return DrawBatched8<Avx512Kernels, Blend, Depth>(c, list, t, drawn);
+        return DrawBatched_Avx2<Kernels_Avx512, Blend, Depth>(c, list, t, drawn);
     }
 };
 

@@ -15,7 +15,7 @@ using namespace rasterkernel;
 
 namespace {
 
-constexpr KernelSet kNarrow = MakeKernelSet<NarrowKernels>();
+constexpr KernelSet kKernels_Scalar = MakeKernelSet<Kernels_Scalar>();
 
 int DetectWidest()
 {
@@ -31,10 +31,10 @@ int DetectWidest()
 const KernelSet& KernelsOfWidth(int pixels)
 {
     if (pixels == 16)
-        return Avx512KernelSet();
+        return KernelSet_Avx512();
     if (pixels == 8)
-        return Avx2KernelSet();
-    return kNarrow;
+        return KernelSet_Avx2();
+    return kKernels_Scalar;
 }
 
 // The kernels are chosen once, at start: the widest the processor has
@@ -47,14 +47,14 @@ const KernelSet* kernels = &KernelsOfWidth(kWidest);
 // (textures too large for their addressing).
 const KernelSet& Kernels(bool wide = true)
 {
-    return wide ? *kernels : kNarrow;
+    return wide ? *kernels : kKernels_Scalar;
 }
 
 DepthMode DepthModeOf(const RasterState& state)
 {
     if (state.depthTest)
-        return state.depthWrite ? DepthMode::TestWrite : DepthMode::Test;
-    return state.depthWrite ? DepthMode::Write : DepthMode::Off;
+        return state.depthWrite ? DepthMode::kTestWrite : DepthMode::kTest;
+    return state.depthWrite ? DepthMode::kWrite : DepthMode::kOff;
 }
 
 bool UsableTexture(const RasterTexture* tex)
@@ -420,7 +420,7 @@ void Rasterizer::Replay(const Rasterizer& owner, int y0, int y1)
         m_clipX1 = c.clip[2];
         m_clipY0 = std::clamp(c.clip[1], y0, y1);
         m_clipY1 = std::clamp(c.clip[3], m_clipY0, y1);
-        if (c.kind == CommandKind::Clear) {
+        if (c.kind == CommandKind::kClear) {
             ClearNow(c.clearColor, c.argb, c.clearDepth, c.z);
             continue;
         }
@@ -428,15 +428,15 @@ void Rasterizer::Replay(const Rasterizer& owner, int y0, int y1)
             continue;
         const RasterVertex* v = owner.m_recordedVertices.data() + c.vertexFirst;
         switch (c.kind) {
-        case CommandKind::Triangle:
+        case CommandKind::kTriangle:
             DrawTriangleNow(v[0], v[1], v[2], c.state);
             break;
-        case CommandKind::Triangles:
+        case CommandKind::kTriangles:
             DrawTrianglesNow(v, c.vertexCount,
                              c.keptIndices ? c.keptIndices : owner.m_recordedIndices.data() + c.indexFirst,
                              c.indexCount, c.state);
             break;
-        case CommandKind::Rect:
+        case CommandKind::kRect:
             FillRectNow(c.rect[0], c.rect[1], c.rect[2], c.rect[3], c.argb, c.blend, c.alphaReference);
             break;
         default:
@@ -518,7 +518,7 @@ void FillDepth(float* out, size_t n, float value)
 void Rasterizer::Clear(bool color, uint32_t argb, bool depth, float z)
 {
     if (Recording()) {
-        Command& c = Record(CommandKind::Clear);
+        Command& c = Record(CommandKind::kClear);
         c.clearColor = color;
         c.argb = argb;
         c.clearDepth = depth;
@@ -559,7 +559,7 @@ void Rasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, cons
     if (m_width == 0)
         return;
     if (Recording()) {
-        Command& command = Record(CommandKind::Triangle);
+        Command& command = Record(CommandKind::kTriangle);
         command.state = state;
         RasterVertex* corners = Room(3);
         corners[0] = a;
@@ -624,7 +624,7 @@ void Rasterizer::DrawTriangles(const RasterVertex* vertices, size_t vertexCount,
     if (m_width == 0 || !vertices || !indices)
         return;
     if (Recording()) {
-        Command& command = Record(CommandKind::Triangles);
+        Command& command = Record(CommandKind::kTriangles);
         command.state = state;
         // Corners written into CornerSpace's room are in place already.
         const RasterVertex* const stored = m_recordedVertices.data();
@@ -761,7 +761,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     if (!gouraud)
         SetFlatColour(ctx, flatColor->r, flatColor->g, flatColor->b, flatColor->a);
 
-    TexMode texMode = TexMode::Untextured;
+    TexMode texMode = TexMode::kUntextured;
     const RasterTexture* tex = state.texture;
     if (UsableTexture(tex)) {
         // Texels per pixel decide between the magnify and minify filter; with
@@ -774,7 +774,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
             texelArea /= iwMax * iwMax;
         }
         bool minify = texelArea > 1.0;
-        texMode = (minify ? state.bilinearMinify : state.bilinearMagnify) ? TexMode::Bilinear : TexMode::Nearest;
+        texMode = (minify ? state.bilinearMinify : state.bilinearMagnify) ? TexMode::kBilinear : TexMode::kNearest;
         ctx.sampler.x1 = tex->width - 1;
         ctx.sampler.y1 = tex->height - 1;
         Attach(*tex, ctx.sampler);
@@ -786,7 +786,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
         const float reach = static_cast<float>(ctx.sampler.reach);
         // Bilinear samples read from the texel under the coordinate less half
         // a texel to the one after it.
-        const float margin = kTexelMargin + (texMode == TexMode::Bilinear ? 0.5f : 0.0f);
+        const float margin = kTexelMargin + (texMode == TexMode::kBilinear ? 0.5f : 0.0f);
         const float minU = std::min({v0.attr[2], v1.attr[2], v2.attr[2]}),
                     maxU = std::max({v0.attr[2], v1.attr[2], v2.attr[2]});
         const float minV = std::min({v0.attr[3], v1.attr[3], v2.attr[3]}),
@@ -799,8 +799,8 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
     ctx.pitch = m_width;
     ctx.alphaReference = state.alphaReference;
     const DepthMode depthMode = DepthModeOf(state);
-    const bool divided = perspective && texMode != TexMode::Untextured;
-    const bool wide = texMode == TexMode::Untextured || WideAddressable(*tex);
+    const bool divided = perspective && texMode != TexMode::kUntextured;
+    const bool wide = texMode == TexMode::kUntextured || WideAddressable(*tex);
     const FillFn fill = Kernels(wide).fill(texMode, state.blend, depthMode, divided, gouraud);
     m_pixelsDrawn += fill(ctx, s);
 }
@@ -808,7 +808,7 @@ void Rasterizer::RasterizeTriangle(const ScreenVertex& v0, const ScreenVertex& v
 void Rasterizer::FillRect(int x, int y, int width, int height, uint32_t argb, RasterBlend blend, uint8_t alphaReference)
 {
     if (Recording()) {
-        Command& c = Record(CommandKind::Rect);
+        Command& c = Record(CommandKind::kRect);
         c.rect[0] = x;
         c.rect[1] = y;
         c.rect[2] = width;
@@ -835,17 +835,17 @@ void Rasterizer::FillRectNow(int x, int y, int width, int height, uint32_t argb,
         for (int col = x0; col < x1; ++col) {
             bool drawn;
             switch (blend) {
-            case RasterBlend::AlphaTest:
-                drawn = BlendPixel<RasterBlend::AlphaTest>(dst + col, argb, alphaReference);
+            case RasterBlend::kAlphaTest:
+                drawn = BlendPixel<RasterBlend::kAlphaTest>(dst + col, argb, alphaReference);
                 break;
-            case RasterBlend::Alpha:
-                drawn = BlendPixel<RasterBlend::Alpha>(dst + col, argb, alphaReference);
+            case RasterBlend::kAlpha:
+                drawn = BlendPixel<RasterBlend::kAlpha>(dst + col, argb, alphaReference);
                 break;
-            case RasterBlend::Additive:
-                drawn = BlendPixel<RasterBlend::Additive>(dst + col, argb, alphaReference);
+            case RasterBlend::kAdditive:
+                drawn = BlendPixel<RasterBlend::kAdditive>(dst + col, argb, alphaReference);
                 break;
             default:
-                drawn = BlendPixel<RasterBlend::Opaque>(dst + col, argb, alphaReference);
+                drawn = BlendPixel<RasterBlend::kOpaque>(dst + col, argb, alphaReference);
                 break;
             }
             m_pixelsDrawn += drawn;
@@ -856,7 +856,7 @@ void Rasterizer::FillRectNow(int x, int y, int width, int height, uint32_t argb,
 void Rasterizer::DrawSprite(const RasterSprite& s, const RasterState& state)
 {
     if (Recording()) {
-        Command& c = Record(CommandKind::Sprite);
+        Command& c = Record(CommandKind::kSprite);
         c.sprite = s;
         c.state = state;
         return;

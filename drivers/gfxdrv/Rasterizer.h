@@ -11,6 +11,8 @@
 // several (each its own band of rows).
 #pragma once
 
+#include "drivers/rendercore/RasterBlend.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,16 +33,9 @@ struct RasterTexture {
     void Prepare();
 };
 
-enum class RasterBlend {
-    Opaque,    // source replaces the target; pixels of alpha <= the reference are dropped
-    AlphaTest, // as Opaque, but pixels of alpha < 128 are dropped
-    Alpha,     // source * a + target * (1 - a)
-    Additive,  // target + source * a, saturating
-};
-
 struct RasterState {
     const RasterTexture* texture = nullptr;
-    RasterBlend blend = RasterBlend::Opaque;
+    RasterBlend blend = RasterBlend::kOpaque;
     bool depthTest = true;
     bool depthWrite = true;
     bool bilinearMagnify = false;
@@ -153,14 +148,14 @@ public:
 private:
     // A drawing call recorded for Flush, with the clip rectangle it had.
     enum class CommandKind : uint8_t {
-        Clear,
-        Triangle,
-        Triangles,
-        Rect,
-        Sprite
+        kClear,
+        kTriangle,
+        kTriangles,
+        kRect,
+        kSprite
     };
     struct Command {
-        CommandKind kind = CommandKind::Clear;
+        CommandKind kind = CommandKind::kClear;
         int clip[4] = {};
         RasterState state;
         size_t vertexFirst = 0, vertexCount = 0, indexFirst = 0, indexCount = 0;
@@ -168,7 +163,7 @@ private:
         RasterSprite sprite;
         int rect[4] = {};
         uint32_t argb = 0;
-        RasterBlend blend = RasterBlend::Opaque;
+        RasterBlend blend = RasterBlend::kOpaque;
         uint8_t alphaReference = 0;
         bool clearColor = false, clearDepth = false;
         float z = 1.0f;

@@ -1,15 +1,10 @@
 #include "drivers/glgfxdrv/GlDriver.h"
 
-#include "drivers/PluginPath.h"
-#include "drivers/gfxdrv/GfxFont.h"
-#include "drivers/gfxdrv/RowMatrix.h"
-#include "framework/IEnvironment.h"
 #include "framework/Log.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
-#include "imaging/CImageData.h"
-#include "imaging/CImageLoader.h"
 #include "platform/Presentation.h"
+#include "platform/XErrorTrap.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -22,9 +17,6 @@
 #include <cstring>
 
 namespace {
-
-using rowmatrix::Identity;
-using rowmatrix::Multiply;
 
 // Every GL object the drivers of this process made and deleted.
 GlObjectCount g_objects;
@@ -191,29 +183,6 @@ void main()
 }
 )";
 
-float Channel(uint32_t argb, int shift)
-{
-    return static_cast<float>((argb >> shift) & 0xFF) / 255.0f;
-}
-
-uint32_t LerpColor(uint32_t a, uint32_t b, int t, int range)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-        out |= static_cast<uint32_t>(ca + (cb - ca) * t / range) << shift;
-    }
-    return out;
-}
-
-CImageLoader* FindImageLoader(IEnvironment* environment)
-{
-    IService* service = environment ? environment->GetService("ImageLoader") : nullptr;
-    if (service)
-        return static_cast<CImageLoader*>(service);
-    return GetImageLoader();
-}
-
 bool UsesDummyDriver()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -259,24 +228,13 @@ struct GlDriver::GlTexture : Texture {
     GLuint name = 0;
 };
 
-struct GlDriver::GlFontEntry {
-    std::unique_ptr<GfxFont> font;
-    GLuint texture = 0;
-};
-
 struct GlDriver::GlMesh {
     uint32_t format = 0;
     GLuint array = 0, buffer = 0;
     int corners = 0;
 };
 
-GlDriver::GlDriver()
-{
-    Identity(m_world);
-    Identity(m_view);
-    Identity(m_projection);
-    Identity(m_worldViewProjection);
-}
+GlDriver::GlDriver() : RendererBase("GlDriver") {}
 
 GlDriver::~GlDriver() = default;
 
@@ -285,8 +243,13 @@ GlObjectCount GlDriver::ObjectCount()
     return g_objects;
 }
 
+// The context and everything that can only be learnt by making it: kept in
+// this one place, the driver's only window-system work besides presenting.
 bool GlDriver::CreateContext(SDL_Window* window)
 {
+    // A system whose OpenGL cannot serve the display answers with an X
+    // error, which must not end the program: the renderer fails to start.
+    XErrorTrap trap(window);
     // The presentation's own renderer may keep a context of its kind; this
     // one asks for 3.3 core and leaves the attributes as it found them.
     int major = 0, minor = 0, profile = 0;
@@ -300,6 +263,10 @@ bool GlDriver::CreateContext(SDL_Window* window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    if (trap.Failed()) {
+        LogError("GlDriver: the display refuses an OpenGL context: %s", trap.Error().c_str());
+        return false;
+    }
     if (m_context == nullptr) {
         LogError("GlDriver: no OpenGL 3.3 context for the window: %s", SDL_GetError());
         return false;
@@ -311,6 +278,10 @@ bool GlDriver::CreateContext(SDL_Window* window)
     if (epoxy_gl_version() < 33) {
         LogError("GlDriver: OpenGL %d.%d is below the 3.3 this renderer needs", epoxy_gl_version() / 10,
                  epoxy_gl_version() % 10);
+        return false;
+    }
+    if (trap.Failed()) {
+        LogError("GlDriver: the display refuses OpenGL: %s", trap.Error().c_str());
         return false;
     }
     Log("GlDriver: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -449,8 +420,8 @@ void GlDriver::ReleaseObjects()
     if (m_context != nullptr && MakeCurrent()) {
         for (auto& texture : m_textures)
             Forget(texture->name, DeleteTexture);
-        for (auto& font : m_fonts)
-            Forget(font->texture, DeleteTexture);
+        for (GLuint& font : m_fontTextures)
+            Forget(font, DeleteTexture);
         for (auto& mesh : m_meshes) {
             Forget(mesh->array, DeleteArray);
             Forget(mesh->buffer, DeleteBuffer);
@@ -463,10 +434,9 @@ void GlDriver::ReleaseObjects()
         glUseProgram(0);
         Forget(m_program, DeleteProgram);
     }
-    m_textures.clear();
-    m_fonts.clear();
-    m_meshes.clear();
-    m_currentTexture = nullptr;
+    ReleaseShared();
+    m_textures.Clear();
+    m_meshes.Clear();
     if (m_context != nullptr) {
         SDL_GL_MakeCurrent(m_sdlWindow, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -512,18 +482,8 @@ bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* 
         m_sdlWindow = nullptr;
         return false;
     }
-    Identity(m_world);
-    Identity(m_view);
-    Identity(m_projection);
-    m_transformDirty = true;
-    std::fill(std::begin(m_states), std::end(m_states), 0u);
-    m_states[kRenderStateBackground] = 0xFF000000u;
-    m_states[kRenderStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
+    ResetState();
     SDL_GL_SetSwapInterval(IsVsyncEnabled() ? 1 : 0);
-    m_blendMode = kBlendOpaque;
-    m_currentTexture = nullptr;
-    m_hasLight = false;
-    m_ambient = 0;
     m_clip[0] = m_clip[1] = 0;
     m_clip[2] = m_width;
     m_clip[3] = m_height;
@@ -560,40 +520,6 @@ void GlDriver::ResetDevice()
     if (!m_initialised || !MakeCurrent())
         return;
     SizeTargets();
-}
-
-void GlDriver::SetTransform(int kind, const float* matrix)
-{
-    if (!matrix)
-        return;
-    float* target = kind == 0 ? m_world : kind == 1 ? m_projection : kind == 2 ? m_view : nullptr;
-    if (!target)
-        return;
-    std::memcpy(target, matrix, sizeof(float) * 16);
-    m_transformDirty = true;
-}
-
-const float* GlDriver::GetTransform(float* out, int kind)
-{
-    const float* source = kind == 0 ? m_world : kind == 1 ? m_projection : kind == 2 ? m_view : nullptr;
-    if (!out)
-        return out;
-    if (source)
-        std::memcpy(out, source, sizeof(float) * 16);
-    else
-        Identity(out);
-    return out;
-}
-
-const float* GlDriver::WorldViewProjection()
-{
-    if (m_transformDirty) {
-        float wv[16];
-        Multiply(m_world, m_view, wv);
-        Multiply(wv, m_projection, m_worldViewProjection);
-        m_transformDirty = false;
-    }
-    return m_worldViewProjection;
 }
 
 bool GlDriver::BeginFrame()
@@ -674,21 +600,7 @@ void GlDriver::ApplyClip()
 void GlDriver::SetClipRect(const int* rect)
 {
     Flush();
-    int x = 0, y = 0, w = m_width, h = m_height;
-    if (rect) {
-        // Clamped to the surface, as the software renderer does.
-        int64_t x0 = std::clamp<int64_t>(rect[0], 0, m_width), y0 = std::clamp<int64_t>(rect[1], 0, m_height);
-        int64_t x1 = std::clamp<int64_t>(int64_t{rect[0]} + rect[2], 0, m_width);
-        int64_t y1 = std::clamp<int64_t>(int64_t{rect[1]} + rect[3], 0, m_height);
-        x = static_cast<int>(x0);
-        y = static_cast<int>(y0);
-        w = static_cast<int>(std::max<int64_t>(0, x1 - x0));
-        h = static_cast<int>(std::max<int64_t>(0, y1 - y0));
-    }
-    m_clip[0] = x;
-    m_clip[1] = y;
-    m_clip[2] = w;
-    m_clip[3] = h;
+    ClampClipRect(rect, m_clip);
     if (m_initialised && MakeCurrent())
         ApplyClip();
 }
@@ -697,16 +609,6 @@ void GlDriver::GetClipRect(int* out)
 {
     if (out)
         std::memcpy(out, m_clip, sizeof m_clip);
-}
-
-int GlDriver::GetWidth()
-{
-    return m_width;
-}
-
-int GlDriver::GetHeight()
-{
-    return m_height;
 }
 
 void GlDriver::Clear(int colour, int depth)
@@ -733,45 +635,26 @@ void GlDriver::Clear(int colour, int depth)
 
 // ---- drawing ------------------------------------------------------------------
 
-GlDriver::DrawState GlDriver::TriangleState(unsigned texture, uint32_t regionFlags) const
+// 0 replace, 1 alpha, 2 additive.
+int GlDriver::BlendOf(RasterBlend blend)
 {
-    DrawState s;
-    s.texture = texture;
-    switch (m_blendMode) {
-    case kBlendAlphaTest:
-        s.alphaTest = 2;
-        break;
-    case kBlendAlpha:
-    case kBlendAlphaFill:
-    case kBlendAlphaSprite:
-        s.blend = 1;
-        break;
-    case kBlendAdditive:
-    case kBlendGlow:
-        s.blend = 2;
-        break;
-    default:
-        s.alphaTest = 1;
-        break;
-    }
-    if (regionFlags & kRegionAlphaBlend) {
-        s.blend = 1;
-        s.alphaTest = 0;
-    }
-    if (s.alphaTest == 1)
-        s.alphaReference =
-            (static_cast<float>(std::min<uint32_t>(m_states[kRenderStateAlphaReference], 255)) + 0.5f) / 255.0f;
-    s.depth = m_states[kRenderStateDepthOff] == 0;
-    s.magnifyLinear = m_states[kRenderStateMagnifyFilter] >= 2 || (regionFlags & kRegionSmooth);
-    s.minifyLinear = m_states[kRenderStateMinifyFilter] >= 2 || (regionFlags & kRegionSmooth);
-    s.cull = static_cast<int>(m_states[kRenderStateCull] <= kCullCounterClockwise ? m_states[kRenderStateCull] : 0);
-    return s;
+    return blend == RasterBlend::kAlpha ? 1 : blend == RasterBlend::kAdditive ? 2 : 0;
 }
 
-int GlDriver::SpriteBlend(uint32_t regionFlags) const
+GlDriver::DrawState GlDriver::TriangleDrawState(unsigned texture, uint32_t regionFlags) const
 {
-    const bool additive = m_blendMode == kBlendAdditive || m_blendMode == kBlendGlow;
-    return !(regionFlags & kRegionAlphaBlend) && additive ? 2 : 1;
+    const TriangleSettings settings = TriangleState(regionFlags);
+    DrawState s;
+    s.texture = texture;
+    s.blend = BlendOf(settings.blend);
+    s.alphaTest = settings.blend == RasterBlend::kOpaque ? 1 : settings.blend == RasterBlend::kAlphaTest ? 2 : 0;
+    if (s.alphaTest == 1)
+        s.alphaReference = (static_cast<float>(settings.alphaReference) + 0.5f) / 255.0f;
+    s.depth = settings.depth;
+    s.magnifyLinear = settings.bilinearMagnify;
+    s.minifyLinear = settings.bilinearMinify;
+    s.cull = settings.cull;
+    return s;
 }
 
 void GlDriver::ApplyState(const DrawState& s)
@@ -879,7 +762,7 @@ void GlDriver::PixelQuad(const DrawState& state, float x0, float y0, float x1, f
     Emit(state, triangles, 6);
 }
 
-void GlDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour, unsigned texture,
+void GlDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour, Texture* texture,
                                uint32_t regionFlags)
 {
     const float* m = WorldViewProjection();
@@ -899,50 +782,14 @@ void GlDriver::DrawQuadCorners(const float* const corners[4], const float uv[4][
                 uv[i][1]};
     }
     const Vertex triangles[6] = {v[0], v[1], v[2], v[1], v[3], v[2]};
-    Emit(TriangleState(texture, regionFlags), triangles, 6);
-}
-
-void GlDriver::DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour, int,
-                             int, int)
-{
-    if (!m_initialised || !p0 || !p1 || !p2 || !p3)
-        return;
-    const float* corners[4] = {p0, p1, p2, p3};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    DrawQuadCorners(corners, uv, colour, m_currentTexture ? m_currentTexture->name : 0, 0);
-}
-
-void GlDriver::DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3, const TextureRegion* region,
-                        uint32_t colour, int, int, int, int)
-{
-    if (!m_initialised || !p0 || !p1 || !p2 || !p3)
-        return;
-    const float* corners[4] = {p0, p1, p2, p3};
-    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-    uint32_t flags = 0;
-    unsigned texture = 0;
-    if (region) {
-        GlTexture* t = FindTexture(region->texture);
-        texture = t ? t->name : 0;
-        u0 = region->umin;
-        u1 = region->umax;
-        v0 = region->vmin;
-        v1 = region->vmax;
-        flags = region->flags;
-    }
-    if (flags & kRegionMirrorX)
-        std::swap(u0, u1);
-    if (flags & kRegionMirrorY)
-        std::swap(v0, v1);
-    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
-    DrawQuadCorners(corners, uv, colour, texture, flags);
+    Emit(TriangleDrawState(texture ? static_cast<GlTexture*>(texture)->name : 0, regionFlags), triangles, 6);
 }
 
 void GlDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int, int)
 {
     if (!m_initialised || !region)
         return;
-    GlTexture* texture = FindTexture(region->texture);
+    GlTexture* texture = m_textures.Find(region->texture);
     if (!texture || texture->width <= 0 || texture->height <= 0)
         return;
     const int width = w == -1 ? region->width : w;
@@ -956,8 +803,8 @@ void GlDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t co
         std::swap(u0, u1);
     if (region->flags & kRegionMirrorY)
         std::swap(v0, v1);
-    DrawState state = TriangleState(texture->name, region->flags);
-    state.blend = SpriteBlend(region->flags);
+    DrawState state = TriangleDrawState(texture->name, region->flags);
+    state.blend = BlendOf(SpriteBlend(region->flags));
     state.alphaTest = 0;
     state.alphaReference = 0;
     state.depth = false;
@@ -970,7 +817,7 @@ void GlDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, i
 {
     if (!m_initialised || w <= 0 || h <= 0)
         return;
-    DrawState state = TriangleState(0, 0);
+    DrawState state = TriangleDrawState(0, 0);
     state.depth = false;
     state.cull = 0;
     state.magnifyLinear = state.minifyLinear = false;
@@ -983,17 +830,6 @@ void GlDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, i
     if (x1 <= x0 || y1 <= y0)
         return;
     PixelQuad(state, x0, y0, x1, y1, 0, 0, 0, 0, colour);
-}
-
-void GlDriver::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int, int,
-                          int, int)
-{
-    FillRect(x, y, w, h, colour, 0, 0, 0, 0);
-}
-
-void GlDriver::SetBlendMode(int mode)
-{
-    m_blendMode = mode;
 }
 
 // ---- textures ---------------------------------------------------------------
@@ -1010,165 +846,27 @@ unsigned GlDriver::Upload(const uint32_t* argb, int width, int height)
     return name;
 }
 
-bool GlDriver::LoadPicture(const char* path, std::vector<uint32_t>& pixels, int& width, int& height, bool& hasAlpha,
-                           uint32_t colourKey, bool useKey)
+bool GlDriver::DeviceReady()
 {
-    std::string full = ResolvePluginPath(path);
-    CImageLoader* loader = FindImageLoader(m_environment);
-    CFormat* handler = loader ? loader->FindFormatFor(full.c_str()) : nullptr;
-    if (!handler) {
-        LogError("GlDriver: no picture format reads %s", full.c_str());
-        return false;
-    }
-    ImageFrameList* frames = handler->LoadFrames(full.c_str());
-    const CImageData* image = frames ? frames->GetImage(0, 0) : nullptr;
-    if (!image) {
-        delete frames;
-        LogError("GlDriver: cannot read the picture %s", full.c_str());
-        return false;
-    }
-    const CImageData* alpha = frames->GetAlpha(0, 0);
-    const uint32_t key = useKey ? colourKey : 0;
-    // The same conversion as the software renderer's: A8R8G8B8, the alpha
-    // picture as alpha, the key made transparent.
-    bool ok = false;
-    do {
-        if (image->GetWidth() <= 0 || image->GetHeight() <= 0 || !image->GetData()) {
-            LogError("GlDriver: empty picture %s", full.c_str());
-            break;
-        }
-        CImageData converted(*image);
-        const int sourceFormat = image->GetFormat();
-        bool done = converted.ConvertSelfTo(A8R8G8B8) ||
-                    (converted.ConvertSelfTo(X8R8G8B8) && converted.ConvertSelfTo(A8R8G8B8)) ||
-                    (converted.ConvertSelfTo(X1R5G5B5) && converted.ConvertSelfTo(A8R8G8B8));
-        if (!done || converted.GetFormat() != A8R8G8B8) {
-            LogError("GlDriver: pictures of format %d cannot become textures", sourceFormat);
-            break;
-        }
-        width = converted.GetWidth();
-        height = converted.GetHeight();
-        pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * width], converted.GetRow(y), width * 4u);
-        hasAlpha = FormatHasAlpha(sourceFormat);
-        if (alpha && alpha->GetWidth() == width && alpha->GetHeight() == height) {
-            CImageData coverage(*alpha);
-            if (coverage.ConvertSelfTo(A8) && coverage.GetFormat() == A8) {
-                for (int y = 0; y < height; ++y) {
-                    const BYTE* row = coverage.GetRow(y);
-                    uint32_t* dst = &pixels[static_cast<size_t>(y) * width];
-                    for (int x = 0; x < width; ++x)
-                        dst[x] = (dst[x] & 0x00FFFFFFu) | (uint32_t(row[x]) << 24);
-                }
-                hasAlpha = true;
-            }
-        }
-        if (key != 0) {
-            for (uint32_t& p : pixels)
-                if ((p & 0x00FFFFFFu) == (key & 0x00FFFFFFu))
-                    p &= 0x00FFFFFFu;
-            hasAlpha = true;
-        }
-        ok = true;
-    } while (false);
-    delete frames;
-    return ok;
+    return m_initialised && MakeCurrent();
 }
 
-Texture* GlDriver::CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey)
+Texture* GlDriver::MakeTexture(Picture picture)
 {
-    if (!m_initialised || !image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || !MakeCurrent())
-        return nullptr;
-    CImageData converted(*image);
-    if (!converted.ConvertSelfTo(A8R8G8B8) || converted.GetFormat() != A8R8G8B8)
-        return nullptr;
-    const int width = converted.GetWidth(), height = converted.GetHeight();
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * width], converted.GetRow(y), width * 4u);
-    bool hasAlpha = FormatHasAlpha(image->GetFormat());
-    if (alpha && alpha->GetWidth() == width && alpha->GetHeight() == height) {
-        CImageData coverage(*alpha);
-        if (coverage.ConvertSelfTo(A8) && coverage.GetFormat() == A8) {
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    uint32_t& p = pixels[static_cast<size_t>(y) * width + x];
-                    p = (p & 0x00FFFFFFu) | (uint32_t(coverage.GetRow(y)[x]) << 24);
-                }
-            hasAlpha = true;
-        }
-    }
-    if (colourKey != 0) {
-        for (uint32_t& p : pixels)
-            if ((p & 0x00FFFFFFu) == (colourKey & 0x00FFFFFFu))
-                p &= 0x00FFFFFFu;
-        hasAlpha = true;
-    }
-    auto texture = std::make_unique<GlTexture>();
-    std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
-    texture->rendererTag = GlTexture::kTag;
-    texture->format = hasAlpha ? A8R8G8B8 : X8R8G8B8;
-    texture->width = width;
-    texture->height = height;
-    texture->name = Upload(pixels.data(), width, height);
-    m_textures.push_back(std::move(texture));
-    return m_textures.back().get();
-}
-
-Texture* GlDriver::LoadTexture(const char* path, int, uint32_t colourKey)
-{
-    if (!m_initialised || !path || !MakeCurrent())
-        return nullptr;
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    bool hasAlpha = false;
-    if (!LoadPicture(path, pixels, width, height, hasAlpha, colourKey, colourKey != 0))
+    if (!DeviceReady())
         return nullptr;
     auto texture = std::make_unique<GlTexture>();
-    std::memset(static_cast<Texture*>(texture.get()), 0, sizeof(Texture));
-    texture->rendererTag = GlTexture::kTag;
-    texture->format = hasAlpha ? A8R8G8B8 : X8R8G8B8;
-    texture->width = width;
-    texture->height = height;
-    texture->name = Upload(pixels.data(), width, height);
-    m_textures.push_back(std::move(texture));
-    return m_textures.back().get();
+    DescribeTexture(*texture, GlTexture::kTag, picture);
+    texture->name = Upload(picture.pixels.data(), picture.width, picture.height);
+    return m_textures.Add(std::move(texture));
 }
 
-GlDriver::GlTexture* GlDriver::FindTexture(const Texture* texture) const
+Texture* GlDriver::FindTexture(const Texture* texture) const
 {
-    if (!texture)
-        return nullptr;
-    for (const auto& t : m_textures)
-        if (t.get() == texture)
-            return t.get();
-    return nullptr;
-}
-
-void GlDriver::SetTexture(Texture* texture, int)
-{
-    m_currentTexture = FindTexture(texture);
+    return m_textures.Find(texture);
 }
 
 // ---- light and meshes -------------------------------------------------------
-
-void GlDriver::SetLight(int index, const Light* light)
-{
-    if (index != 0)
-        return;
-    if (!light) {
-        m_hasLight = false;
-        return;
-    }
-    m_light = *light;
-    m_hasLight = true;
-}
-
-void GlDriver::SetAmbient(const int32_t* ambient)
-{
-    m_ambient = ambient ? static_cast<uint32_t>(ambient[1]) : 0;
-}
 
 int GlDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat)
 {
@@ -1177,35 +875,21 @@ int GlDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat)
     // Every face's three corners: position, colour, texture coordinates, normal.
     std::vector<float> corners;
     corners.reserve(mesh->faces.size() * 3 * 12);
-    size_t skipped = 0;
-    for (const MeshFace& face : mesh->faces) {
-        bool valid = true;
-        for (int k = 0; k < 3; ++k)
-            valid &= face.index[k] < mesh->vertices.size();
-        if (!valid) {
-            ++skipped;
-            continue;
-        }
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = mesh->vertices[face.index[k]];
-            const uint32_t colour = (vertexFormat & kVertexColor) ? face.color[k] : 0xFFFFFFFFu;
-            const float corner[12] = {v.x,
-                                      v.y,
-                                      v.z,
-                                      Channel(colour, 16),
-                                      Channel(colour, 8),
-                                      Channel(colour, 0),
-                                      Channel(colour, 24),
-                                      face.u[k],
-                                      face.v[k],
-                                      face.normal[k][0],
-                                      face.normal[k][1],
-                                      face.normal[k][2]};
-            corners.insert(corners.end(), corner, corner + 12);
-        }
-    }
-    if (skipped)
-        LogWarning("GlDriver::CreateMesh %zu faces name missing vertices", skipped);
+    ForEachMeshCorner(*mesh, vertexFormat, [&](const MeshVertex& v, const MeshFace& face, int k, uint32_t colour) {
+        const float corner[12] = {v.x,
+                                  v.y,
+                                  v.z,
+                                  Channel(colour, 16),
+                                  Channel(colour, 8),
+                                  Channel(colour, 0),
+                                  Channel(colour, 24),
+                                  face.u[k],
+                                  face.v[k],
+                                  face.normal[k][0],
+                                  face.normal[k][1],
+                                  face.normal[k][2]};
+        corners.insert(corners.end(), corner, corner + 12);
+    });
     auto out = std::make_unique<GlMesh>();
     out->format = vertexFormat;
     out->corners = static_cast<int>(corners.size() / 12);
@@ -1225,62 +909,33 @@ int GlDriver::CreateMesh(const MeshData* mesh, uint32_t vertexFormat)
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(7 * sizeof(float)));
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
     glBindVertexArray(m_streamArray);
-    m_meshes.push_back(std::move(out));
-    return static_cast<int>(m_meshes.size());
+    m_meshes.Add(std::move(out));
+    return m_meshes.LastHandle();
 }
 
 void GlDriver::DrawMesh(int handle, int, int)
 {
-    if (!m_initialised || handle <= 0 || static_cast<size_t>(handle) > m_meshes.size() || !MakeCurrent())
+    const GlMesh* found = m_meshes.At(handle);
+    if (!m_initialised || !found || !MakeCurrent())
         return;
-    const GlMesh& mesh = *m_meshes[handle - 1];
+    const GlMesh& mesh = *found;
     if (mesh.corners == 0)
         return;
     Flush();
-    const bool lit =
-        (mesh.format & kVertexNormal) && m_states[kRenderStateLightingOff] == 0 && (m_hasLight || m_ambient != 0);
-    const bool specular = lit && m_hasLight && (mesh.format & kVertexSpecular);
-    const unsigned texture = (mesh.format & kVertexTexture) && m_currentTexture ? m_currentTexture->name : 0;
-
-    // The light's terms in world space, as the software renderer has them.
-    float amb[3], dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0}, l[3] = {0, 0, -1}, h[3] = {0, 0, 1};
-    for (int i = 0; i < 3; ++i) {
-        int shift = 16 - 8 * i;
-        amb[i] = Channel(m_ambient, shift) + (m_hasLight ? Channel(m_light.ambient, shift) : 0.0f);
-        if (m_hasLight) {
-            dif[i] = Channel(m_light.diffuse, shift);
-            spe[i] = Channel(m_light.specular, shift);
-        }
-    }
-    if (m_hasLight) {
-        float len =
-            std::sqrt(m_light.direction[0] * m_light.direction[0] + m_light.direction[1] * m_light.direction[1] +
-                      m_light.direction[2] * m_light.direction[2]);
-        if (len > 0)
-            for (int i = 0; i < 3; ++i)
-                l[i] = -m_light.direction[i] / len;
-        float toEye[3] = {-m_view[2], -m_view[6], -m_view[10]};
-        float hl = 0;
-        for (int i = 0; i < 3; ++i) {
-            h[i] = l[i] + toEye[i];
-            hl += h[i] * h[i];
-        }
-        hl = std::sqrt(hl);
-        if (hl > 0)
-            for (int i = 0; i < 3; ++i)
-                h[i] /= hl;
-    }
-    ApplyState(TriangleState(texture, 0));
+    const MeshLighting light = MeshLight(mesh.format);
+    const unsigned texture =
+        (mesh.format & kVertexTexture) && m_currentTexture ? static_cast<const GlTexture*>(m_currentTexture)->name : 0;
+    ApplyState(TriangleDrawState(texture, 0));
     glUniform1i(m_uniformMesh, 1);
     glUniformMatrix4fv(m_uniformMatrix, 1, GL_FALSE, WorldViewProjection());
-    glUniformMatrix4fv(m_uniformWorld, 1, GL_FALSE, m_world);
-    glUniform1i(m_uniformLit, lit);
-    glUniform1i(m_uniformSpecular, specular);
-    glUniform3fv(m_uniformAmbient, 1, amb);
-    glUniform3fv(m_uniformDiffuse, 1, dif);
-    glUniform3fv(m_uniformHighlight, 1, spe);
-    glUniform3fv(m_uniformLightDir, 1, l);
-    glUniform3fv(m_uniformHalf, 1, h);
+    glUniformMatrix4fv(m_uniformWorld, 1, GL_FALSE, World());
+    glUniform1i(m_uniformLit, light.lit);
+    glUniform1i(m_uniformSpecular, light.specular);
+    glUniform3fv(m_uniformAmbient, 1, light.ambient);
+    glUniform3fv(m_uniformDiffuse, 1, light.diffuse);
+    glUniform3fv(m_uniformHighlight, 1, light.highlight);
+    glUniform3fv(m_uniformLightDir, 1, light.toLight);
+    glUniform3fv(m_uniformHalf, 1, light.half);
     glBindVertexArray(mesh.array);
     glDrawArrays(GL_TRIANGLES, 0, mesh.corners);
     glBindVertexArray(m_streamArray);
@@ -1289,131 +944,32 @@ void GlDriver::DrawMesh(int handle, int, int)
 
 // ---- fonts and text ---------------------------------------------------------
 
-IFont* GlDriver::AddFont(std::unique_ptr<GfxFont> font)
+bool GlDriver::AddFontPicture(const BitmapFont& font)
 {
-    if (!font)
-        return nullptr;
-    auto entry = std::make_unique<GlFontEntry>();
-    const RasterTexture& picture = font->Picture();
-    entry->texture = Upload(picture.pixels.data(), picture.width, picture.height);
-    entry->font = std::move(font);
-    m_fonts.push_back(std::move(entry));
-    return m_fonts.back()->font.get();
+    if (!DeviceReady())
+        return false;
+    const Picture& sheet = font.Sheet();
+    m_fontTextures.push_back(Upload(sheet.pixels.data(), sheet.width, sheet.height));
+    return true;
 }
 
-IFont* GlDriver::LoadFont(const char* path, int parameter, uint32_t colour)
+void GlDriver::DropFontPictures()
 {
-    if (!m_initialised || !path || !MakeCurrent())
-        return nullptr;
-    RasterTexture picture;
-    bool hasAlpha = false;
-    const bool coverage = (parameter & kFontCoverage) != 0;
-    if (!LoadPicture(path, picture.pixels, picture.width, picture.height, hasAlpha, colour, !coverage))
-        return nullptr;
-    if (coverage) {
-        for (uint32_t& p : picture.pixels) {
-            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            uint32_t lum = (r * 77 + g * 150 + b * 29) >> 8;
-            if (hasAlpha)
-                lum = lum * (p >> 24) / 255;
-            p = (lum << 24) | 0x00FFFFFFu;
-        }
-    }
-    return AddFont(GfxFont::FromPicture(std::move(picture), (parameter & kFontProportional) != 0, path));
+    // The GL textures are deleted with the context's other objects.
+    m_fontTextures.clear();
 }
 
-IFont* GlDriver::LoadFontImage(const char* path, uint32_t colourKey)
+void GlDriver::DrawGlyphCell(size_t font, const GlyphCell& cell, RasterBlend blend)
 {
-    if (!m_initialised || !path || !MakeCurrent())
-        return nullptr;
-    RasterTexture picture;
-    bool hasAlpha = false;
-    if (!LoadPicture(path, picture.pixels, picture.width, picture.height, hasAlpha, colourKey, true))
-        return nullptr;
-    return AddFont(GfxFont::FromPicture(std::move(picture), true, path));
-}
-
-IFont* GlDriver::CreateDefaultFont()
-{
-    if (!m_initialised || !MakeCurrent())
-        return nullptr;
-    return AddFont(GfxFont::CreateBuiltIn());
-}
-
-GlDriver::GlFontEntry* GlDriver::FindFont(const IFont* font) const
-{
-    if (!font)
-        return nullptr;
-    for (const auto& f : m_fonts)
-        if (f->font.get() == font)
-            return f.get();
-    return nullptr;
-}
-
-void GlDriver::DrawGlyphs(GlFontEntry& entry, int x, int y, const std::string& text, uint32_t top, uint32_t bottom)
-{
-    GfxFont& font = *entry.font;
+    const Picture& sheet = Fonts().At(static_cast<int>(font) + 1)->Sheet();
     DrawState state;
-    state.texture = entry.texture;
-    state.blend = SpriteBlend(0);
-    const float tw = static_cast<float>(font.Picture().width), th = static_cast<float>(font.Picture().height);
-    // The pen moves in 64 bits and stops drawing a line once it has passed
-    // the surface's right edge, as in the software renderer.
-    const int64_t right = m_width, below = m_height;
-    int64_t penX = x, penY = y;
-    const int cellW = font.CellWidth(), cellH = font.CellHeight();
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            penX = x;
-            penY += cellH;
-            if (penY >= below)
-                break;
-            continue;
-        }
-        if (penX >= right || penY >= below)
-            continue;
-        int gx, gy;
-        if (c != ' ' && font.GlyphOrigin(c, &gx, &gy) && penX + cellW > 0 && penY + cellH > 0) {
-            const float x0 = static_cast<float>(penX), x1 = static_cast<float>(penX + cellW);
-            const float u0 = static_cast<float>(gx) / tw, u1 = static_cast<float>(gx + cellW) / tw;
-            if (top == bottom) {
-                PixelQuad(state, x0, static_cast<float>(penY), x1, static_cast<float>(penY + cellH), u0,
-                          static_cast<float>(gy) / th, u1, static_cast<float>(gy + cellH) / th, top);
-            } else {
-                // One texel row at a time, shaded from top to bottom.
-                for (int row = 0; row < cellH; ++row)
-                    PixelQuad(state, x0, static_cast<float>(penY + row), x1, static_cast<float>(penY + row + 1), u0,
-                              static_cast<float>(gy + row) / th, u1, static_cast<float>(gy + row + 1) / th,
-                              LerpColor(top, bottom, row, std::max(1, cellH - 1)));
-            }
-        }
-        penX += font.Advance(c) + font.CharSpacing();
-    }
-}
-
-void GlDriver::DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int)
-{
-    GlFontEntry* f = FindFont(font);
-    if (!m_initialised || !f || !text)
-        return;
-    DrawGlyphs(*f, x, y, *text, colour, colour);
-}
-
-void GlDriver::DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour, uint32_t bottomColour,
-                          uint32_t outlineColour, int, int, int, int)
-{
-    GlFontEntry* f = FindFont(font);
-    if (!m_initialised || !f || !text)
-        return;
-    if (outlineColour >> 24) {
-        static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-        auto moved = [](int v, int by) {
-            return static_cast<int>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
-        };
-        for (const auto& o : kOffsets)
-            DrawGlyphs(*f, moved(x, o[0]), moved(y, o[1]), *text, outlineColour, outlineColour);
-    }
-    DrawGlyphs(*f, x, y, *text, topColour, bottomColour);
+    state.texture = m_fontTextures[font];
+    state.blend = BlendOf(blend);
+    const float tw = static_cast<float>(sheet.width), th = static_cast<float>(sheet.height);
+    PixelQuad(state, static_cast<float>(cell.x), static_cast<float>(cell.y),
+              static_cast<float>(int64_t{cell.x} + cell.width), static_cast<float>(int64_t{cell.y} + cell.height),
+              static_cast<float>(cell.u) / tw, static_cast<float>(cell.v) / th,
+              static_cast<float>(cell.u + cell.width) / tw, static_cast<float>(cell.v + cell.height) / th, cell.colour);
 }
 
 // ---- reading frames back ----------------------------------------------------
@@ -1470,17 +1026,5 @@ void GlDriver::SaveScreenshot(const char* path)
     std::vector<uint32_t> pixels;
     if (!ReadTarget(m_presentedValid ? m_shownBuffer : m_frameBuffer, pixels))
         return;
-    CImageData image;
-    if (!image.Create(m_width, m_height, A8R8G8B8))
-        return;
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(image.GetRow(y), pixels.data() + static_cast<size_t>(y) * m_width, m_width * 4u);
-    CImageLoader* loader = FindImageLoader(m_environment);
-    CFormat* tga = loader ? loader->GetFormat("TGA Image") : nullptr;
-    std::string full = ResolvePluginPath(path);
-    if (!tga || !tga->Save(full.c_str(), &image, nullptr)) {
-        LogError("GlDriver::SaveScreenshot cannot write %s", full.c_str());
-        return;
-    }
-    Log("GlDriver: screenshot %s", full.c_str());
+    ::SaveScreenshot(m_environment, path, pixels.data(), m_width, m_height, m_name);
 }

@@ -14,9 +14,7 @@
 // compile); the program then draws with the software renderer.
 #pragma once
 
-#include "framework/plugins/IRenderer.h"
-#include "framework/plugins/Light.h"
-#include "framework/plugins/RenderStates.h"
+#include "drivers/rendercore/RendererBase.h"
 #include "framework/plugins/Texture.h"
 
 #include <cstdint>
@@ -24,8 +22,6 @@
 #include <string>
 #include <vector>
 
-class CImageData;
-class GfxFont;
 struct SDL_Window;
 
 // The GL objects a driver holds, counted as they are made and deleted, so
@@ -36,7 +32,7 @@ struct GlObjectCount {
     int64_t Live() const { return created - deleted; }
 };
 
-class GlDriver : public IRenderer {
+class GlDriver : public RendererBase {
 public:
     GlDriver();
     virtual ~GlDriver();
@@ -44,7 +40,6 @@ public:
     bool Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment) override;
     void Shutdown() override;
     void ResetDevice() override;
-    void SetTransform(int kind, const float* matrix) override;
     bool BeginFrame() override;
     void EndFrame() override;
     void Present(int reserved1, int reserved2) override;
@@ -52,34 +47,13 @@ public:
     void SetRenderState(int state, uint32_t value, int extra) override;
     void SetClipRect(const int* rect) override;
     void GetClipRect(int* out) override;
-    const float* GetTransform(float* out, int kind) override;
-    int GetWidth() override;
-    int GetHeight() override;
     void Clear(int colour, int depth) override;
-    Texture* LoadTexture(const char* path, int flags, uint32_t colourKey) override;
-    void SetTexture(Texture* texture, int stage) override;
-    void SetLight(int index, const Light* light) override;
-    void SetAmbient(const int32_t* ambient) override;
     int CreateMesh(const MeshData* mesh, uint32_t vertexFormat) override;
     void DrawMesh(int handle, int reserved1, int reserved2) override;
-    IFont* LoadFont(const char* path, int parameter, uint32_t colour) override;
-    IFont* LoadFontImage(const char* path, uint32_t colourKey) override;
-    IFont* CreateDefaultFont() override;
-    void DrawTextEx(IFont* font, int x, int y, const std::string* text, uint32_t topColour, uint32_t bottomColour,
-                    uint32_t outlineColour, int reserved1, int reserved2, int reserved3, int reserved4) override;
-    void DrawText(IFont* font, int x, int y, const std::string* text, uint32_t colour, int flags) override;
     void FillRect(int x, int y, int w, int h, uint32_t colour, int reserved1, int reserved2, int reserved3,
                   int reserved4) override;
-    void FillRectEx(int x, int y, int w, int h, int extra1, int extra2, int extra3, int extra4, int extra5, int extra6,
-                    int extra7, int extra8, uint32_t colour, int extra9, int extra10, int extra11,
-                    int extra12) override;
-    void DrawColorQuad(const float* p0, const float* p1, const float* p2, const float* p3, uint32_t colour,
-                       int reserved1, int reserved2, int reserved3) override;
-    void DrawQuad(const float* p0, const float* p1, const float* p2, const float* p3, const TextureRegion* region,
-                  uint32_t colour, int reserved1, int reserved2, int reserved3, int reserved4) override;
     void DrawSprite(int x, int y, const TextureRegion* region, uint32_t colour, int w, int h, int reserved1,
                     int reserved2) override;
-    void SetBlendMode(int mode) override;
     void SaveScreenshot(const char* path) override;
 
     // For tests and the benchmark: the frame drawn so far (presented or not),
@@ -88,9 +62,6 @@ public:
     // Size of the target the frame is drawn into (the window's letterbox).
     int TargetWidth() const { return m_targetWidth; }
     int TargetHeight() const { return m_targetHeight; }
-    // Builds a texture from a picture (and an optional one-byte-per-pixel
-    // alpha picture), as LoadTexture does after reading the file.
-    Texture* CreateTextureFromImage(const CImageData* image, const CImageData* alpha, uint32_t colourKey);
     // Waits until every command given so far is drawn (for timing).
     void Finish();
     // GL objects made and deleted since the program started.
@@ -98,7 +69,6 @@ public:
 
 private:
     struct GlTexture;
-    struct GlFontEntry;
     struct GlMesh;
     struct Vertex {
         float x, y, z, w;
@@ -128,29 +98,24 @@ private:
     void Emit(const DrawState& state, const Vertex* vertices, int count);
     void ApplyState(const DrawState& state);
     void ApplyClip();
-    DrawState TriangleState(unsigned texture, uint32_t regionFlags) const;
-    int SpriteBlend(uint32_t regionFlags) const;
+    DrawState TriangleDrawState(unsigned texture, uint32_t regionFlags) const;
+    static int BlendOf(RasterBlend blend);
     void PixelQuad(const DrawState& state, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                    float v1, uint32_t colour);
-    void DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour, unsigned texture,
-                         uint32_t regionFlags);
-    void DrawGlyphs(GlFontEntry& font, int x, int y, const std::string& text, uint32_t top, uint32_t bottom);
-    const float* WorldViewProjection();
-    GlTexture* FindTexture(const Texture* texture) const;
-    GlFontEntry* FindFont(const IFont* font) const;
-    bool LoadPicture(const char* path, std::vector<uint32_t>& pixels, int& width, int& height, bool& hasAlpha,
-                     uint32_t colourKey, bool useKey);
     unsigned Upload(const uint32_t* argb, int width, int height);
-    IFont* AddFont(std::unique_ptr<GfxFont> font);
     bool ReadTarget(unsigned framebuffer, std::vector<uint32_t>& argb);
 
-    bool m_initialised = false;
-    HWND m_window = nullptr;
+    bool DeviceReady() override;
+    Texture* MakeTexture(Picture picture) override;
+    Texture* FindTexture(const Texture* texture) const override;
+    bool AddFontPicture(const BitmapFont& font) override;
+    void DropFontPictures() override;
+    void DrawGlyphCell(size_t font, const GlyphCell& cell, RasterBlend blend) override;
+    void DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour, Texture* texture,
+                         uint32_t regionFlags) override;
+
     SDL_Window* m_sdlWindow = nullptr;
     void* m_context = nullptr;
-    IEnvironment* m_environment = nullptr;
-    bool m_fullscreen = false;
-    int m_width = 0, m_height = 0;             // the drawing surface
     int m_targetWidth = 0, m_targetHeight = 0; // what the frame is drawn into
     int m_clip[4] = {};
     bool m_inFrame = false;
@@ -175,15 +140,7 @@ private:
     bool m_stateKnown = false;
     DrawState m_applied;
 
-    float m_world[16], m_view[16], m_projection[16], m_worldViewProjection[16];
-    bool m_transformDirty = true;
-    uint32_t m_states[kRenderStateCount] = {};
-    int m_blendMode = kBlendOpaque;
-    GlTexture* m_currentTexture = nullptr;
-    Light m_light{};
-    bool m_hasLight = false;
-    uint32_t m_ambient = 0;
-    std::vector<std::unique_ptr<GlTexture>> m_textures;
-    std::vector<std::unique_ptr<GlFontEntry>> m_fonts;
-    std::vector<std::unique_ptr<GlMesh>> m_meshes; // handle = index + 1
+    HandleTable<GlTexture> m_textures;
+    std::vector<unsigned> m_fontTextures; // one for each font, in order
+    HandleTable<GlMesh> m_meshes;         // handle = index + 1
 };

@@ -35,7 +35,7 @@ uint32_t Pixel(const Rasterizer& r, int x, int y)
     return r.Pixels()[y * r.Width() + x];
 }
 
-RasterState Flat(RasterBlend blend = RasterBlend::Opaque, bool depth = false)
+RasterState Flat(RasterBlend blend = RasterBlend::kOpaque, bool depth = false)
 {
     RasterState s;
     s.blend = blend;
@@ -60,7 +60,7 @@ TEST(Rasterizer, SharedEdgesCoverEveryPixelExactlyOnce)
             gx[j][i] = 8.0f + i * 8.0f + jx;
             gy[j][i] = 8.0f + j * 8.0f + jy;
         }
-    RasterState s = Flat(RasterBlend::Additive);
+    RasterState s = Flat(RasterBlend::kAdditive);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             RasterVertex a = Colored(At(r, gx[j][i], gy[j][i]), 0xFF010101);
@@ -92,7 +92,7 @@ TEST(Rasterizer, DepthTestKeepsTheNearerTriangleInEitherOrder)
     for (int order = 0; order < 2; ++order) {
         Rasterizer r(16, 16);
         r.Clear(true, 0xFF000000, true);
-        RasterState s = Flat(RasterBlend::Opaque, true);
+        RasterState s = Flat(RasterBlend::kOpaque, true);
         auto draw = [&](float z, uint32_t c) {
             r.DrawTriangle(Colored(At(r, 0, 0, z), c), Colored(At(r, 16, 0, z), c), Colored(At(r, 0, 16, z), c), s);
         };
@@ -194,15 +194,15 @@ TEST(Rasterizer, BlendModes)
         uint32_t src;
         uint32_t expected;
     } cases[] = {
-        {RasterBlend::Opaque, 0x80FF0000, 0xFFFF0000},
-        {RasterBlend::Opaque, 0x00FF0000, 0xFF204060}, // alpha 0 dropped
-        {RasterBlend::AlphaTest, 0x7FFF0000, 0xFF204060},
-        {RasterBlend::AlphaTest, 0x80FF0000, 0xFFFF0000},
-        {RasterBlend::Alpha, 0x80FFFFFF, 0xFF90A0B0},
-        {RasterBlend::Alpha, 0xFF123456, 0xFF123456},
-        {RasterBlend::Alpha, 0x00FFFFFF, 0xFF204060},
-        {RasterBlend::Additive, 0xFFF0F0F0, 0xFFFFFFFF}, // saturates
-        {RasterBlend::Additive, 0x80404040, 0xFF406080},
+        {RasterBlend::kOpaque, 0x80FF0000, 0xFFFF0000},
+        {RasterBlend::kOpaque, 0x00FF0000, 0xFF204060}, // alpha 0 dropped
+        {RasterBlend::kAlphaTest, 0x7FFF0000, 0xFF204060},
+        {RasterBlend::kAlphaTest, 0x80FF0000, 0xFFFF0000},
+        {RasterBlend::kAlpha, 0x80FFFFFF, 0xFF90A0B0},
+        {RasterBlend::kAlpha, 0xFF123456, 0xFF123456},
+        {RasterBlend::kAlpha, 0x00FFFFFF, 0xFF204060},
+        {RasterBlend::kAdditive, 0xFFF0F0F0, 0xFFFFFFFF}, // saturates
+        {RasterBlend::kAdditive, 0x80404040, 0xFF406080},
     };
     for (const Case& c : cases) {
         Rasterizer r(4, 4);
@@ -228,7 +228,7 @@ TEST(Rasterizer, ClipRectLimitsEveryPrimitive)
     tex.pixels = {0xFFFFFFFF};
     RasterState s = Flat();
     s.texture = &tex;
-    r.FillRect(0, 0, 20, 20, 0xFFFFFFFF, RasterBlend::Opaque);
+    r.FillRect(0, 0, 20, 20, 0xFFFFFFFF, RasterBlend::kOpaque);
     r.DrawTriangle(At(r, -5, -5), At(r, 60, -5), At(r, -5, 60), Flat());
     RasterSprite sp;
     sp.width = sp.height = 20;
@@ -333,7 +333,7 @@ TEST(Rasterizer, DegenerateAndHugeInputStaysSafe)
     big3.y = 1e30f;
     r.DrawTriangle(big1, big2, big3, Flat());
     EXPECT_LE(r.PixelsDrawn(), 256u);
-    r.FillRect(-1000000, -1000000, 2147483647, 2147483647, 0xFFFFFFFF, RasterBlend::Opaque);
+    r.FillRect(-1000000, -1000000, 2147483647, 2147483647, 0xFFFFFFFF, RasterBlend::kOpaque);
     EXPECT_EQ(Pixel(r, 15, 15), 0xFFFFFFFFu);
     EXPECT_FALSE(r.Resize(0, 10));
     EXPECT_EQ(r.Width(), 16);
@@ -379,8 +379,8 @@ SceneResult DrawBusyScene(bool border, int threads = 1, int frames = 1)
             tex.Prepare();
         srand(11);
         auto random = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rand() % 10000) / 10000.0f; };
-        const RasterBlend blends[] = {RasterBlend::Opaque, RasterBlend::AlphaTest, RasterBlend::Alpha,
-                                      RasterBlend::Additive};
+        const RasterBlend blends[] = {RasterBlend::kOpaque, RasterBlend::kAlphaTest, RasterBlend::kAlpha,
+                                      RasterBlend::kAdditive};
         for (int i = 0; i < 160; ++i) {
             RasterState s;
             s.blend = blends[i % 4];
@@ -643,7 +643,7 @@ TEST(Rasterizer, ThreadsFlushBeforeTheyChangeAndDrawNothingUntilFlushed)
     Rasterizer r(40, 30);
     EXPECT_EQ(r.SetThreads(2), 1);
     r.Clear(true, 0xFF102030, false);
-    r.FillRect(5, 5, 10, 10, 0xFFFFFFFF, RasterBlend::Opaque);
+    r.FillRect(5, 5, 10, 10, 0xFFFFFFFF, RasterBlend::kOpaque);
     EXPECT_EQ(r.Pixels()[0], 0xFF000000u) << "recorded calls wait for Flush";
     EXPECT_EQ(r.SetThreads(Rasterizer::kMaxThreads + 5), 2);
     EXPECT_EQ(r.Threads(), Rasterizer::kMaxThreads);
@@ -652,7 +652,7 @@ TEST(Rasterizer, ThreadsFlushBeforeTheyChangeAndDrawNothingUntilFlushed)
     EXPECT_EQ(r.PixelsDrawn(), 100u);
     // More threads than rows: the extra ones have no band.
     ASSERT_TRUE(r.Resize(40, 3));
-    r.FillRect(0, 0, 40, 3, 0xFF00FF00, RasterBlend::Opaque);
+    r.FillRect(0, 0, 40, 3, 0xFF00FF00, RasterBlend::kOpaque);
     r.Flush();
     EXPECT_EQ(r.Pixels()[2 * 40 + 39], 0xFF00FF00u);
     EXPECT_EQ(r.SetThreads(0), Rasterizer::kMaxThreads);
@@ -690,7 +690,7 @@ TEST(Rasterizer, SharedCornersDrawWhatSeparateTrianglesDraw)
             continue;
         Rasterizer::SetKernelWidth(width);
         for (bool flat : {false, true})
-            for (RasterBlend blend : {RasterBlend::Opaque, RasterBlend::Alpha})
+            for (RasterBlend blend : {RasterBlend::kOpaque, RasterBlend::kAlpha})
                 for (int band : {0, 1}) {
                     std::vector<RasterVertex> corners = v;
                     if (flat)
@@ -758,7 +758,7 @@ TEST(Rasterizer, CornerSpaceDrawsWhatTheCallersOwnCornersDraw)
             r->SetThreads(threads);
             r->Clear(true, 0xFF000000, true);
         }
-        RasterState s = Flat(RasterBlend::Alpha, true);
+        RasterState s = Flat(RasterBlend::kAlpha, true);
         for (int call = 0; call < 3; ++call) {
             RasterVertex mine[4];
             corners(call, mine);

@@ -117,6 +117,8 @@ public:
             setenv("XDG_CONFIG_HOME", (m_dir / "home-config").c_str(), 1);
             // The name a best result is offered under.
             setenv("USER", "tester", 1);
+            for (const auto& [name, value] : m_environment)
+                setenv(name.c_str(), value.c_str(), 1);
             // A run that hangs is ended instead of holding the test up.
             alarm(m_timeLimit);
             int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -145,6 +147,8 @@ public:
     // Runs on the system's clock, as a player's game does, instead of the
     // fixed step.
     void UseRealClock() { m_realClock = true; }
+    // An environment variable of the runs from now on.
+    void SetEnvironment(const std::string& name, const std::string& value) { m_environment.emplace_back(name, value); }
     // Seconds after which a run is ended as hung (a long run under the
     // sanitizers takes several times its plain time).
     void SetTimeLimit(unsigned seconds) { m_timeLimit = seconds; }
@@ -227,6 +231,7 @@ private:
     std::string ShotPath(int number) const { return (m_dir / ("shot" + std::to_string(number) + ".tga")).string(); }
 
     fs::path m_dir;
+    std::vector<std::pair<std::string, std::string>> m_environment;
     std::string m_display;
     unsigned m_timeLimit = 120;
     bool m_realClock = false;
@@ -565,6 +570,31 @@ TEST(QuorrelRun, OpenGlRendererFallsBackToSoftware)
               std::string::npos)
         << run.Errors();
     EXPECT_TRUE(run.ShotMatches(1, "menu"));
+}
+
+// Where the system's OpenGL cannot serve the X display (no driver to load,
+// so the server refuses the context with an X error), neither the window nor
+// the OpenGL renderer ends the program: asked for on the command line or
+// switched to in play, the OpenGL renderer gives way to the software one.
+TEST(QuorrelRun, BrokenOpenGlFallsBackToSoftware)
+{
+    XvfbDisplay display(1024, 768);
+    ASSERT_TRUE(display.Started()) << display.Error();
+    GameRun run;
+    run.UseDisplay(display.Name());
+    run.SetEnvironment("LIBGL_DRIVERS_PATH", "/nonexistent");
+    ASSERT_EQ(run.Run(50, "45:tap:F3", {"--renderer", "glgfxdrv.dll"}), 0) << run.Errors();
+    EXPECT_NE(run.Errors().find("glgfxdrv.dll (glgfxdrv.so) could not start; drawing with gfxdrv.dll"),
+              std::string::npos)
+        << run.Errors();
+    EXPECT_TRUE(run.ShotMatches(1, "menu"));
+
+    ASSERT_EQ(run.Run(30, "5:tap:P;10:tap:F11;11:text:SwitchRenderer glgfxdrv.dll;12:tap:Return;13:tap:F11;"
+                          "20:tap:F3"),
+              0)
+        << run.Errors();
+    EXPECT_EQ(run.Errors().find("X Error"), std::string::npos) << run.Errors();
+    EXPECT_EQ(run.ShotPixels(1).size(), 640u * 480u) << "the run goes on drawing after the switch";
 }
 
 // Ten live switches between the software and the OpenGL renderer, five in

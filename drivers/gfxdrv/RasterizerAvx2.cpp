@@ -5,9 +5,9 @@
 
 namespace rasterkernel {
 
-const KernelSet& Avx2KernelSet()
+const KernelSet& KernelSet_Avx2()
 {
-    static constexpr KernelSet kKernels = MakeKernelSet<Avx2Kernels>();
+    static constexpr KernelSet kKernels = MakeKernelSet<Kernels_Avx2>();
     return kKernels;
 }
 

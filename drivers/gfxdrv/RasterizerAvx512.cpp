@@ -5,9 +5,9 @@
 
 namespace rasterkernel {
 
-const KernelSet& Avx512KernelSet()
+const KernelSet& KernelSet_Avx512()
 {
-    static constexpr KernelSet kKernels = MakeKernelSet<Avx512Kernels>();
+    static constexpr KernelSet kKernels = MakeKernelSet<Kernels_Avx512>();
     return kKernels;
 }
 

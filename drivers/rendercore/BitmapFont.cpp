@@ -1,4 +1,4 @@
-#include "drivers/gfxdrv/GfxFont.h"
+#include "drivers/rendercore/BitmapFont.h"
 
 #include "framework/Log.h"
 
@@ -8,7 +8,7 @@
 namespace {
 
 // The built-in font: 5 x 7 glyphs, one byte a row, bit 4 the leftmost column.
-constexpr unsigned char kBuiltInGlyphs[GfxFont::kGlyphs][7] = {
+constexpr unsigned char kBuiltInGlyphs[BitmapFont::kGlyphs][7] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}, //   !
     {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}, // " #
     {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}, {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}, // $ %
@@ -61,15 +61,15 @@ constexpr unsigned char kBuiltInGlyphs[GfxFont::kGlyphs][7] = {
 
 } // namespace
 
-std::unique_ptr<GfxFont> GfxFont::FromPicture(RasterTexture picture, bool proportional, const char* name)
+std::unique_ptr<BitmapFont> BitmapFont::FromPicture(Picture picture, bool proportional, const char* name)
 {
     if (picture.width <= 0 || picture.height <= 0 || picture.width % kColumns != 0 || picture.height % kRows != 0 ||
         picture.pixels.size() < static_cast<size_t>(picture.width) * picture.height) {
-        LogError("GfxFont: %s is %d x %d, not a grid of 16 x 6 glyph cells", name ? name : "font", picture.width,
+        LogError("BitmapFont: %s is %d x %d, not a grid of 16 x 6 glyph cells", name ? name : "font", picture.width,
                  picture.height);
         return nullptr;
     }
-    std::unique_ptr<GfxFont> font(new GfxFont());
+    std::unique_ptr<BitmapFont> font(new BitmapFont());
     font->m_cellWidth = picture.width / kColumns;
     font->m_cellHeight = picture.height / kRows;
     font->m_picture = std::move(picture);
@@ -94,10 +94,10 @@ std::unique_ptr<GfxFont> GfxFont::FromPicture(RasterTexture picture, bool propor
     return font;
 }
 
-std::unique_ptr<GfxFont> GfxFont::CreateBuiltIn()
+std::unique_ptr<BitmapFont> BitmapFont::CreateBuiltIn()
 {
     const int cellW = 5, cellH = 8;
-    RasterTexture picture;
+    Picture picture;
     picture.width = cellW * kColumns;
     picture.height = cellH * kRows;
     picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0x00FFFFFFu);
@@ -111,14 +111,14 @@ std::unique_ptr<GfxFont> GfxFont::CreateBuiltIn()
     return FromPicture(std::move(picture), false, "built-in font");
 }
 
-int GfxFont::Advance(unsigned char c) const
+int BitmapFont::Advance(unsigned char c) const
 {
     if (c < kFirstChar || c >= kFirstChar + kGlyphs)
         return m_advances[0];
     return m_advances[c - kFirstChar];
 }
 
-bool GfxFont::GlyphOrigin(unsigned char c, int* x, int* y) const
+bool BitmapFont::GlyphOrigin(unsigned char c, int* x, int* y) const
 {
     if (c < kFirstChar || c >= kFirstChar + kGlyphs)
         return false;
@@ -128,7 +128,7 @@ bool GfxFont::GlyphOrigin(unsigned char c, int* x, int* y) const
     return true;
 }
 
-int GfxFont::TextWidth(const std::string& text)
+int BitmapFont::TextWidth(const std::string& text)
 {
     // Summed in 64 bits; a width beyond the int range is reported as its largest value.
     int64_t widest = 0, width = 0, count = 0;
@@ -145,7 +145,7 @@ int GfxFont::TextWidth(const std::string& text)
     return static_cast<int>(std::min<int64_t>(widest, INT32_MAX));
 }
 
-int GfxFont::TextHeight(const std::string& text)
+int BitmapFont::TextHeight(const std::string& text)
 {
     int64_t lines = 1 + std::count(text.begin(), text.end(), '\n');
     return static_cast<int>(std::min<int64_t>(lines * m_cellHeight, INT32_MAX));
