@@ -11,7 +11,6 @@
 #include "game/StateHash.h"
 #include "platform/SteppedClock.h"
 #include "platform/UserFolders.h"
-#include "platform/Win32Time.h"
 
 #include <cstdio>
 #include <ctime>
@@ -150,7 +149,7 @@ float ReplayDirector::PassTime(float measured)
     if (!m_verify && !IsSteppedClockEnabled()) {
         const float ahead = (pass.time - m_data.startTime) - (measured - m_measuredOrigin);
         if (ahead > 0.001f)
-            Sleep(static_cast<DWORD>(ahead * 1000));
+            ClockSleep(static_cast<uint32_t>(ahead * 1000));
     }
     // The console opened after the pass's records had arrived, or closed
     // before they did (it shuts the input down while open).

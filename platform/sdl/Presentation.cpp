@@ -1,6 +1,6 @@
 #include "platform/Presentation.h"
 #include "platform/Diagnostics.h"
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdio>
