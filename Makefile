@@ -2,7 +2,7 @@
 # Both install what is missing, configure and build first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test asan bench fuzz package docs clean windows windows32 test-windows
+.PHONY: all setup configure build run test asan bench fuzz package docs clean windows windows32 test-windows windows-package
 
 all: build
 
@@ -31,6 +31,10 @@ windows: build
 
 test-windows: windows
 	@bash scripts/wine-ctest -j $(JOBS)
+
+# The Windows download: a zip and an installer, into build-windows/package/.
+windows-package: windows
+	@bash scripts/windows-package
 
 # The 32-bit Windows build: compiles and links, not run.
 windows32: build

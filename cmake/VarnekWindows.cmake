@@ -53,3 +53,34 @@ foreach(dll IN LISTS VARNEK_RUNTIME_DLLS)
   list(APPEND runtime_copies ${VARNEK_BIN_DIR}/${name})
 endforeach()
 add_custom_target(runtime-dlls ALL DEPENDS ${runtime_copies})
+
+# varnek_windows_resources(TARGET DESCRIPTION [ICON_ID id])
+# The program's manifest (UTF-8 as the active code page, for paths with any
+# characters), its version and, with ICON_ID, the game's icon under that
+# number, drawn by the native build's asset tool.
+enable_language(RC)
+function(varnek_windows_resources target description)
+  cmake_parse_arguments(R "" "ICON_ID" "" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/resources/${target})
+  set(RC_NAME ${target})
+  set(RC_DESCRIPTION "${description}")
+  set(RC_MANIFEST ${dir}/program.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/windows/quorrel.manifest ${RC_MANIFEST} @ONLY)
+  set(RC_ICON_LINE "")
+  if(R_ICON_ID)
+    set(icon ${CMAKE_BINARY_DIR}/resources/quorrel.ico)
+    if(NOT TARGET windows-icon)
+      add_custom_command(OUTPUT ${icon}
+        COMMAND ${VARNEK_NATIVE_BIN_DIR}/assettool icon 256 ${icon}
+        DEPENDS ${VARNEK_NATIVE_BIN_DIR}/assettool
+        COMMENT "Drawing the program's icon"
+        VERBATIM)
+      add_custom_target(windows-icon DEPENDS ${icon})
+    endif()
+    set(RC_ICON_LINE "${R_ICON_ID} ICON \"${icon}\"")
+    add_dependencies(${target} windows-icon)
+    set_source_files_properties(${dir}/program.rc PROPERTIES OBJECT_DEPENDS ${icon})
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/dist/windows/program.rc.in ${dir}/program.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/program.rc)
+endfunction()
