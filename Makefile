@@ -2,7 +2,7 @@
 # Both install what is missing, configure and build first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test asan bench fuzz package docs clean
+.PHONY: all setup configure build run test asan bench fuzz package docs clean windows windows32 test-windows windows-package
 
 all: build
 
@@ -18,8 +18,29 @@ build: configure
 run: build
 	@build/bin/quorrel
 
-test: build
+test: build windows
 	@ctest --preset default -j $(JOBS)
+	@bash scripts/wine-ctest -j $(JOBS)
+
+# The Windows programs (mingw-w64) into build-windows/bin/, with the data the
+# native build's asset tool makes; their tests run under wine.
+windows: build
+	@bash scripts/setup --windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+test-windows: windows
+	@bash scripts/wine-ctest -j $(JOBS)
+
+# The Windows download: a zip and an installer, into build-windows/package/.
+windows-package: windows
+	@bash scripts/windows-package
+
+# The 32-bit Windows build: compiles and links, not run.
+windows32: build
+	@bash scripts/setup --windows
+	@cmake --preset windows32 >/dev/null
+	@cmake --build --preset windows32 -j $(JOBS)
 
 asan: setup
 	@cmake --preset asan >/dev/null
@@ -46,4 +67,4 @@ docs:
 	@doxygen Doxyfile
 
 clean:
-	@rm -rf build build-debug build-asan build-fuzz
+	@rm -rf build build-debug build-asan build-fuzz build-windows build-windows32

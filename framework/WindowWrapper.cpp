@@ -203,10 +203,10 @@ LRESULT CALLBACK QNCWndCreationHook(int code, WPARAM wParam, LPARAM lParam)
             object->m_window = window;
             AddPair(window, object);
             auto common = reinterpret_cast<LONG_PTR>(&QNCWnd::CommonWindowProc);
-            LONG_PTR current = GetWindowLongA(window, GWL_WNDPROC);
+            LONG_PTR current = GetWindowLongPtrA(window, GWLP_WNDPROC);
             if (current != common) {
                 object->m_oldWindowProc = reinterpret_cast<WNDPROC>(current);
-                SetWindowLongA(window, GWL_WNDPROC, common);
+                SetWindowLongPtrA(window, GWLP_WNDPROC, common);
             }
         }
     }

@@ -74,9 +74,12 @@ std::string OfferedName()
         if (const std::string* name = variables->Get("player_name"); name && !name->empty())
             return name->substr(0, kNameLength);
     const std::string login = RunValues().Read("login", [] {
+        // USER and LOGNAME on Linux, USERNAME on Windows.
         const char* name = std::getenv("USER");
         if (name == nullptr || *name == 0)
             name = std::getenv("LOGNAME");
+        if (name == nullptr || *name == 0)
+            name = std::getenv("USERNAME");
         return std::string(name != nullptr ? name : "");
     });
     if (!login.empty())

@@ -4,6 +4,7 @@
 #include "game/GameOptions.h"
 #include "game/ReplayFile.h"
 #include "game/Survey.h"
+#include "platform/Win32Env.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,8 @@ bool StartReplayModes(GameApp& app, const GameOptions& options)
         return false;
     }
     if (replay.verify) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SetEnvironmentVariableA("SDL_VIDEODRIVER", "dummy");
+        SetEnvironmentVariableA("SDL_AUDIODRIVER", "dummy");
     }
     app.Replay().SetPlayback(std::move(data), replay.verify);
     return true;

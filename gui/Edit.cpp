@@ -34,7 +34,7 @@ void Edit::Paint(IRenderer* r, int x, int y)
                     0, 0, 0);
 
     const int lineHeight = m_font ? FontLineHeight() : 0;
-    const int count = m_font ? std::max(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;
+    const int count = m_font ? std::max<int>(1, lineHeight > 0 ? client.bottom / lineHeight : 1) : 1;
     const int h = m_font ? lineHeight : m_height;
     const int top = (m_style & ES_MultiLine) ? 0 : (client.bottom - h) / 2;
     const bool selection = HasSelection();

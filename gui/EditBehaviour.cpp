@@ -739,7 +739,7 @@ bool EditBehaviour::HandleEvent(const GuiEvent& e)
             PlaceCaret(p);
             const int row =
                 FontLineHeight() > 0
-                    ? std::max(0, p.y - AlignText(std::string(), m_textAlignment, nullptr).y) / FontLineHeight()
+                    ? std::max<int>(0, p.y - AlignText(std::string(), m_textAlignment, nullptr).y) / FontLineHeight()
                     : 0;
             const int line = m_firstVisibleLine + row;
             if (m_mouseSelecting && line < static_cast<int>(m_lines.size()) && !m_lines[line].empty() && !HasAnchor()) {

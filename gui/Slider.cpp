@@ -6,7 +6,7 @@ namespace {
 const uint32_t kTrackColour = 0xFF606060u;
 
 // Scales a by b / c in 64 bits, rounding toward zero.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c)
+int32_t ScaleRatio(int32_t a, int32_t b, int32_t c)
 {
     return static_cast<int32_t>(static_cast<int64_t>(a) * b / c);
 }
@@ -47,7 +47,7 @@ void SliderBehaviour::SetValue(int v)
         v = m_range;
     const int old = m_value;
     m_value = v;
-    m_thumbPos = m_range == 0 ? 0 : MulDiv(FreeTravel(), m_value, m_range);
+    m_thumbPos = m_range == 0 ? 0 : ScaleRatio(FreeTravel(), m_value, m_range);
     if (m_value != old)
         NotifyUp(SN_ValueChanged, m_value, 0, 0, 0);
 }
@@ -61,7 +61,7 @@ void SliderBehaviour::SetThumbPos(int p)
         p = free;
     m_thumbPos = p;
     const int old = m_value;
-    m_value = free == 0 ? 0 : MulDiv(m_thumbPos, m_range, free);
+    m_value = free == 0 ? 0 : ScaleRatio(m_thumbPos, m_range, free);
     if (m_value != old)
         NotifyUp(SN_ValueChanged, m_value, 0, 0, 0);
 }

@@ -7,6 +7,8 @@
 #include "platform/Win32Memory.h"
 #include "platform/Win32Window.h"
 
+#ifndef _WIN32
+
 #define CF_TEXT 1
 
 // Opens the clipboard for this process. FALSE while it is already open.
@@ -21,3 +23,4 @@ HANDLE SetClipboardData(UINT format, HANDLE memory);
 // A GlobalAlloc'd copy of the text, null when not open or no text is there.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
+#endif // _WIN32

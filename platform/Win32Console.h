@@ -3,6 +3,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 #define STD_INPUT_HANDLE (static_cast<DWORD>(-10))
 #define STD_OUTPUT_HANDLE (static_cast<DWORD>(-11))
 #define STD_ERROR_HANDLE (static_cast<DWORD>(-12))
@@ -13,3 +15,4 @@ HANDLE GetStdHandle(DWORD which);
 // ENABLE_PROCESSED_OUTPUT); a file or pipe gives FALSE.
 #define ENABLE_PROCESSED_OUTPUT 0x0001
 BOOL GetConsoleMode(HANDLE stream, DWORD* mode);
+#endif // _WIN32

@@ -3,6 +3,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 // Copies the value of name with its terminating zero into buffer. Returns the
 // length without the zero; when buffer (size characters) is too small, copies
 // nothing and returns the size needed including the zero. 0 and
@@ -11,3 +13,4 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 // Sets name to value; a null value removes the variable. FALSE for a null or
 // empty name or one containing '='.
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
+#endif // _WIN32

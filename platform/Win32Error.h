@@ -4,6 +4,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 #define ERROR_SUCCESS 0
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
@@ -20,3 +22,4 @@
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#endif // _WIN32

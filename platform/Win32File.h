@@ -5,6 +5,8 @@
 #include "platform/Win32Handle.h"
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 
@@ -60,7 +62,9 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 DWORD GetFileType(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileA(LPCSTR fileName);
+#endif // _WIN32
 
+// Added by the platform layer on every system.
 // Host path for a name as the framework spells it (backslashes to slashes).
 // Exposed for other platform calls that take file names.
 void PlatformPathFromName(LPCSTR name, char* out, size_t outSize);

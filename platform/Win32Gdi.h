@@ -8,6 +8,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -90,3 +92,4 @@ BOOL DeleteDC(HDC dc);
 int SetStretchBltMode(HDC dc, int mode);
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                 int sourceHeight, DWORD rop);
+#endif // _WIN32

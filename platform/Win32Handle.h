@@ -5,6 +5,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 BOOL CloseHandle(HANDLE handle);
 
 // For the platform's own sources: a handle is a registered KernelObject, so a
@@ -27,3 +29,4 @@ T* LookupKernelObjectAs(HANDLE handle)
 {
     return dynamic_cast<T*>(LookupKernelObject(handle));
 }
+#endif // _WIN32

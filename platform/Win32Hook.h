@@ -6,7 +6,9 @@
 
 #include "platform/Win32Module.h"
 #include "platform/Win32Window.h"
-#include "platform/WindowHooks.h"
+
+#ifndef _WIN32
+#include "platform/sdl/WindowHooks.h"
 
 struct HHOOK__;
 typedef HHOOK__* HHOOK;
@@ -23,3 +25,4 @@ HHOOK SetWindowsHookExA(int kind, HOOKPROC procedure, HINSTANCE module, DWORD th
 BOOL UnhookWindowsHookEx(HHOOK hook);
 // Runs the hooks after hook in the chain; 0 when there are none.
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+#endif // _WIN32

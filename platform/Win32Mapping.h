@@ -9,6 +9,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 typedef size_t SIZE_T;
 
 #define PAGE_READONLY 0x02
@@ -34,3 +36,4 @@ HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 // Unmaps a view MapViewOfFile returned. FALSE for any other address.
 BOOL UnmapViewOfFile(LPCVOID address);
+#endif // _WIN32

@@ -8,6 +8,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
@@ -38,3 +40,4 @@ size_t GlobalSize(HGLOBAL block);
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
+#endif // _WIN32

@@ -3,6 +3,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
@@ -28,6 +30,10 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // Releases a library LoadLibraryA returned; FALSE for a null handle.
 BOOL FreeLibrary(HMODULE module);
+
+#endif // _WIN32
+
+// Added by the platform layer on every system.
 // Why the last LoadLibraryA or GetProcAddress on this thread failed, as the
 // system put it; empty when it did not.
 const char* GetModuleLoadError();

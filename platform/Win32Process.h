@@ -3,5 +3,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
+#endif // _WIN32

@@ -4,6 +4,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 #define COLOR_SCROLLBAR 0
 #define COLOR_BACKGROUND 1
 #define COLOR_DESKTOP COLOR_BACKGROUND
@@ -41,3 +43,4 @@
 
 // The colour of a system colour index as 0x00BBGGRR; 0 for unknown indices.
 DWORD GetSysColor(int index);
+#endif // _WIN32

@@ -5,6 +5,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Milliseconds since an arbitrary origin, wrapping at 2^32.
@@ -13,3 +15,4 @@ DWORD GetTickCount();
 // Blocks for the given milliseconds; with the stepped clock on it advances the
 // test clock by that much and returns at once.
 void Sleep(DWORD milliseconds);
+#endif // _WIN32

@@ -3,6 +3,10 @@
 // holds only the plain types and constants shared by every area.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/windows/SystemHeaders.h"
+#else
+
 #include <cstddef>
 #include <cstdint>
 
@@ -88,3 +92,4 @@ typedef struct tagSIZE {
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
+#endif

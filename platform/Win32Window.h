@@ -40,6 +40,8 @@
 
 #include "platform/Win32Types.h"
 
+#ifndef _WIN32
+
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
@@ -347,7 +349,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 
 // Windows. Creation sends, in this order, the CBT hook's HCBT_CREATEWND
-// (platform/WindowHooks.h), WM_NCCREATE (FALSE fails the creation),
+// (platform/sdl/WindowHooks.h), WM_NCCREATE (FALSE fails the creation),
 // WM_CREATE (-1 fails it), WM_SIZE; a WS_VISIBLE window is then shown and
 // activated. x, y, width, height may be CW_USEDEFAULT (640 × 480, centred).
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -390,11 +392,7 @@ HWND GetFocus();
 // which are found by title (and class, when one is given). A window of this
 // process is never found as one of another process.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
-// Whether other processes of this user reach this window by its title
-// (FindWindowA, WM_COPYDATA). FALSE for an untitled window, when another
-// process's window holds the title, or when the per-user folder of windows
-// cannot be used.
-BOOL IsWindowReachable(HWND window);
+
 
 // Messages.
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
@@ -454,3 +452,11 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // tab or double quote is put in double quotes (an inner double quote written
 // as \" with the backslashes before it doubled), an empty one as "".
 LPSTR GetCommandLineA();
+#endif // _WIN32
+
+// Added by the platform layer on every system.
+// Whether other processes of this user reach this window by its title
+// (FindWindowA, WM_COPYDATA). FALSE for an untitled window, when another
+// process's window holds the title, or when the per-user folder of windows
+// cannot be used.
+BOOL IsWindowReachable(HWND window);

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
+#include <vector>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -84,7 +86,7 @@ TEST(WindowWrapper, AnnouncedWindowIsBoundAndSubclassed)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(object.GetWindow(), window);
     EXPECT_EQ(FindPairObject(window), &object);
-    EXPECT_EQ(GetWindowLongA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&QNCWnd::CommonWindowProc));
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&QNCWnd::CommonWindowProc));
     EXPECT_EQ(object.OldWindowProc(), &ClassProc);
 
     // Messages reach the object's WindowProc and are recorded.
@@ -101,7 +103,7 @@ TEST(WindowWrapper, AnnouncedWindowIsBoundAndSubclassed)
     HWND plain = CreatePlain();
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(FindPairObject(plain), nullptr);
-    EXPECT_EQ(GetWindowLongA(plain, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&ClassProc));
+    EXPECT_EQ(GetWindowLongPtrA(plain, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ClassProc));
 
     DestroyWindow(plain);
     DestroyWindow(window);
@@ -155,6 +157,8 @@ TEST(WindowWrapper, SlotAndTableArePublishedForEveryCopy)
     CloseHandle(mapping);
 }
 
+#ifndef _WIN32
+// The mapping's owner and rights are the Linux emulation's own checks.
 namespace {
 
 // Another local user creates the pair-table mapping of this process before
@@ -204,3 +208,4 @@ TEST(WindowWrapperDeathTest, PlantedPairTableIsRefused)
         EXPECT_EXIT(PlantTableAndLookItUp(65534, 0600), ::testing::ExitedWithCode(0), note) << "another owner";
     }
 }
+#endif // _WIN32

@@ -489,7 +489,7 @@ TEST_F(PlayTest, WithoutScoreFileEveryAttemptHasTenEmptyEntries)
 // lower and is no new best.
 TEST_F(PlayTest, ResultEntersTheBestResultsAndAsksForAName)
 {
-    setenv("USER", "tester", 1);
+    SetTestVariable("USER", "tester");
     StartPlaying(3);
     for (int i = 0; i < 4; ++i) {
         Coin* coin = new Coin;

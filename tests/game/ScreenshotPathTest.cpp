@@ -22,6 +22,8 @@ TEST(ScreenshotPath, BesideTheProgramWhileItsFolderIsWritable)
     EXPECT_FALSE(std::filesystem::exists(dir.File("pictures")));
 }
 
+// The pictures folder comes from the XDG variables; Windows asks the shell.
+#ifndef _WIN32
 TEST(ScreenshotPath, IntoThePicturesFolderWhenTheProgramsIsNotWritable)
 {
     ScratchDir dir;
@@ -47,3 +49,4 @@ TEST(ScreenshotPath, IntoThePicturesFolderWhenTheProgramsIsNotWritable)
         EXPECT_EQ(ChooseScreenshotPath(program, 1), "");
     }
 }
+#endif // _WIN32

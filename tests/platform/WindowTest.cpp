@@ -3,7 +3,7 @@
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Module.h"
 #include "platform/Win32Window.h"
-#include "platform/WindowHooks.h"
+#include "platform/sdl/WindowHooks.h"
 
 #include <gtest/gtest.h>
 

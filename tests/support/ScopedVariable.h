@@ -6,23 +6,31 @@
 #include <optional>
 #include <string>
 
+// Sets (a null value removes) a variable of the process's environment.
+inline void SetTestVariable(const char* name, const char* value)
+{
+#ifdef _WIN32
+    // An empty value removes the variable on Windows.
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        SetTestVariable(name, value);
     }
     ~ScopedVariable()
     {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
+        SetTestVariable(m_name, m_old ? m_old->c_str() : nullptr);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;

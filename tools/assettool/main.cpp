@@ -8,8 +8,10 @@ namespace {
 const AssetCommand kCommands[] = {
     {"info", "info [--json] FILE...   describe meshes, score files and pictures", RunInfo},
     {"convert", "convert IN OUT          convert a picture to the format OUT's extension names", RunConvert},
+#if ASSETTOOL_GENERATOR
     {"generate", "generate DIR            write every file of the game's data into DIR", RunGenerate},
     {"icon", "icon SIZE OUT.png       write the program's icon, SIZE x SIZE, for the desktop", RunIcon},
+#endif
 };
 
 void PrintUsage(FILE* out)

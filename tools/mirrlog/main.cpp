@@ -2,12 +2,15 @@
 // the programs' log channels find; every text it receives is printed to
 // standard output as it arrives, warnings in yellow and errors in red when
 // the output is a terminal. Ctrl+C or SIGTERM close the window and end it.
-// The window is never shown, so it needs no display: SDL's dummy video driver
-// serves unless SDL_VIDEODRIVER names another.
+// On Linux the window is never shown, so it needs no display: SDL's dummy
+// video driver serves unless SDL_VIDEODRIVER names another. On Windows it is
+// a real window that shows the lines as well.
+#include "platform/QuitSignals.h"
 #include "platform/Win32Console.h"
 #include "platform/Win32Env.h"
 #include "platform/Win32Window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,15 +102,62 @@ void PrintText(const char* bytes, DWORD size)
     std::fflush(stdout);
 }
 
+#ifdef _WIN32
+// The lines in the window: a read-only edit control filling it.
+HWND g_lines = nullptr;
+constexpr int kLinesLimit = 4 << 20; // characters kept; the oldest go first
+
+void ShowText(const char* bytes, DWORD size)
+{
+    if (g_lines == nullptr)
+        return;
+    const void* end = std::memchr(bytes, 0, size);
+    const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - bytes) : size;
+    std::string text;
+    for (char c : Printable(bytes, length)) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    int held = GetWindowTextLengthA(g_lines);
+    if (held + static_cast<int>(text.size()) > kLinesLimit) {
+        SendMessageA(g_lines, EM_SETSEL, 0, std::min<int>(held, static_cast<int>(text.size()) + kLinesLimit / 4));
+        SendMessageA(g_lines, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+        held = GetWindowTextLengthA(g_lines);
+    }
+    SendMessageA(g_lines, EM_SETSEL, held, held);
+    SendMessageA(g_lines, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+#endif
+
 LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COPYDATA: {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data != nullptr && data->lpData != nullptr)
+        if (data != nullptr && data->lpData != nullptr) {
             PrintText(static_cast<const char*>(data->lpData), data->cbData);
+#ifdef _WIN32
+            ShowText(static_cast<const char*>(data->lpData), data->cbData);
+#endif
+        }
         return TRUE;
     }
+#ifdef _WIN32
+    case WM_CREATE:
+        g_lines = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                                  0, 0, 0, 0, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (g_lines != nullptr) {
+            SendMessageA(g_lines, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
+            SendMessageA(g_lines, EM_SETLIMITTEXT, kLinesLimit + kLinesLimit / 2, 0);
+        }
+        return 0;
+    case WM_SIZE:
+        if (g_lines != nullptr)
+            MoveWindow(g_lines, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+#endif
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -128,6 +178,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirrlog: unknown option %s\n%s", argv[1], kUsage);
         return 2;
     }
+    HoldQuitSignals();
     char driver[64];
     if (GetEnvironmentVariableA("SDL_VIDEODRIVER", driver, sizeof driver) == 0)
         SetEnvironmentVariableA("SDL_VIDEODRIVER", "dummy");
@@ -146,8 +197,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirrlog: another viewer is already running\n");
         return 1;
     }
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, kTitle, 0, 0, 0, 64, 64, nullptr, nullptr,
-                                  windowClass.hInstance, nullptr);
+#ifdef _WIN32
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    const int width = 720;
+    const int height = 420;
+#else
+    const DWORD style = 0;
+    const int width = 64;
+    const int height = 64;
+#endif
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, kTitle, style, CW_USEDEFAULT, CW_USEDEFAULT, width,
+                                  height, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (window == nullptr) {
         std::fprintf(stderr, "mirrlog: cannot create the viewer window\n");
         return 1;
@@ -163,6 +223,7 @@ int main(int argc, char** argv)
                                  "windows is not usable; ending\n");
         return 1;
     }
+    ReleaseQuitSignals();
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

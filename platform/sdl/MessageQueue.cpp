@@ -4,7 +4,7 @@
 #include "platform/SteppedClock.h"
 #include "platform/Win32Time.h"
 #include "platform/Win32Window.h"
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowSystem.h"
 
 #include <algorithm>
 #include <deque>

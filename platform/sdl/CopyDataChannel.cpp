@@ -7,7 +7,7 @@
 // Only peers of the same user are served (the folder is private and the
 // receiver checks the peer's credentials). Its complaints go to stderr: the
 // log channels themselves travel through this code.
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowSystem.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -2,7 +2,7 @@
 // rectangle, and the pointer position in screen and client coordinates.
 #include "platform/Presentation.h"
 #include "platform/Win32Window.h"
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowSystem.h"
 
 using namespace platform_detail;
 

@@ -1,24 +1,12 @@
 #include "platform/Diagnostics.h"
-#include "platform/Win32Error.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-thread_local DWORD lastError = ERROR_SUCCESS;
 std::atomic<PlatformErrorSink> errorSink{nullptr};
 } // namespace
-
-DWORD GetLastError()
-{
-    return lastError;
-}
-
-void SetLastError(DWORD error)
-{
-    lastError = error;
-}
 
 void SetPlatformErrorSink(PlatformErrorSink sink)
 {

@@ -1,7 +1,7 @@
 #include "platform/Presentation.h"
 #include "platform/Diagnostics.h"
-#include "platform/WindowSystem.h"
-#include "platform/XErrorTrap.h"
+#include "platform/sdl/WindowSystem.h"
+#include "platform/sdl/XErrorTrap.h"
 
 #include <algorithm>
 #include <cstdio>

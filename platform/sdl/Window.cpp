@@ -7,8 +7,8 @@
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Module.h"
 #include "platform/Win32Window.h"
-#include "platform/WindowHooks.h"
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowHooks.h"
+#include "platform/sdl/WindowSystem.h"
 
 #include <algorithm>
 #include <cstring>

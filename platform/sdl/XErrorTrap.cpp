@@ -1,4 +1,4 @@
-#include "platform/XErrorTrap.h"
+#include "platform/sdl/XErrorTrap.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

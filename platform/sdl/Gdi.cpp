@@ -1,6 +1,6 @@
-#include "platform/GdiFont.h"
+#include "platform/sdl/GdiFont.h"
 #include "platform/Win32Gdi.h"
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowSystem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "platform/TextEncoding.h"
-#include "platform/WindowSystem.h"
+#include "platform/sdl/WindowSystem.h"
 
 namespace platform_detail {
 
