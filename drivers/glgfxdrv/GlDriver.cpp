@@ -4,7 +4,7 @@
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "platform/Presentation.h"
-#include "platform/XErrorTrap.h"
+#include "platform/sdl/XErrorTrap.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
