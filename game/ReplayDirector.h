@@ -18,6 +18,7 @@
 #include "game/ReplayFile.h"
 #include "game/ReplayInput.h"
 #include "game/ReplayPacer.h"
+#include "game/ReplayRecorder.h"
 
 #include <cstdint>
 #include <string>
@@ -71,7 +72,7 @@ public:
 private:
     void Deliver(const std::vector<ReplayRecord>& records);
     void ApplyConsoleLines(const std::vector<std::string>& lines);
-    bool Write(const std::string& path) const;
+    static bool Write(const std::string& path, const std::vector<uint8_t>& bytes);
 
     GameApp& m_app;
     ReplayData m_data;
@@ -86,6 +87,8 @@ private:
     std::vector<std::string> m_pendingLines;
     bool m_inPass = false;
     ReplayPass m_current;
+    ReplayRecorder m_recorder;
+    bool m_outgrownTold = false;
     IInput* m_listened = nullptr;
     // Playback.
     ReplayInput m_replayInput;
