@@ -882,7 +882,7 @@ TEST(QuorrelReplay, QuitSignalsEndAWindowedPlaybackAtOnce)
         const int code = GameRun::Wait(child);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
         EXPECT_EQ(code, 0) << playback.Errors();
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(seconds, 1.0) << "ended " << seconds << " s after the signal";
         EXPECT_NE(playback.Output().find("stopped: the playback ended at pass "), std::string::npos)
             << playback.Output();
     }
