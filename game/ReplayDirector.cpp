@@ -175,8 +175,9 @@ float ReplayDirector::PassTime(float measured)
         return m_data.passes.empty() ? m_data.startTime : m_data.passes.back().time;
     const ReplayPass& pass = m_data.passes[m_pass++];
     // In the window the replay keeps its own pace; verifying and fixed-step
-    // runs never wait.
-    if (!m_verify && !IsSteppedClockEnabled())
+    // runs never wait, nor does the pass in which the program ends (a close
+    // request that woke the last wait was read before this pass).
+    if (!m_verify && !IsSteppedClockEnabled() && !m_app.IsQuitRequested())
         m_pacer.WaitFor(pass.time, measured);
     // The console opened after the pass's records had arrived, or closed
     // before they did (it shuts the input down while open).
