@@ -44,13 +44,19 @@ std::string ReplayDirector::BestReplayPath(int road)
 
 void ReplayDirector::HoldReads()
 {
-    if (!m_playing)
+    if (!m_playing) {
         RunValues().StartRecording();
-    else if (m_data.formatVersion >= 2)
+        // The passes wait beside the replays they become.
+        const std::string last = LastReplayPath();
+        const size_t slash = last.rfind('/');
+        const bool folder = slash != std::string::npos && MakeUserFolder(last.substr(0, slash));
+        m_recorder.Start(folder ? last.substr(0, slash) : std::string(), m_data.formatVersion);
+    } else if (m_data.formatVersion >= 2) {
         RunValues().StartPlayback(m_data.held);
-    else
+    } else {
         // Older replays hold nothing: they read what is there, as they did.
         RunValues().Stop();
+    }
 }
 
 unsigned ReplayDirector::ChooseSeed(bool hasSeed, unsigned seed)
@@ -170,8 +176,9 @@ float ReplayDirector::PassTime(float measured)
         return m_data.passes.empty() ? m_data.startTime : m_data.passes.back().time;
     const ReplayPass& pass = m_data.passes[m_pass++];
     // In the window the replay keeps its own pace; verifying and fixed-step
-    // runs never wait.
-    if (!m_verify && !IsSteppedClockEnabled())
+    // runs never wait, nor does the pass in which the program ends (a close
+    // request that woke the last wait was read before this pass).
+    if (!m_verify && !IsSteppedClockEnabled() && !m_app.IsQuitRequested())
         m_pacer.WaitFor(pass.time, measured);
     // The console opened after the pass's records had arrived, or closed
     // before they did (it shuts the input down while open).
@@ -199,7 +206,10 @@ void ReplayDirector::EndOfPass()
         if (m_data.road == 0 && !m_app.States().empty())
             if (const auto* game = dynamic_cast<const GSGame*>(m_app.States().back()))
                 m_data.road = static_cast<uint32_t>(game->RoadNumber());
-        m_data.passes.push_back(std::move(m_current));
+        if (!m_recorder.Add(m_current) && m_recorder.Passes() > 0 && !m_outgrownTold) {
+            m_outgrownTold = true;
+            std::fprintf(stderr, "quorrel: the run has outgrown the largest replay; it is not recorded further\n");
+        }
         m_current = ReplayPass();
         return;
     }
@@ -237,9 +247,8 @@ void ReplayDirector::EndOfPass()
     }
 }
 
-bool ReplayDirector::Write(const std::string& path) const
+bool ReplayDirector::Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::vector<uint8_t> bytes = EncodeReplay(m_data);
     if (WriteFileReplacing(path, bytes.data(), bytes.size()))
         return true;
     std::fprintf(stderr, "quorrel: cannot write the replay %s\n", path.c_str());
@@ -269,14 +278,23 @@ bool ReplayDirector::Finish()
         return true;
     m_finished = true;
     CompleteHeader(m_data);
+    const bool wanted = !m_recordPath.empty() || (m_keepAsLast && m_data.road != 0);
+    if (!wanted)
+        return true;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!m_recorder.Assemble(m_data, bytes, error)) {
+        std::fprintf(stderr, "quorrel: cannot write the replay: %s\n", error.c_str());
+        return m_recordPath.empty();
+    }
     bool written = true;
     if (!m_recordPath.empty())
-        written = Write(m_recordPath);
+        written = Write(m_recordPath, bytes);
     if (m_keepAsLast && m_data.road != 0) {
         const std::string path = LastReplayPath();
         const size_t slash = path.rfind('/');
         if (!path.empty() && slash != std::string::npos && MakeUserFolder(path.substr(0, slash)))
-            Write(path);
+            Write(path, bytes);
     }
     return written;
 }
@@ -286,14 +304,20 @@ void ReplayDirector::CompleteHeader(ReplayData& data) const
     data.programVersion = kReplayProgramVersion;
     data.resultsKept = PlayerResultsKept();
     data.held = RunValues().FirstReads();
-    data.finalHash = data.passes.empty() ? 0 : data.passes.back().hash;
+    data.finalHash = m_recorder.LastHash();
 }
 
-std::vector<uint8_t> ReplayDirector::RecordedSoFar() const
+std::vector<uint8_t> ReplayDirector::RecordedSoFar()
 {
     if (m_playing)
         return {};
     ReplayData data = m_data;
     CompleteHeader(data);
-    return EncodeReplay(data);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!m_recorder.Assemble(data, bytes, error)) {
+        std::fprintf(stderr, "quorrel: cannot read back the replay: %s\n", error.c_str());
+        return {};
+    }
+    return bytes;
 }

@@ -18,6 +18,7 @@
 #include "game/ReplayFile.h"
 #include "game/ReplayInput.h"
 #include "game/ReplayPacer.h"
+#include "game/ReplayRecorder.h"
 
 #include <cstdint>
 #include <string>
@@ -61,7 +62,7 @@ public:
     bool Finish();
     // The recording as it stands, in the replay format: the passes done so
     // far (the play state keeps it as a road's best replay at once).
-    std::vector<uint8_t> RecordedSoFar() const;
+    std::vector<uint8_t> RecordedSoFar();
 
     bool OnEvent(const InputEvent* record) override;
 
@@ -76,7 +77,7 @@ private:
     // Fills in the header fields that are known only once passes ran.
     void CompleteHeader(ReplayData& data) const;
     void ApplyConsoleLines(const std::vector<std::string>& lines);
-    bool Write(const std::string& path) const;
+    static bool Write(const std::string& path, const std::vector<uint8_t>& bytes);
 
     GameApp& m_app;
     ReplayData m_data;
@@ -91,6 +92,8 @@ private:
     std::vector<std::string> m_pendingLines;
     bool m_inPass = false;
     ReplayPass m_current;
+    ReplayRecorder m_recorder;
+    bool m_outgrownTold = false;
     IInput* m_listened = nullptr;
     // Playback.
     ReplayInput m_replayInput;

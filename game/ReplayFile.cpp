@@ -252,7 +252,7 @@ bool ReadHeld(Reader& r, std::vector<ReplayHeld>& held, std::string& error)
 
 } // namespace
 
-std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
+std::vector<uint8_t> EncodeReplayHead(const ReplayData& replay, uint32_t passCount)
 {
     Writer w;
     w.Bytes(kMagic, 4);
@@ -268,7 +268,7 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
     w.U16(replay.keyRight);
     w.U16(replay.keySpace);
     w.F32(replay.startTime);
-    w.U32(static_cast<uint32_t>(replay.passes.size()));
+    w.U32(passCount);
     w.U64(replay.finalHash);
     const bool held = replay.formatVersion >= 2;
     if (held)
@@ -290,22 +290,41 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
             w.Bytes(value.value.data(), value.value.size());
         }
     }
+    return std::move(w.out);
+}
 
-    const bool lines = replay.formatVersion >= 3;
-    for (const ReplayPass& pass : replay.passes) {
-        const bool passLines = lines && !pass.consoleLines.empty();
-        w.F32(pass.time);
-        w.U8(static_cast<uint8_t>((pass.consoleOpen ? kPassConsoleOpen : 0) | (passLines ? kPassConsoleLines : 0)));
-        w.U64(pass.hash);
-        if (passLines)
-            WriteConsoleLines(w, pass.consoleLines);
-        WriteGroup(w, pass.early);
-        WriteGroup(w, pass.late);
-    }
-    if (replay.formatVersion >= 3)
+void AppendReplayPass(std::vector<uint8_t>& out, const ReplayPass& pass, uint16_t formatVersion)
+{
+    Writer w;
+    w.out.swap(out);
+    const bool passLines = formatVersion >= 3 && !pass.consoleLines.empty();
+    w.F32(pass.time);
+    w.U8(static_cast<uint8_t>((pass.consoleOpen ? kPassConsoleOpen : 0) | (passLines ? kPassConsoleLines : 0)));
+    w.U64(pass.hash);
+    if (passLines)
+        WriteConsoleLines(w, pass.consoleLines);
+    WriteGroup(w, pass.early);
+    WriteGroup(w, pass.late);
+    w.out.swap(out);
+}
+
+void EndReplay(std::vector<uint8_t>& bytes, uint16_t formatVersion)
+{
+    Writer w;
+    w.out.swap(bytes);
+    if (formatVersion >= 3)
         w.U32(Crc32(w.out.data(), w.out.size()));
     w.Bytes(kEndMark, 4);
-    return std::move(w.out);
+    w.out.swap(bytes);
+}
+
+std::vector<uint8_t> EncodeReplay(const ReplayData& replay)
+{
+    std::vector<uint8_t> bytes = EncodeReplayHead(replay, static_cast<uint32_t>(replay.passes.size()));
+    for (const ReplayPass& pass : replay.passes)
+        AppendReplayPass(bytes, pass, replay.formatVersion);
+    EndReplay(bytes, replay.formatVersion);
+    return bytes;
 }
 
 bool DecodeReplay(const uint8_t* data, size_t size, ReplayData& replay, std::string& error)

@@ -110,6 +110,15 @@ constexpr size_t kReplayMaxConsoleLineBytes = 0xFFFF;
 // the layouts before 3 keep no console lines.
 std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
 
+// The same bytes in three parts, for a recording that keeps its passes
+// elsewhere while they come: the header (naming passCount passes; the
+// replay's own passes are not looked at) with the held values; one pass
+// appended to out in formatVersion's layout; the end (the whole-file check
+// from version 3 on, the end mark) appended to the bytes of the whole file.
+std::vector<uint8_t> EncodeReplayHead(const ReplayData& replay, uint32_t passCount);
+void AppendReplayPass(std::vector<uint8_t>& out, const ReplayPass& pass, uint16_t formatVersion);
+void EndReplay(std::vector<uint8_t>& bytes, uint16_t formatVersion);
+
 // Reads bytes into replay. False with a one-line reason in error (and replay
 // left in an unspecified state) when the bytes are not a replay this program
 // can play.

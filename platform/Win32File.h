@@ -22,6 +22,7 @@
 
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
+#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u
 
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
@@ -47,7 +48,9 @@ typedef _OVERLAPPED* LPOVERLAPPED;
 // Directories cannot be opened as files. Opening never waits: a named pipe
 // with nobody at its other end opens at once (reading it gives what has
 // been written, writing to it fails) instead of blocking until somebody
-// comes.
+// comes. With FILE_FLAG_DELETE_ON_CLOSE the file's name is gone at once
+// (the file itself when the handle closes, or the process ends), so a
+// scratch file never outlives its owner.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);

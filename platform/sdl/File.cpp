@@ -50,7 +50,7 @@ void PlatformPathFromName(LPCSTR name, char* out, size_t outSize)
 }
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
-                   DWORD creationDisposition, DWORD, HANDLE)
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
 {
     if (fileName == nullptr || fileName[0] == 0)
         return INVALID_HANDLE_VALUE;
@@ -123,6 +123,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         }
     }
     if (truncate && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 && unlink(path.c_str()) != 0) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }

@@ -962,7 +962,8 @@ TEST(QuorrelReplay, OutlandishPassTimesNeverHoldAWindowedPlayback)
 }
 
 // SIGINT and SIGTERM end a playback in the window at once, even one whose
-// passes are recorded ten seconds apart.
+// passes are recorded ten seconds apart: the signal comes while the
+// playback waits for the next pass.
 TEST(QuorrelReplay, QuitSignalsEndAWindowedPlaybackAtOnce)
 {
     GameRun recording;
@@ -979,21 +980,41 @@ TEST(QuorrelReplay, QuitSignalsEndAWindowedPlaybackAtOnce)
         playback.WriteAll("run.qrp", Encoded(slow));
         const pid_t child = playback.Start(100000, "", {"--replay", (playback.Dir() / "run.qrp").string()});
         ASSERT_GT(child, 0);
-        // The screenshot of pass 2 shows the playback under way.
+        // The screenshot of pass 2, taken in pass 3, shows the playback
+        // under way; the program's next sleep (or poll of its window's
+        // socket) is its wait for pass 4.
+        auto waiting = [child] {
+            std::ifstream in("/proc/" + std::to_string(child) + "/wchan");
+            std::string where;
+            in >> where;
+            return where == "hrtimer_nanosleep" || where.starts_with("poll_schedule_timeout") ||
+                   where == "do_select" || where == "do_sys_poll";
+        };
         int status = 0;
-        while (!playback.HasShot(1) && waitpid(child, &status, WNOHANG) == 0) {
-            timespec pause{0, 10000000};
+        bool ended = false;
+        for (bool shot = false; !(shot && waiting());) {
+            shot = shot || playback.HasShot(1);
+            if (waitpid(child, &status, WNOHANG) != 0) {
+                ended = true;
+                break;
+            }
+            timespec pause{0, 1000000};
             nanosleep(&pause, nullptr);
         }
-        ASSERT_TRUE(playback.HasShot(1));
+        ASSERT_FALSE(ended) << playback.Errors();
         const auto sent = std::chrono::steady_clock::now();
         ASSERT_EQ(kill(child, signal), 0);
         const int code = GameRun::Wait(child);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
         EXPECT_EQ(code, 0) << playback.Errors();
-        EXPECT_LT(seconds, 1.0);
-        EXPECT_NE(playback.Output().find("stopped: the playback ended at pass "), std::string::npos)
-            << playback.Output();
+        EXPECT_LT(seconds, 1.0) << "ended " << seconds << " s after the signal";
+        // The pass under way and the next end before the program does; the
+        // times changed, so they may differ already.
+        const std::string said = playback.Output();
+        EXPECT_TRUE(said == "stopped: the playback ended at pass 5 of the recording's 40\n" ||
+                    said == "differs: the playback departs from the recording at pass 4\n" ||
+                    said == "differs: the playback departs from the recording at pass 5\n")
+            << said;
     }
 }
 
