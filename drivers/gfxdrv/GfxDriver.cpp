@@ -79,9 +79,7 @@ bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int f
 
 void GfxDriver::Shutdown()
 {
-    if (m_fullscreen && m_window)
-        SetWindowFullscreen(m_window, false);
-    m_fullscreen = false;
+    LeaveFullscreen();
     // The threads end with the renderer, after drawing what was recorded,
     // which may read the textures and meshes.
     m_raster.SetThreads(1);
@@ -152,24 +150,6 @@ void GfxDriver::Present(int, int)
                        m_raster.Pixels() + static_cast<size_t>(m_raster.Width()) * m_raster.Height());
     if (m_window)
         PresentFrame(m_window, m_presented.data(), m_raster.Width(), m_raster.Height(), m_raster.Width());
-}
-
-void GfxDriver::ToggleFullscreen()
-{
-    if (!m_initialised || !m_window)
-        return;
-    if (SetWindowFullscreen(m_window, !m_fullscreen))
-        m_fullscreen = !m_fullscreen;
-    ResetDevice();
-}
-
-void GfxDriver::SetRenderState(int state, uint32_t value, int)
-{
-    if (state < 0 || state >= kRenderStateCount)
-        return;
-    m_states[state] = value;
-    if (state == kRenderStateVerticalSync)
-        SetVsync(value != 0);
 }
 
 void GfxDriver::SetClipRect(const int* rect)
@@ -398,19 +378,16 @@ void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t c
     GfxTexture* texture = m_textures.Find(region->texture);
     if (!texture)
         return;
+    const SpriteRect rect = SpriteOf(x, y, *region, w, h);
     RasterSprite sprite;
-    sprite.x = x;
-    sprite.y = y;
-    sprite.width = w == -1 ? region->width : w;
-    sprite.height = h == -1 ? region->height : h;
-    sprite.u0 = static_cast<float>(region->x);
-    sprite.u1 = static_cast<float>(region->x) + static_cast<float>(region->width);
-    sprite.v0 = static_cast<float>(region->y);
-    sprite.v1 = static_cast<float>(region->y) + static_cast<float>(region->height);
-    if (region->flags & kRegionMirrorX)
-        std::swap(sprite.u0, sprite.u1);
-    if (region->flags & kRegionMirrorY)
-        std::swap(sprite.v0, sprite.v1);
+    sprite.x = rect.x;
+    sprite.y = rect.y;
+    sprite.width = rect.width;
+    sprite.height = rect.height;
+    sprite.u0 = rect.u0;
+    sprite.u1 = rect.u1;
+    sprite.v0 = rect.v0;
+    sprite.v1 = rect.v1;
     sprite.tint = colour;
     RasterState state = TriangleRasterState(&texture->raster, region->flags);
     state.blend = SpriteBlend(region->flags);

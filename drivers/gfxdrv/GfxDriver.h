@@ -28,8 +28,6 @@ public:
     bool BeginFrame() override;
     void EndFrame() override;
     void Present(int reserved1, int reserved2) override;
-    void ToggleFullscreen() override;
-    void SetRenderState(int state, uint32_t value, int extra) override;
     void SetClipRect(const int* rect) override;
     void GetClipRect(int* out) override;
     void Clear(int colour, int depth) override;

@@ -495,9 +495,7 @@ bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* 
 
 void GlDriver::Shutdown()
 {
-    if (m_fullscreen && m_window)
-        SetWindowFullscreen(m_window, false);
-    m_fullscreen = false;
+    LeaveFullscreen();
     ReleaseObjects();
     const GlObjectCount count = g_objects;
     if (m_initialised)
@@ -562,25 +560,11 @@ void GlDriver::Present(int, int)
     ApplyClip();
 }
 
-void GlDriver::ToggleFullscreen()
+void GlDriver::SetRenderState(int state, uint32_t value, int extra)
 {
-    if (!m_initialised || !m_window)
-        return;
-    if (SetWindowFullscreen(m_window, !m_fullscreen))
-        m_fullscreen = !m_fullscreen;
-    ResetDevice();
-}
-
-void GlDriver::SetRenderState(int state, uint32_t value, int)
-{
-    if (state < 0 || state >= kRenderStateCount)
-        return;
-    m_states[state] = value;
-    if (state == kRenderStateVerticalSync) {
-        SetVsync(value != 0);
-        if (MakeCurrent())
-            SDL_GL_SetSwapInterval(value != 0 ? 1 : 0);
-    }
+    RendererBase::SetRenderState(state, value, extra);
+    if (state == kRenderStateVerticalSync && MakeCurrent())
+        SDL_GL_SetSwapInterval(value != 0 ? 1 : 0);
 }
 
 void GlDriver::ApplyClip()
@@ -792,25 +776,19 @@ void GlDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t co
     GlTexture* texture = m_textures.Find(region->texture);
     if (!texture || texture->width <= 0 || texture->height <= 0)
         return;
-    const int width = w == -1 ? region->width : w;
-    const int height = h == -1 ? region->height : h;
-    if (width <= 0 || height <= 0)
+    const SpriteRect sprite = SpriteOf(x, y, *region, w, h);
+    if (sprite.width <= 0 || sprite.height <= 0)
         return;
     const float tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
-    float u0 = static_cast<float>(region->x) / tw, u1 = (static_cast<float>(region->x) + region->width) / tw;
-    float v0 = static_cast<float>(region->y) / th, v1 = (static_cast<float>(region->y) + region->height) / th;
-    if (region->flags & kRegionMirrorX)
-        std::swap(u0, u1);
-    if (region->flags & kRegionMirrorY)
-        std::swap(v0, v1);
     DrawState state = TriangleDrawState(texture->name, region->flags);
     state.blend = BlendOf(SpriteBlend(region->flags));
     state.alphaTest = 0;
     state.alphaReference = 0;
     state.depth = false;
     state.cull = 0;
-    PixelQuad(state, static_cast<float>(x), static_cast<float>(y), static_cast<float>(int64_t{x} + width),
-              static_cast<float>(int64_t{y} + height), u0, v0, u1, v1, colour);
+    PixelQuad(state, static_cast<float>(x), static_cast<float>(y), static_cast<float>(int64_t{x} + sprite.width),
+              static_cast<float>(int64_t{y} + sprite.height), sprite.u0 / tw, sprite.v0 / th, sprite.u1 / tw,
+              sprite.v1 / th, colour);
 }
 
 void GlDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, int, int)

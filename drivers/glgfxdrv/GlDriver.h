@@ -10,8 +10,9 @@
 // the surface size) and shows it letterboxed in the window.
 //
 // Init fails with a diagnostic line when there is no usable OpenGL (no
-// window, the dummy video driver, a context below 3.3, shaders that do not
-// compile); the program then draws with the software renderer.
+// window, the dummy video driver, a display that refuses the context with an
+// X error, a context below 3.3, shaders that do not compile); the program
+// then draws with the software renderer.
 #pragma once
 
 #include "drivers/rendercore/RendererBase.h"
@@ -43,7 +44,6 @@ public:
     bool BeginFrame() override;
     void EndFrame() override;
     void Present(int reserved1, int reserved2) override;
-    void ToggleFullscreen() override;
     void SetRenderState(int state, uint32_t value, int extra) override;
     void SetClipRect(const int* rect) override;
     void GetClipRect(int* out) override;

@@ -57,6 +57,31 @@ void RendererBase::ReleaseShared()
     m_currentTexture = nullptr;
 }
 
+void RendererBase::LeaveFullscreen()
+{
+    if (m_fullscreen && m_window)
+        SetWindowFullscreen(m_window, false);
+    m_fullscreen = false;
+}
+
+void RendererBase::ToggleFullscreen()
+{
+    if (!m_initialised || !m_window)
+        return;
+    if (SetWindowFullscreen(m_window, !m_fullscreen))
+        m_fullscreen = !m_fullscreen;
+    ResetDevice();
+}
+
+void RendererBase::SetRenderState(int state, uint32_t value, int)
+{
+    if (state < 0 || state >= kRenderStateCount)
+        return;
+    m_states[state] = value;
+    if (state == kRenderStateVerticalSync)
+        SetVsync(value != 0);
+}
+
 // ---- transforms -------------------------------------------------------------
 
 void RendererBase::SetTransform(int kind, const float* matrix)
@@ -289,6 +314,24 @@ void RendererBase::DrawQuad(const float* p0, const float* p1, const float* p2, c
         std::swap(v0, v1);
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
     DrawQuadCorners(corners, uv, colour, texture, flags);
+}
+
+SpriteRect RendererBase::SpriteOf(int x, int y, const TextureRegion& region, int w, int h)
+{
+    SpriteRect sprite;
+    sprite.x = x;
+    sprite.y = y;
+    sprite.width = w == -1 ? region.width : w;
+    sprite.height = h == -1 ? region.height : h;
+    sprite.u0 = static_cast<float>(region.x);
+    sprite.u1 = static_cast<float>(region.x) + static_cast<float>(region.width);
+    sprite.v0 = static_cast<float>(region.y);
+    sprite.v1 = static_cast<float>(region.y) + static_cast<float>(region.height);
+    if (region.flags & kRegionMirrorX)
+        std::swap(sprite.u0, sprite.u1);
+    if (region.flags & kRegionMirrorY)
+        std::swap(sprite.v0, sprite.v1);
+    return sprite;
 }
 
 void RendererBase::FillRectEx(int x, int y, int w, int h, int, int, int, int, int, int, int, int, uint32_t colour, int,

@@ -41,6 +41,13 @@ struct MeshLighting {
     float half[3] = {0, 0, 1}; // between the light and the eye's viewing axis
 };
 
+// Where a sprite lands on the surface and the texels it shows (the region's
+// rectangle, mirrored as its flags say).
+struct SpriteRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0; // texels
+};
+
 // One glyph cell (or one texel row of it) to draw: the pixels it covers on
 // the surface, the texels of the font picture it shows, and its tint.
 struct GlyphCell {
@@ -51,6 +58,8 @@ struct GlyphCell {
 
 class RendererBase : public IRenderer {
 public:
+    void ToggleFullscreen() override;
+    void SetRenderState(int state, uint32_t value, int extra) override;
     void SetTransform(int kind, const float* matrix) override;
     const float* GetTransform(float* out, int kind) override;
     int GetWidth() override;
@@ -112,6 +121,11 @@ protected:
     void ResetState();
     // Drops the fonts and the current texture (at Shutdown).
     void ReleaseShared();
+    // Gives the window back its size from before full screen (at Shutdown).
+    void LeaveFullscreen();
+    // The sprite DrawSprite(x, y, region, colour, w, h) draws: w and h of -1
+    // take the region's size.
+    static SpriteRect SpriteOf(int x, int y, const TextureRegion& region, int w, int h);
     const float* WorldViewProjection();
     const float* World() const { return m_world; }
     TriangleSettings TriangleState(uint32_t regionFlags) const;

@@ -269,14 +269,7 @@ TEST_F(GfxDriverTest, BadFilesGiveNullWithADiagnostic)
         EXPECT_FALSE(log.Lines().empty()) << c.what;
     }
     // Handles the renderer never made are ignored.
-    TextureRegion foreign;
-    Texture fake{};
-    foreign.texture = &fake;
-    foreign.width = foreign.height = 4;
-    driver.DrawSprite(0, 0, &foreign, 0xFFFFFFFF, -1, -1, -1, 0);
-    std::string t = "x";
-    driver.DrawText(reinterpret_cast<IFont*>(&fake), 0, 0, &t, 0xFFFFFFFF, 0);
-    driver.DrawMesh(12345, 0, 0);
+    scenes.DrawForeignHandles();
     EXPECT_EQ(driver.BackBuffer().PixelsDrawn(), 0u);
 }
 

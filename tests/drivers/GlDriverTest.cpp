@@ -136,14 +136,7 @@ TEST_F(GlDriverTest, ShutdownDeletesEveryGlObject)
 
     ASSERT_TRUE(gl.Init(kW, kH, 16, s_window, 0, GetEnvironment()));
     gl.Clear(1, 1);
-    TextureRegion foreign;
-    Texture fake{};
-    foreign.texture = &fake;
-    foreign.width = foreign.height = 4;
-    gl.DrawSprite(0, 0, &foreign, 0xFFFFFFFF, -1, -1, -1, 0);
-    std::string t = "x";
-    gl.DrawText(reinterpret_cast<IFont*>(&fake), 0, 0, &t, 0xFFFFFFFF, 0);
-    gl.DrawMesh(12345, 0, 0);
+    Scenes<GlDriver>{gl, dir.File("")}.DrawForeignHandles();
     std::vector<uint32_t> frame;
     ASSERT_TRUE(gl.ReadFrame(frame));
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 0xFF000000u), kW * kH);

@@ -419,6 +419,20 @@ struct Scenes {
         d.DrawSprite(10 * k, 80 * k, &c, 0xFFFFFFFF, 140 * k, 30 * k, -1, 0);
     }
 
+    // Draws with a texture, a font and a mesh handle the renderer never made
+    // (which must draw nothing).
+    void DrawForeignHandles()
+    {
+        Texture fake{};
+        TextureRegion foreign;
+        foreign.texture = &fake;
+        foreign.width = foreign.height = 4;
+        d.DrawSprite(0, 0, &foreign, 0xFFFFFFFF, -1, -1, -1, 0);
+        std::string t = "x";
+        d.DrawText(reinterpret_cast<IFont*>(&fake), 0, 0, &t, 0xFFFFFFFF, 0);
+        d.DrawMesh(12345, 0, 0);
+    }
+
     void Draw(Scene scene)
     {
         switch (scene) {

@@ -87,7 +87,12 @@ public:
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string errors = ErrorsPath();
         const std::string suppressions = (m_dir / "leaks.supp").string();
-        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+        {
+            std::ofstream file(suppressions);
+            file << "leak:libdbus-1.so\n";
+            for (const std::string& leak : m_leaks)
+                file << "leak:" << leak << "\n";
+        }
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -101,7 +106,9 @@ public:
             // (for its X11 video, and headless too once a run under an X
             // display has left a session bus to find) keeps a buffer to the
             // end, which is not ours.
-            setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+            // A leak allowed by where it comes from needs its whole stack.
+            setenv("LSAN_OPTIONS",
+                   ("suppressions=" + suppressions + (m_leaks.empty() ? "" : ":fast_unwind_on_malloc=0")).c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             // The OpenGL renderer reports its drawing size and, at every
             // shut-down, its GL objects.
@@ -147,6 +154,9 @@ public:
     // Runs on the system's clock, as a player's game does, instead of the
     // fixed step.
     void UseRealClock() { m_realClock = true; }
+    // Under the leak checker: leaks whose stack passes through `where` (a
+    // library or function) are not the program's.
+    void AllowLeaksFrom(const std::string& where) { m_leaks.push_back(where); }
     // An environment variable of the runs from now on.
     void SetEnvironment(const std::string& name, const std::string& value) { m_environment.emplace_back(name, value); }
     // Seconds after which a run is ended as hung (a long run under the
@@ -232,6 +242,7 @@ private:
 
     fs::path m_dir;
     std::vector<std::pair<std::string, std::string>> m_environment;
+    std::vector<std::string> m_leaks;
     std::string m_display;
     unsigned m_timeLimit = 120;
     bool m_realClock = false;
@@ -583,6 +594,10 @@ TEST(QuorrelRun, BrokenOpenGlFallsBackToSoftware)
     GameRun run;
     run.UseDisplay(display.Name());
     run.SetEnvironment("LIBGL_DRIVERS_PATH", "/nonexistent");
+    // The system's OpenGL libraries, loaded by SDL and unloaded again when
+    // their driver cannot load, keep what they allocated; by the leak report
+    // their frames are gone, SDL's are the nearest that still have a name.
+    run.AllowLeaksFrom("libSDL2-2.0.so");
     ASSERT_EQ(run.Run(50, "45:tap:F3", {"--renderer", "glgfxdrv.dll"}), 0) << run.Errors();
     EXPECT_NE(run.Errors().find("glgfxdrv.dll (glgfxdrv.so) could not start; drawing with gfxdrv.dll"),
               std::string::npos)
