@@ -1,6 +1,7 @@
 // Basic types of the operating-system calls the framework is written against.
-// The platform layer supplies those calls on SDL2 and POSIX; this header
-// holds only the plain types and constants shared by every area.
+// On Linux the platform layer supplies those calls on SDL2 and POSIX, and this
+// header holds only the plain types and constants shared by every area; on
+// Windows it brings the system's own declarations, as every Win32*.h does.
 #pragma once
 
 #ifdef _WIN32
