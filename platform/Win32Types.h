@@ -1,7 +1,6 @@
-// Basic types of the operating-system calls the framework is written against.
-// On Linux the platform layer supplies those calls on SDL2 and POSIX, and this
-// header holds only the plain types and constants shared by every area; on
-// Windows it brings the system's own declarations, as every Win32*.h does.
+// Basic types of the operating-system calls the framework is written against:
+// on Linux the plain types and constants shared by every area of the calls the
+// platform supplies on SDL2 and POSIX; on Windows the system's own declarations.
 #pragma once
 
 #ifdef _WIN32
