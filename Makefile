@@ -18,9 +18,8 @@ build: configure
 run: build
 	@build/bin/quorrel
 
-test: build windows
+test: build
 	@ctest --preset default -j $(JOBS)
-	@bash scripts/wine-ctest -j $(JOBS)
 
 # The Windows programs (mingw-w64) into build-windows/bin/, with the data the
 # native build's asset tool makes; their tests run under wine.

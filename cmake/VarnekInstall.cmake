@@ -74,8 +74,12 @@ function(varnek_install_framework)
   set(private "")
   foreach(header IN LISTS headers)
     varnek_matches_any("${header}" VARNEK_INTERNAL internal)
-    # The Windows system headers belong to the Windows build alone.
-    if(internal OR header MATCHES "/fontgen/" OR header MATCHES "^platform/windows/")
+    # The Windows system headers belong to the Windows build alone; the
+    # public headers include them only there.
+    if(header MATCHES "^platform/windows/")
+      continue()
+    endif()
+    if(internal OR header MATCHES "/fontgen/")
       list(APPEND private ${header})
     else()
       list(APPEND public ${header})

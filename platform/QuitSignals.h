@@ -1,4 +1,6 @@
-// SIGINT and SIGTERM as the program's request to end.
+// SIGINT and SIGTERM as the program's request to end; on Windows Ctrl+C,
+// Ctrl+Break and closing the console, through a console control handler that
+// closes the main window the same way.
 //
 // Once video has started, the handlers SDL installs turn either signal into
 // SDL_QUIT, which the message calls deliver as WM_CLOSE to the main window

@@ -1,21 +1,24 @@
 // The folders a program writes its user's files into, after the XDG base
-// directory rules, and a write that never leaves a half-written file behind.
-// The program folder may be read-only: best results, settings, replays and
-// screenshots go here instead.
+// directory rules on Linux and in %APPDATA% on Windows, and a write that never
+// leaves a half-written file behind. The program folder may be read-only:
+// best results, settings, replays and screenshots go here instead.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 enum class UserFolder {
-    Data,     // $XDG_DATA_HOME/<app>, else ~/.local/share/<app>
-    Config,   // $XDG_CONFIG_HOME/<app>, else ~/.config/<app>
-    Pictures, // $XDG_PICTURES_DIR, else ~/Pictures (shared, no <app> part)
+    Data,     // $XDG_DATA_HOME/<app>, else ~/.local/share/<app>; %APPDATA%\<App>
+    Config,   // $XDG_CONFIG_HOME/<app>, else ~/.config/<app>; %APPDATA%\<App>
+    Pictures, // $XDG_PICTURES_DIR, else ~/Pictures; the user's Pictures folder
+              // (shared, no <app> part)
 };
 
 // The folder's path without trailing slash. A variable that is unset, empty
 // or not an absolute path is ignored, as the rules say. Empty when neither
-// the variable nor HOME gives an absolute path. Nothing is created.
+// the variable nor HOME gives an absolute path. On Windows the shell's own
+// folder stands in for a missing %APPDATA%, and <App> is the application's
+// name with a capital first letter ("Quorrel"). Nothing is created.
 std::string UserFolderPath(UserFolder kind, const char* app);
 
 // Creates the folder and its missing parents (new folders readable by the

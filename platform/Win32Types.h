@@ -1,6 +1,6 @@
-// Basic types of the operating-system calls the framework is written against.
-// The platform layer supplies those calls on SDL2 and POSIX; this header
-// holds only the plain types and constants shared by every area.
+// Basic types of the operating-system calls the framework is written against:
+// on Linux the plain types and constants shared by every area of the calls the
+// platform supplies on SDL2 and POSIX; on Windows the system's own declarations.
 #pragma once
 
 #ifdef _WIN32

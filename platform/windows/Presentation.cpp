@@ -190,12 +190,65 @@ bool WindowToSurface(HWND window, int windowX, int windowY, int* surfaceX, int* 
     return inside;
 }
 
+namespace {
+
+// What the client area shows now, GDI painting included; false when the
+// system keeps no pixels for the window (hidden, or nothing to read from).
+bool CaptureClient(HWND window, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    RECT client{};
+    if (!IsWindowVisible(window) || !GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
+        return false;
+    HDC source = GetDC(window);
+    if (source == nullptr)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC copy = bitmap != nullptr ? CreateCompatibleDC(source) : nullptr;
+    bool ok = false;
+    if (copy != nullptr) {
+        HGDIOBJ old = SelectObject(copy, bitmap);
+        ok = BitBlt(copy, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY) != FALSE;
+        GdiFlush();
+        if (ok) {
+            width = client.right;
+            height = client.bottom;
+            const auto* row = static_cast<const uint32_t*>(bits);
+            pixels.assign(row, row + static_cast<size_t>(width) * height);
+            for (uint32_t& pixel : pixels)
+                pixel |= 0xFF000000u;
+        }
+        SelectObject(copy, old);
+        DeleteDC(copy);
+    }
+    if (bitmap != nullptr)
+        DeleteObject(bitmap);
+    ReleaseDC(window, source);
+    return ok;
+}
+
+} // namespace
+
+// A visible window whose client area is the size of the last frame is read
+// from the screen, so that GDI painting shows too; otherwise the last frame.
 bool ReadSurfacePixels(HWND window, std::vector<uint32_t>& pixels, int& width, int& height)
 {
     if (!IsWindow(window))
         return false;
     std::lock_guard<std::mutex> hold(g_lock);
     const PresentedWindow& record = Record(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.right == record.width && client.bottom == record.height &&
+        CaptureClient(window, pixels, width, height))
+        return true;
     pixels = record.pixels;
     width = record.width;
     height = record.height;

@@ -9,6 +9,7 @@
 #include "framework/Console.h"
 #include "framework/IEnvironment.h"
 #include "framework/LogCapture.h"
+#include "framework/MessagePath.h"
 #include "framework/PluginName.h"
 #include "framework/VarnekApp.h"
 #include "framework/plugins/IInput.h"
@@ -398,8 +399,8 @@ TEST_F(PluginSwitchTest, UnwrittenScreenshotIsReportedOnTheConsole)
             a.RequestQuit(0);
     };
     app.Run();
-    EXPECT_TRUE(ConsoleSays("Screenshot: cannot write " + first));
-    EXPECT_FALSE(ConsoleSays("Screenshot: cannot write " + second));
+    EXPECT_TRUE(ConsoleSays("Screenshot: cannot write " + MessagePath(first.c_str())));
+    EXPECT_FALSE(ConsoleSays("Screenshot: cannot write " + MessagePath(second.c_str())));
     // The failed shot leaves no empty file behind.
     std::FILE* left = std::fopen(first.c_str(), "rb");
     EXPECT_EQ(left, nullptr);
