@@ -156,6 +156,13 @@ private:
     HRESULT m_result;
 };
 
+// Whether the buffers get an alpha image.
+bool HasTransparency(const PngHeader& h)
+{
+    return h.colorType == kGreyAlpha || h.colorType == kRgbAlpha || h.hasKey ||
+           (h.colorType == kPalette && h.transparentCount > 0);
+}
+
 // How WIC lays the samples out: grey or indices packed as in the file,
 // little-endian 16-bit grey, BGR, little-endian 16-bit RGB, BGRA,
 // little-endian 16-bit RGBA.
@@ -210,53 +217,71 @@ bool NativeFormat(const PngHeader& h, WICPixelFormatGUID* format, int* layout, i
 
 // Decodes the samples of the file's first frame in the native format of its
 // colour type, converting only when the decoder offers another one.
-bool DecodeSamples(const wchar_t* path, const PngHeader& h, Samples* out)
+// Writes why the imaging component gave up; always false.
+bool Refused(const char* step, HRESULT result)
+{
+    LogWarning("CFormatPNG: the imaging component failed to %s (0x%08lx)", step, static_cast<unsigned long>(result));
+    return false;
+}
+
+bool DecodeSamples(const wchar_t* path, const PngHeader& h, bool transparent, Samples* out)
 {
     WICPixelFormatGUID wanted;
     if (!NativeFormat(h, &wanted, &out->layout, &out->bitsPerPixel))
         return false;
     IWICImagingFactory* rawFactory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&rawFactory))))
-        return false;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(&rawFactory));
+    if (FAILED(hr))
+        return Refused("start", hr);
     ComPtr<IWICImagingFactory> factory(rawFactory);
     IWICStream* rawStream = nullptr;
-    if (FAILED(factory->CreateStream(&rawStream)))
-        return false;
+    if (FAILED(hr = factory->CreateStream(&rawStream)))
+        return Refused("make a stream", hr);
     ComPtr<IWICStream> stream(rawStream);
-    if (FAILED(stream->InitializeFromFilename(path, GENERIC_READ)))
-        return false;
+    if (FAILED(hr = stream->InitializeFromFilename(path, GENERIC_READ)))
+        return Refused("open the file", hr);
     IWICBitmapDecoder* rawDecoder = nullptr;
-    if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &rawDecoder)))
-        return false;
+    if (FAILED(hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &rawDecoder)))
+        return Refused("make a PNG decoder", hr);
     ComPtr<IWICBitmapDecoder> decoder(rawDecoder);
-    if (FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)))
-        return false;
     IWICBitmapFrameDecode* rawFrame = nullptr;
-    if (FAILED(decoder->GetFrame(0, &rawFrame)))
-        return false;
+    if (FAILED(hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)) ||
+        FAILED(hr = decoder->GetFrame(0, &rawFrame)))
+        return Refused("read the picture", hr);
     ComPtr<IWICBitmapFrameDecode> frame(rawFrame);
     UINT width = 0, height = 0;
-    if (FAILED(frame->GetSize(&width, &height)) || width != h.width || height != h.height)
-        return false;
     WICPixelFormatGUID native;
-    if (FAILED(frame->GetPixelFormat(&native)))
-        return false;
+    if (FAILED(hr = frame->GetSize(&width, &height)) || FAILED(hr = frame->GetPixelFormat(&native)))
+        return Refused("describe the picture", hr);
+    if (width != h.width || height != h.height)
+        return Refused("agree on the size", E_FAIL);
+    // A decoder that offers transparent pictures in a format of its own has
+    // applied the transparency: its colour with alpha is what the alpha
+    // image is made from anyway.
+    if (!IsEqualGUID(native, wanted) && transparent) {
+        const bool deep = h.depth == 16;
+        wanted = deep ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppBGRA;
+        out->layout = deep ? kRgba64 : kBgra;
+        out->bitsPerPixel = deep ? 64 : 32;
+    }
     IWICBitmapSource* source = frame.get();
     ComPtr<IWICBitmapSource> converted;
     if (!IsEqualGUID(native, wanted)) {
         IWICBitmapSource* rawConverted = nullptr;
-        if (FAILED(WICConvertBitmapSource(wanted, frame.get(), &rawConverted)))
-            return false;
+        if (FAILED(hr = WICConvertBitmapSource(wanted, frame.get(), &rawConverted)))
+            return Refused("convert the samples", hr);
         converted.reset(rawConverted);
         source = converted.get();
     }
     const uint64_t stride = (uint64_t(width) * uint64_t(out->bitsPerPixel) + 7) / 8;
     if (stride > uint64_t(CImageData::kMaxDataSize) / height || stride > UINT_MAX)
-        return false;
+        return Refused("fit the picture in memory", E_OUTOFMEMORY);
     out->stride = size_t(stride);
     out->bytes.assign(out->stride * height, 0);
-    return SUCCEEDED(source->CopyPixels(nullptr, UINT(out->stride), UINT(out->bytes.size()), out->bytes.data()));
+    if (FAILED(hr = source->CopyPixels(nullptr, UINT(out->stride), UINT(out->bytes.size()), out->bytes.data())))
+        return Refused("decode the samples", hr);
+    return true;
 }
 
 // One sample of a packed grey or indexed row.
@@ -358,8 +383,7 @@ bool Assemble(const PngHeader& h, const Samples& s, std::unique_ptr<CImageData>*
     const int32_t w = int32_t(h.width);
     const int32_t hgt = int32_t(h.height);
     const bool grey = h.colorType == kGrey || h.colorType == kGreyAlpha;
-    const bool transparent = h.colorType == kGreyAlpha || h.colorType == kRgbAlpha || h.hasKey ||
-                             (h.colorType == kPalette && h.transparentCount > 0);
+    const bool transparent = HasTransparency(h);
     *image = std::make_unique<CImageData>();
     CImageData& picture = **image;
     if (!transparent) {
@@ -472,7 +496,7 @@ ImageFrameList* CFormatPNG::LoadFrames(const char* fileName)
         return nullptr;
     }
     Samples samples;
-    if (!DecodeSamples(path.data(), header, &samples))
+    if (!DecodeSamples(path.data(), header, HasTransparency(header), &samples))
         return nullptr;
     m_largestDecoderBlock = samples.bytes.size();
     std::unique_ptr<CImageData> image, alpha;

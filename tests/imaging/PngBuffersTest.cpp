@@ -6,15 +6,21 @@
 // high byte on both, so there is no rounding difference to allow for.
 #include "imaging/CImageLoader.h"
 
+#include "support/ScratchDir.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+using Bytes = std::vector<unsigned char>;
 
 class Digest {
 public:
@@ -85,7 +91,121 @@ std::string Fixture(const char* name)
     return std::string(root ? root : "tests/data") + "/imaging/interop/" + name;
 }
 
+void PutBig32(Bytes& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void PutChunk(Bytes& out, const char* type, const Bytes& data)
+{
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    PutBig32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// A PNG of one row: the samples as the row's bytes after filter byte 0, with
+// the chunks the reader takes from the header.
+Bytes OneRowPng(int width, int depth, int colorType, const Bytes& row, const Bytes& palette, const Bytes& transparency)
+{
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBig32(header, static_cast<uint32_t>(width));
+    PutBig32(header, 1);
+    header.insert(header.end(), {static_cast<unsigned char>(depth), static_cast<unsigned char>(colorType), 0, 0, 0});
+    PutChunk(out, "IHDR", header);
+    if (!palette.empty())
+        PutChunk(out, "PLTE", palette);
+    if (!transparency.empty())
+        PutChunk(out, "tRNS", transparency);
+    Bytes raw{0};
+    raw.insert(raw.end(), row.begin(), row.end());
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(size);
+    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(size);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
 } // namespace
+
+// Transparency keys, which the interop pictures lack: a grey or RGB sample
+// equal to the key (compared at the file's own depth) becomes a transparent
+// pixel of the alpha image, 16-bit samples keep their high byte, grey below
+// 8 bits widens by bit replication, and palette entries past tRNS stay
+// opaque while indices past the palette are black.
+TEST(PngBuffers, TransparencyKeysBecomeTheAlphaImage)
+{
+    struct Case {
+        const char* name;
+        int depth;
+        int colorType;
+        Bytes row, palette, transparency;
+        int format;
+        Bytes colour, alpha;
+    };
+    const Case cases[] = {
+        {"grey2", 2, 0, {0x1B}, {}, {0x00, 0x02}, Index8, {0x00, 0x55, 0xAA, 0xFF}, {255, 255, 0, 255}},
+        {"grey16", 16, 0, {0x12, 0x34, 0xAB, 0xCD}, {}, {0x12, 0x34}, Index8, {0x12, 0xAB}, {0, 255}},
+        {"rgb8", 8, 2, {1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5, 0, 6}, R8G8B8, {3, 2, 1, 6, 5, 4}, {255, 0}},
+        {"rgb16", 16, 2, {1, 9, 2, 9, 3, 9, 1, 8, 2, 9, 3, 9}, {}, {1, 9, 2, 9, 3, 9}, R8G8B8,
+         {3, 2, 1, 3, 2, 1}, {0, 255}},
+        {"palette", 8, 3, {0, 1, 2, 3}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {128}, R8G8B8,
+         {30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0}, {128, 255, 255, 255}},
+    };
+    ScratchDir dir;
+    CFormat* png = GetImageLoader()->GetFormat("PNG Image");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = static_cast<int>(c.alpha.size());
+        const std::string path =
+            dir.Put(std::string(c.name) + ".png", OneRowPng(width, c.depth, c.colorType, c.row, c.palette, c.transparency));
+        std::unique_ptr<ImageFrameList> frames(png->LoadFrames(path.c_str()));
+        ASSERT_TRUE(frames);
+        const CImageData* image = frames->GetImage(0, 0);
+        const CImageData* alpha = frames->GetAlpha(0, 0);
+        ASSERT_EQ(image->GetFormat(), c.format);
+        ASSERT_NE(alpha, nullptr);
+        Bytes colour(image->GetRow(0), image->GetRow(0) + image->GetRowLength());
+        if (c.format == Index8)
+            for (unsigned char& v : colour)
+                v = image->GetPalette()->GetRed(v);
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(Bytes(alpha->GetRow(0), alpha->GetRow(0) + width), c.alpha);
+    }
+}
+
+// Damaged files give no picture on either reader.
+TEST(PngBuffers, DamagedFilesGiveNull)
+{
+    ScratchDir dir;
+    CFormat* png = GetImageLoader()->GetFormat("PNG Image");
+    const Bytes good = ScratchDir::Bytes(Fixture("im-png-rgb8.png"));
+    ASSERT_GT(good.size(), 100u);
+    Bytes wrongSignature = good;
+    wrongSignature[1] = 'J';
+    Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    Bytes headerOnly(good.begin(), good.begin() + 33);
+    Bytes noHeader(good.begin(), good.begin() + 8);
+    PutChunk(noHeader, "IEND", {});
+    Bytes corrupt = good;
+    for (size_t i = 60; i < corrupt.size() - 12; ++i)
+        corrupt[i] ^= 0x5A;
+    const std::pair<const char*, const Bytes*> files[] = {
+        {"signature", &wrongSignature}, {"truncated", &truncated}, {"header-only", &headerOnly},
+        {"no-header", &noHeader},       {"corrupt", &corrupt},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ImageFrameList> frames(png->LoadFrames(dir.Put(std::string(name) + ".png", *bytes).c_str()));
+        EXPECT_FALSE(frames);
+    }
+    EXPECT_FALSE(png->LoadFrames(dir.File("missing.png").c_str()));
+}
 
 TEST(PngBuffers, EverySystemsReaderFillsTheBuffersLibpngFills)
 {
