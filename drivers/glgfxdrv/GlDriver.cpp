@@ -1,6 +1,8 @@
 #include "drivers/glgfxdrv/GlDriver.h"
 
 #include "drivers/PluginPath.h"
+#include "drivers/glgfxdrv/GlContext.h"
+#include "drivers/glgfxdrv/GlFunctions.h"
 #include "drivers/gfxdrv/GfxFont.h"
 #include "drivers/gfxdrv/RowMatrix.h"
 #include "framework/IEnvironment.h"
@@ -11,8 +13,6 @@
 #include "imaging/CImageLoader.h"
 #include "platform/Presentation.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <climits>
@@ -214,12 +214,6 @@ CImageLoader* FindImageLoader(IEnvironment* environment)
     return GetImageLoader();
 }
 
-bool UsesDummyDriver()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
-
 // Where a surface of surfaceW x surfaceH lands in an output: centred, scaled
 // to fit, in the platform's integer arithmetic.
 void Letterbox(int surfaceW, int surfaceH, int outW, int outH, int box[4])
@@ -285,34 +279,12 @@ GlObjectCount GlDriver::ObjectCount()
     return g_objects;
 }
 
-bool GlDriver::CreateContext(SDL_Window* window)
+bool GlDriver::CreateContext(HWND window)
 {
-    // The presentation's own renderer may keep a context of its kind; this
-    // one asks for 3.3 core and leaves the attributes as it found them.
-    int major = 0, minor = 0, profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    m_context = SDL_GL_CreateContext(window);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
-    if (m_context == nullptr) {
-        LogError("GlDriver: no OpenGL 3.3 context for the window: %s", SDL_GetError());
+    std::unique_ptr<GlContext> context = CreateGlContext();
+    if (!context->Create(window))
         return false;
-    }
-    if (SDL_GL_MakeCurrent(window, m_context) != 0) {
-        LogError("GlDriver: the OpenGL context cannot be made current: %s", SDL_GetError());
-        return false;
-    }
-    if (epoxy_gl_version() < 33) {
-        LogError("GlDriver: OpenGL %d.%d is below the 3.3 this renderer needs", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
-        return false;
-    }
+    m_context = std::move(context);
     Log("GlDriver: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
@@ -386,7 +358,7 @@ bool GlDriver::CreatePrograms()
 bool GlDriver::SizeTargets()
 {
     int drawableW = m_width, drawableH = m_height;
-    SDL_GL_GetDrawableSize(m_sdlWindow, &drawableW, &drawableH);
+    m_context->DrawableSize(&drawableW, &drawableH);
     int box[4];
     Letterbox(m_width, m_height, std::max(1, drawableW), std::max(1, drawableH), box);
     if (m_frameBuffer != 0 && box[2] == m_targetWidth && box[3] == m_targetHeight)
@@ -468,20 +440,15 @@ void GlDriver::ReleaseObjects()
     m_meshes.clear();
     m_currentTexture = nullptr;
     if (m_context != nullptr) {
-        SDL_GL_MakeCurrent(m_sdlWindow, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
-        m_context = nullptr;
+        m_context->Destroy();
+        m_context.reset();
     }
     m_targetWidth = m_targetHeight = 0;
 }
 
 bool GlDriver::MakeCurrent()
 {
-    if (m_context == nullptr)
-        return false;
-    if (SDL_GL_GetCurrentContext() == m_context)
-        return true;
-    return SDL_GL_MakeCurrent(m_sdlWindow, static_cast<SDL_GLContext>(m_context)) == 0;
+    return m_context != nullptr && m_context->MakeCurrent();
 }
 
 bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* environment)
@@ -492,24 +459,13 @@ bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* 
         LogError("GlDriver::Init cannot draw %d x %d", width, height);
         return false;
     }
-    m_sdlWindow = window ? GetSdlWindow(window) : nullptr;
-    if (m_sdlWindow == nullptr) {
-        LogError("GlDriver::Init has no window to draw in");
-        return false;
-    }
-    if (UsesDummyDriver()) {
-        LogError("GlDriver::Init: the video driver %s offers no OpenGL",
-                 SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
-        return false;
-    }
     m_window = window;
     m_environment = environment;
     m_width = width;
     m_height = height;
-    if (!CreateContext(m_sdlWindow) || !CreatePrograms() || !SizeTargets()) {
+    if (!CreateContext(window) || !CreatePrograms() || !SizeTargets()) {
         ReleaseObjects();
         m_window = nullptr;
-        m_sdlWindow = nullptr;
         return false;
     }
     Identity(m_world);
@@ -519,7 +475,7 @@ bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* 
     std::fill(std::begin(m_states), std::end(m_states), 0u);
     m_states[kRenderStateBackground] = 0xFF000000u;
     m_states[kRenderStateVerticalSync] = IsVsyncEnabled() ? 1 : 0;
-    SDL_GL_SetSwapInterval(IsVsyncEnabled() ? 1 : 0);
+    m_context->SetSwapInterval(IsVsyncEnabled() ? 1 : 0);
     m_blendMode = kBlendOpaque;
     m_currentTexture = nullptr;
     m_hasLight = false;
@@ -551,7 +507,6 @@ void GlDriver::Shutdown()
                      static_cast<long long>(count.deleted));
     m_initialised = false;
     m_window = nullptr;
-    m_sdlWindow = nullptr;
     m_environment = nullptr;
 }
 
@@ -621,7 +576,7 @@ void GlDriver::Present(int, int)
                       GL_NEAREST);
     m_presentedValid = true;
     int drawableW = 0, drawableH = 0;
-    SDL_GL_GetDrawableSize(m_sdlWindow, &drawableW, &drawableH);
+    m_context->DrawableSize(&drawableW, &drawableH);
     int box[4];
     Letterbox(m_width, m_height, std::max(1, drawableW), std::max(1, drawableH), box);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -631,7 +586,7 @@ void GlDriver::Present(int, int)
     glBlitFramebuffer(0, 0, m_targetWidth, m_targetHeight, box[0], box[1], box[0] + box[2], box[1] + box[3],
                       GL_COLOR_BUFFER_BIT,
                       box[2] == m_targetWidth && box[3] == m_targetHeight ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(m_sdlWindow);
+    m_context->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     ApplyClip();
 }
@@ -653,7 +608,7 @@ void GlDriver::SetRenderState(int state, uint32_t value, int)
     if (state == kRenderStateVerticalSync) {
         SetVsync(value != 0);
         if (MakeCurrent())
-            SDL_GL_SetSwapInterval(value != 0 ? 1 : 0);
+            m_context->SetSwapInterval(value != 0 ? 1 : 0);
     }
 }
 

@@ -26,7 +26,7 @@
 
 class CImageData;
 class GfxFont;
-struct SDL_Window;
+class GlContext;
 
 // The GL objects a driver holds, counted as they are made and deleted, so
 // that a run can show none is left behind.
@@ -117,7 +117,7 @@ private:
         bool operator==(const DrawState&) const = default;
     };
 
-    bool CreateContext(SDL_Window* window);
+    bool CreateContext(HWND window);
     bool CreatePrograms();
     bool SizeTargets();
     void DestroyTargets();
@@ -146,8 +146,7 @@ private:
 
     bool m_initialised = false;
     HWND m_window = nullptr;
-    SDL_Window* m_sdlWindow = nullptr;
-    void* m_context = nullptr;
+    std::unique_ptr<GlContext> m_context;
     IEnvironment* m_environment = nullptr;
     bool m_fullscreen = false;
     int m_width = 0, m_height = 0;             // the drawing surface
