@@ -62,14 +62,20 @@ bool WindowMessageInputSource::Start(InputDriver* driver, HWND window)
         m_subclassed = true;
     }
     // The system's own XInput only; without it the keyboard still works.
+    m_getState = m_padReader;
     for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll"}) {
-        m_xinput = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (m_xinput != nullptr)
+        if (m_getState != nullptr)
             break;
-    }
-    if (m_xinput != nullptr)
-        m_getState = reinterpret_cast<GetStateFunction>(
+        m_xinput = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (m_xinput == nullptr)
+            continue;
+        m_getState = reinterpret_cast<PadReader>(
             reinterpret_cast<void (*)()>(GetProcAddress(m_xinput, "XInputGetState")));
+        if (m_getState == nullptr) {
+            FreeLibrary(m_xinput);
+            m_xinput = nullptr;
+        }
+    }
     if (m_getState == nullptr)
         LogWarning("InputDriver: no game pads: the system has no XInput");
     for (int i = 0; i < kPads; ++i)

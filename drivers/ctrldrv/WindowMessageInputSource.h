@@ -19,7 +19,11 @@ public:
     static constexpr int kPads = 4;
     static constexpr float kPadSearchSeconds = 1.0f;
 
-    WindowMessageInputSource() = default;
+    // How a pad's state is read: XInputGetState's signature.
+    using PadReader = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+
+    // A reader replaces the system's XInput (tests feed pads through it).
+    explicit WindowMessageInputSource(PadReader padReader = nullptr) : m_padReader(padReader) {}
     ~WindowMessageInputSource() override;
 
     bool Start(InputDriver* driver, HWND window) override;
@@ -38,8 +42,6 @@ private:
     void ReleaseHeldKeys();
     void PollPad(int index, bool search);
 
-    using GetStateFunction = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
-
     InputDriver* m_driver = nullptr;
     HWND m_window = nullptr;
     bool m_subclassed = false;
@@ -47,8 +49,9 @@ private:
     // Bytes of a character the active code page sends in several messages.
     std::string m_pendingCharacter;
 
+    PadReader m_padReader = nullptr;
     HMODULE m_xinput = nullptr;
-    GetStateFunction m_getState = nullptr;
+    PadReader m_getState = nullptr;
     std::array<bool, kPads> m_padConnected{};
     std::array<XINPUT_GAMEPAD, kPads> m_padState{};
     float m_sinceSearch = 0;

@@ -2,6 +2,7 @@
 // and wheel messages become the driver's key state and records. Messages are
 // sent to a real window, as the system delivers them to its procedure.
 #include "drivers/ctrldrv/InputDriver.h"
+#include "drivers/ctrldrv/WindowMessageInputSource.h"
 
 #include "framework/IListener.h"
 #include "framework/plugins/KeyCodes.h"
@@ -139,4 +140,107 @@ TEST_F(InputMessages, ShutdownStopsReadingTheWindow)
     // The window itself still works.
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+namespace {
+
+// Pads as the test sets them, read in XInputGetState's place.
+struct FakePads {
+    bool connected[WindowMessageInputSource::kPads] = {};
+    XINPUT_GAMEPAD state[WindowMessageInputSource::kPads] = {};
+    int reads = 0;
+};
+FakePads g_pads;
+
+DWORD WINAPI ReadFakePad(DWORD index, XINPUT_STATE* state)
+{
+    ++g_pads.reads;
+    if (index >= WindowMessageInputSource::kPads || !g_pads.connected[index])
+        return ERROR_DEVICE_NOT_CONNECTED;
+    state->Gamepad = g_pads.state[index];
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+// Pads press the keys the Linux plug-in's controllers press: the D-pad and
+// the left stick (past the dead zone, XInput's y growing upwards) the
+// arrows, A Space, B Enter, Start P, Back Escape; a key held by the D-pad
+// and the stick stays down until both let go; a pulled pad lets go of all.
+TEST(InputPads, ButtonsAndStickPressKeysAndUnpluggingReleasesThem)
+{
+    g_pads = FakePads{};
+    g_pads.connected[0] = true;
+    InputDriver driver;
+    WindowMessageInputSource source(&ReadFakePad);
+    ASSERT_TRUE(source.Start(&driver, nullptr));
+    EXPECT_EQ(source.ControllerCount(), 1u);
+
+    const std::pair<WORD, int> buttons[] = {
+        {XINPUT_GAMEPAD_DPAD_LEFT, kKeyLeft}, {XINPUT_GAMEPAD_DPAD_RIGHT, kKeyRight},
+        {XINPUT_GAMEPAD_DPAD_UP, kKeyUp},     {XINPUT_GAMEPAD_DPAD_DOWN, kKeyDown},
+        {XINPUT_GAMEPAD_A, kKeySpace},        {XINPUT_GAMEPAD_B, kKeyEnter},
+        {XINPUT_GAMEPAD_START, kKeyP},        {XINPUT_GAMEPAD_BACK, kKeyEscape},
+    };
+    for (const auto& [bit, key] : buttons) {
+        SCOPED_TRACE(key);
+        g_pads.state[0].wButtons = bit;
+        source.Poll(0.02f);
+        EXPECT_TRUE(driver.IsKeyDown(key));
+        g_pads.state[0].wButtons = 0;
+        source.Poll(0.02f);
+        EXPECT_FALSE(driver.IsKeyDown(key));
+    }
+    g_pads.state[0].wButtons = XINPUT_GAMEPAD_X | XINPUT_GAMEPAD_Y;
+    source.Poll(0.02f);
+    for (int key = 1; key < 256; ++key)
+        EXPECT_FALSE(driver.IsKeyDown(key)) << key;
+
+    const int past = InputDriver::kStickDeadZone + 1;
+    g_pads.state[0].sThumbLY = SHORT(past);
+    source.Poll(0.02f);
+    EXPECT_TRUE(driver.IsKeyDown(kKeyUp));
+    EXPECT_FALSE(driver.IsKeyDown(kKeyDown));
+    g_pads.state[0].sThumbLY = SHORT(InputDriver::kStickDeadZone);
+    source.Poll(0.02f);
+    EXPECT_FALSE(driver.IsKeyDown(kKeyUp));
+    g_pads.state[0].sThumbLY = SHORT(-past);
+    g_pads.state[0].sThumbLX = SHORT(-past);
+    g_pads.state[0].wButtons = XINPUT_GAMEPAD_DPAD_LEFT;
+    source.Poll(0.02f);
+    EXPECT_TRUE(driver.IsKeyDown(kKeyDown));
+    EXPECT_TRUE(driver.IsKeyDown(kKeyLeft));
+    g_pads.state[0].wButtons = 0;
+    source.Poll(0.02f);
+    EXPECT_TRUE(driver.IsKeyDown(kKeyLeft)); // the stick still holds it
+
+    g_pads.connected[0] = false;
+    source.Poll(0.02f);
+    EXPECT_EQ(source.ControllerCount(), 0u);
+    EXPECT_FALSE(driver.IsKeyDown(kKeyLeft));
+    EXPECT_FALSE(driver.IsKeyDown(kKeyDown));
+    source.Stop();
+}
+
+// Empty slots are asked once a second, not at every update; a pad found
+// there counts from then on.
+TEST(InputPads, EmptySlotsAreSearchedOnceASecond)
+{
+    g_pads = FakePads{};
+    InputDriver driver;
+    WindowMessageInputSource source(&ReadFakePad);
+    ASSERT_TRUE(source.Start(&driver, nullptr));
+    EXPECT_EQ(g_pads.reads, WindowMessageInputSource::kPads);
+    g_pads.connected[2] = true;
+    g_pads.reads = 0;
+    source.Poll(0.5f);
+    EXPECT_EQ(g_pads.reads, 0);
+    EXPECT_EQ(source.ControllerCount(), 0u);
+    source.Poll(0.5f);
+    EXPECT_EQ(g_pads.reads, WindowMessageInputSource::kPads);
+    EXPECT_EQ(source.ControllerCount(), 1u);
+    g_pads.reads = 0;
+    source.Poll(0.1f);
+    EXPECT_EQ(g_pads.reads, 1); // only the connected pad
+    source.Stop();
 }
