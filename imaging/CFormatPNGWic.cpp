@@ -55,8 +55,9 @@ struct FileCloser {
 
 // Reads the signature and the chunks up to the first IDAT. Chunks are
 // skipped by their declared length, never buffered; the ones the reader uses
-// are checked against the lengths their kind allows. Invalid PLTE-less or
-// out-of-place transparency is ignored, as libpng's benign errors are.
+// are checked against the lengths their kind allows. A palette in a picture
+// without indices, and transparency of the wrong length or before the
+// palette, are ignored, as libpng's benign errors are.
 bool ReadHeader(FILE* file, PngHeader* header)
 {
     BYTE signature[8];
@@ -82,12 +83,13 @@ bool ReadHeader(FILE* file, PngHeader* header)
             header->height = BigEndian32(h + 4);
             header->depth = h[8];
             header->colorType = h[9];
-        } else if (memcmp(chunk + 4, "PLTE", 4) == 0) {
+        } else if (memcmp(chunk + 4, "PLTE", 4) == 0 && header->colorType == kPalette) {
             if (header->hasPalette || length % 3 != 0 || length > 768 || length == 0)
                 return false;
             if (fread(header->palette, 1, length, file) != length)
                 return false;
-            header->paletteCount = int(length / 3);
+            // Entries past what the depth can index are dropped.
+            header->paletteCount = std::min(int(length / 3), 1 << std::min(header->depth, 8));
             header->hasPalette = true;
         } else if (memcmp(chunk + 4, "tRNS", 4) == 0) {
             BYTE t[256];
