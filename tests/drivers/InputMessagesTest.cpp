@@ -131,6 +131,32 @@ TEST_F(InputMessages, CharactersPointerAndWheel)
     EXPECT_EQ(position[1], 31);
 }
 
+// A window of UTF-16 characters: each becomes its Windows-1252 byte, and
+// one without a byte is dropped.
+TEST(InputMessagesUnicode, CharactersBecomeWindows1252Bytes)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = L"InputMessagesUnicodeTest";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, L"InputMessagesUnicodeTest", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(IsWindowUnicode(window));
+    InputDriver input;
+    Recorder recorder;
+    ASSERT_TRUE(input.Init(nullptr, window));
+    input.AddListener(&recorder);
+    for (wchar_t c : {L'e', wchar_t(0x00CB), wchar_t(0x20AC), wchar_t(0x0416)})
+        SendMessageW(window, WM_CHAR, c, 1);
+    const std::vector<Record> expected = {
+        {kInputCharacter, 0, 0, 'e'}, {kInputCharacter, 0, 0, 0xCB}, {kInputCharacter, 0, 0, 0x80}};
+    EXPECT_EQ(recorder.records, expected);
+    input.RemoveListener(&recorder);
+    input.Shutdown();
+    DestroyWindow(window);
+}
+
 TEST_F(InputMessages, ShutdownStopsReadingTheWindow)
 {
     input.Shutdown();
