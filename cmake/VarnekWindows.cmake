@@ -5,7 +5,7 @@ if(NOT WIN32)
   return()
 endif()
 
-set(VARNEK_WINDOWS_SYSTEM_LIBS user32 gdi32 kernel32 winmm shell32 ole32)
+set(VARNEK_WINDOWS_SYSTEM_LIBS user32 gdi32 kernel32 winmm shell32 ole32 windowscodecs)
 
 # The C library's printf family as C99 has it (%zu, %lld), not the older
 # one of the system's msvcrt. GCC checks format attributes against the
@@ -14,9 +14,9 @@ set(VARNEK_WINDOWS_SYSTEM_LIBS user32 gdi32 kernel32 winmm shell32 ole32)
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 add_compile_options(-Wno-format -Wno-cast-function-type)
 
-# The plug-ins' device code for Windows (sound, input, OpenGL); until it is
-# in the tree the Windows build leaves the plug-ins out.
-option(VARNEK_WINDOWS_PLUGINS "Build the plug-ins on Windows" OFF)
+# The plug-ins with their device code for Windows (sound, input, OpenGL).
+# can be left out of the Windows build.
+option(VARNEK_WINDOWS_PLUGINS "Build the plug-ins on Windows" ON)
 
 # Where the native build puts its asset tool, which makes data/ for both.
 set(VARNEK_NATIVE_BIN_DIR "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH

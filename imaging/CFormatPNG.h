@@ -1,12 +1,13 @@
-// PNG pictures, read through the system's libpng into a colour buffer and,
-// for pictures with transparency, a separate alpha buffer. Cannot write.
+// PNG pictures, read through the system's decoder (libpng on Linux, the
+// Windows Imaging Component on Windows) into a colour buffer and, for
+// pictures with transparency, a separate alpha buffer. Cannot write.
 #pragma once
 
 #include "imaging/CFormat.h"
 
 #include <cstddef>
 
-/// The PNG handler: reads through libpng into a colour and an alpha buffer; cannot write. One global object, registered
+/// The PNG handler: reads through the system's decoder into a colour and an alpha buffer; cannot write. One global object, registered
 /// with the image loader.
 class CFormatPNG : public CFormat {
 public:
@@ -19,9 +20,10 @@ public:
     ImageFrameList* LoadFrames(const char* fileName) override;
     bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) override { return false; }
 
-    // The largest single block libpng asked for during the last load. Its
-    // blocks follow the picture's rows and the chunks the reader uses, never
-    // the length another chunk declares.
+    // The largest single block the decoder asked for during the last load
+    // (on Windows: the sample buffer). Its blocks follow the picture's rows
+    // and the chunks the reader uses, never the length another chunk
+    // declares.
     size_t GetLargestDecoderBlock() const { return m_largestDecoderBlock; }
 
 private:

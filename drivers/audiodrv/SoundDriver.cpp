@@ -4,8 +4,6 @@
 #include "framework/Log.h"
 #include "framework/plugins/ConsoleVariable.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,13 +39,13 @@ SoundDriver::~SoundDriver()
 void SoundDriver::Lock()
 {
     if (m_device)
-        SDL_LockAudioDevice(m_device);
+        m_device->Lock();
 }
 
 void SoundDriver::Unlock()
 {
     if (m_device)
-        SDL_UnlockAudioDevice(m_device);
+        m_device->Unlock();
 }
 
 void SoundDriver::ApplyVolume()
@@ -66,51 +64,33 @@ bool SoundDriver::Init(IEnvironment* environment, HWND, int)
     m_environment = environment;
     if (m_device)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogWarning("SoundDriver::Init no audio: %s", SDL_GetError());
+    std::unique_ptr<AudioDevice> device = CreateAudioDevice();
+    if (!device->Open(44100, &SoundDriver::Fill, this))
         return false;
-    }
-    m_audioInitialised = true;
-    SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = &SoundDriver::Callback;
-    want.userdata = this;
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (!m_device) {
-        LogWarning("SoundDriver::Init no audio device: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m_audioInitialised = false;
-        return false;
-    }
-    m_mixer.SetOutputRate(have.freq);
+    // The device already pulls: the rate changes under its lock.
+    device->Lock();
+    m_mixer.SetOutputRate(device->Rate());
     m_framesMixed = 0;
-    SDL_PauseAudioDevice(m_device, 0);
-    Log("SoundDriver: %d Hz stereo on %s", have.freq, SDL_GetCurrentAudioDriver());
+    device->Unlock();
+    m_device = std::move(device);
+    Log("SoundDriver: %d Hz stereo on %s", m_device->Rate(), m_device->Name());
     return true;
 }
 
 bool SoundDriver::Shutdown()
 {
     if (m_device) {
-        SDL_CloseAudioDevice(m_device);
-        m_device = 0;
-    }
-    if (m_audioInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m_audioInitialised = false;
+        m_device->Close();
+        m_device.reset();
     }
     m_mixer.Clear();
     return true;
 }
 
-void SoundDriver::Callback(void* self, uint8_t* stream, int length)
+void SoundDriver::Fill(void* self, int16_t* out, size_t frames)
 {
     SoundDriver* driver = static_cast<SoundDriver*>(self);
-    size_t frames = static_cast<size_t>(length) / 4;
-    driver->m_mixer.Mix(reinterpret_cast<int16_t*>(stream), frames);
+    driver->m_mixer.Mix(out, frames);
     driver->m_framesMixed += frames;
 }
 

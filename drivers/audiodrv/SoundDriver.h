@@ -1,12 +1,14 @@
-// The sound plug-in: ISound on an SDL audio device fed by AudioMixer. The
+// The sound plug-in: ISound on the system's audio device fed by AudioMixer. The
 // loudness follows the application's console variable "volume" (0..100),
 // read whenever a sound starts or changes its rate.
 #pragma once
 
+#include "drivers/audiodrv/AudioDevice.h"
 #include "drivers/audiodrv/AudioMixer.h"
 #include "framework/plugins/ISound.h"
 
 #include <cstdint>
+#include <memory>
 
 class SoundDriver : public ISound {
 public:
@@ -25,11 +27,11 @@ public:
     // For tests: voices still sounding and output frames mixed so far.
     size_t ActiveVoices();
     uint64_t FramesMixed();
-    bool HasDevice() const { return m_device != 0; }
+    bool HasDevice() const { return m_device != nullptr; }
     int Volume() const { return m_mixer.Volume(); }
 
 private:
-    static void Callback(void* self, uint8_t* stream, int length);
+    static void Fill(void* self, int16_t* out, size_t frames);
     void Lock();
     void Unlock();
     // Takes the volume from the application's variables (under the lock).
@@ -37,7 +39,6 @@ private:
 
     AudioMixer m_mixer;
     IEnvironment* m_environment = nullptr;
-    uint32_t m_device = 0;
-    bool m_audioInitialised = false;
+    std::unique_ptr<AudioDevice> m_device;
     uint64_t m_framesMixed = 0;
 };

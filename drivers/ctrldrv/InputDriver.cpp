@@ -1,19 +1,8 @@
 #include "drivers/ctrldrv/InputDriver.h"
 
-#include "drivers/ctrldrv/ScanCodes.h"
-#include "framework/Log.h"
 #include "framework/plugins/KeyCodes.h"
-#include "platform/Presentation.h"
-#include "platform/TextEncoding.h"
-
-#include <string>
 
 namespace {
-
-int32_t Modifiers(uint16_t mod)
-{
-    return ((mod & KMOD_CTRL) ? 1 : 0) | ((mod & KMOD_SHIFT) ? 2 : 0);
-}
 
 int16_t Clamp16(int v)
 {
@@ -25,29 +14,28 @@ enum ControllerSource : uint8_t {
     kFromStick = 2,
 };
 
-// The key each controller button presses; 0 for none.
-int KeyOfButton(int button)
+// The key each controller button presses.
+int KeyOfButton(ControllerButton button)
 {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case ControllerButton::Left:
         return kKeyLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case ControllerButton::Right:
         return kKeyRight;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+    case ControllerButton::Up:
         return kKeyUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+    case ControllerButton::Down:
         return kKeyDown;
-    case SDL_CONTROLLER_BUTTON_A:
+    case ControllerButton::A:
         return kKeySpace;
-    case SDL_CONTROLLER_BUTTON_B:
+    case ControllerButton::B:
         return kKeyEnter;
-    case SDL_CONTROLLER_BUTTON_START:
+    case ControllerButton::Start:
         return kKeyP;
-    case SDL_CONTROLLER_BUTTON_BACK:
+    case ControllerButton::Back:
         return kKeyEscape;
-    default:
-        return 0;
     }
+    return 0;
 }
 
 } // namespace
@@ -75,78 +63,28 @@ bool InputDriver::Init(IEnvironment*, HWND window)
         Shutdown();
     m_window = window;
     ClearKeys();
-    SDL_AddEventWatch(&InputDriver::Watch, this);
+    m_source = CreateInputEventSource();
+    if (!m_source->Start(this, window)) {
+        m_source.reset();
+        return false;
+    }
     m_started = true;
-    // Without controller support the keyboard still works.
-    m_controllerSystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!m_controllerSystem)
-        LogWarning("InputDriver: no game controllers: %s", SDL_GetError());
-    for (int i = 0; m_controllerSystem && i < SDL_NumJoysticks(); ++i)
-        OpenController(i);
     return true;
 }
 
 void InputDriver::Shutdown()
 {
-    if (m_started)
-        SDL_DelEventWatch(&InputDriver::Watch, this);
+    if (m_source)
+        m_source->Stop();
+    m_source.reset();
     m_started = false;
-    CloseControllers();
     ClearKeys();
 }
 
-void InputDriver::OpenController(int deviceIndex)
+void InputDriver::Update(float seconds)
 {
-    if (!m_controllerSystem || deviceIndex < 0 || deviceIndex >= SDL_NumJoysticks() ||
-        !SDL_IsGameController(deviceIndex))
-        return;
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
-    if (controller == nullptr) {
-        LogWarning("InputDriver: cannot open the game controller %d: %s", deviceIndex, SDL_GetError());
-        return;
-    }
-    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-    // Opening one twice only counts it twice: give the second back.
-    if (m_controllers.count(id) != 0) {
-        SDL_GameControllerClose(controller);
-        return;
-    }
-    m_controllers[id] = controller;
-    Log("InputDriver: game controller \"%s\" plugged in", SDL_GameControllerName(controller));
-}
-
-void InputDriver::CloseController(SDL_JoystickID id)
-{
-    auto it = m_controllers.find(id);
-    if (it == m_controllers.end())
-        return;
-    SDL_GameControllerClose(it->second);
-    m_controllers.erase(it);
-    // Whatever a controller held is let go: a pulled one sends no releases.
-    for (int code = 1; code < 256; ++code)
-        if (m_controllerHeld[static_cast<size_t>(code)] != 0) {
-            m_controllerHeld[static_cast<size_t>(code)] = 0;
-            ReleaseKey(code, 0);
-        }
-}
-
-void InputDriver::CloseControllers()
-{
-    for (auto& [id, controller] : m_controllers)
-        SDL_GameControllerClose(controller);
-    m_controllers.clear();
-    m_devicesToOpen.clear();
-    if (m_controllerSystem)
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    m_controllerSystem = false;
-}
-
-void InputDriver::Update(float)
-{
-    std::vector<int> devices;
-    devices.swap(m_devicesToOpen);
-    for (int device : devices)
-        OpenController(device);
+    if (m_source)
+        m_source->Poll(seconds);
     m_pressedBeforeUpdate = m_pressedSinceUpdate;
     m_pressedSinceUpdate.reset();
 }
@@ -185,34 +123,10 @@ const int32_t* InputDriver::GetMousePosition(int32_t* buffer)
     return buffer;
 }
 
-int InputDriver::Watch(void* self, SDL_Event* event)
-{
-    if (event)
-        static_cast<InputDriver*>(self)->Handle(*event);
-    return 0;
-}
-
-bool InputDriver::FromOurWindow(uint32_t windowId) const
-{
-    if (!m_window || windowId == 0)
-        return true;
-    SDL_Window* ours = GetSdlWindow(m_window);
-    return !ours || SDL_GetWindowID(ours) == windowId;
-}
-
 void InputDriver::Send(int32_t kind, int a, int b, int32_t c)
 {
     InputEvent record{kind, Clamp16(a), Clamp16(b), c};
     Dispatch(&record);
-}
-
-void InputDriver::MovePointer(int windowX, int windowY)
-{
-    int x = windowX, y = windowY;
-    if (m_window && GetSdlWindow(m_window))
-        WindowToSurface(m_window, windowX, windowY, &x, &y);
-    m_pointer[0] = x;
-    m_pointer[1] = y;
 }
 
 void InputDriver::PressKey(int code, int32_t mods, bool repeat)
@@ -248,106 +162,51 @@ void InputDriver::HoldFromController(int code, uint8_t source, bool held)
         ReleaseKey(code, 0);
 }
 
-void InputDriver::HandleController(const SDL_Event& event)
+void InputDriver::OnKey(int code, int32_t mods, bool down, bool repeat)
 {
-    switch (event.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-        // Opened outside the watch, which may run inside SDL's own event code.
-        m_devicesToOpen.push_back(event.cdevice.which);
+    if (code <= 0 || code >= 256)
         return;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        CloseController(event.cdevice.which);
-        return;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        if (m_controllers.count(event.cbutton.which) == 0)
-            return;
-        HoldFromController(KeyOfButton(event.cbutton.button), kFromButton, event.type == SDL_CONTROLLERBUTTONDOWN);
-        return;
-    case SDL_CONTROLLERAXISMOTION: {
-        if (m_controllers.count(event.caxis.which) == 0)
-            return;
-        const int value = event.caxis.value;
-        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            HoldFromController(kKeyLeft, kFromStick, value < -kStickDeadZone);
-            HoldFromController(kKeyRight, kFromStick, value > kStickDeadZone);
-        } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-            HoldFromController(kKeyUp, kFromStick, value < -kStickDeadZone);
-            HoldFromController(kKeyDown, kFromStick, value > kStickDeadZone);
-        }
-        return;
-    }
-    default:
-        return;
-    }
+    if (down)
+        PressKey(code, mods, repeat);
+    else
+        ReleaseKey(code, mods);
 }
 
-void InputDriver::Handle(const SDL_Event& event)
+void InputDriver::OnCharacter(unsigned char character)
 {
-    if (!m_started)
-        return;
-    switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (!FromOurWindow(event.key.windowID))
-            return;
-        int code = ScanCodeFromSdl(event.key.keysym.scancode);
-        if (code == 0)
-            return;
-        int32_t mods = Modifiers(event.key.keysym.mod);
-        if (event.type == SDL_KEYUP)
-            ReleaseKey(code, mods);
-        else
-            PressKey(code, mods, event.key.repeat != 0);
-        return;
-    }
-    case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERAXISMOTION:
-        HandleController(event);
-        return;
-    case SDL_TEXTINPUT: {
-        if (!FromOurWindow(event.text.windowID))
-            return;
-        std::string bytes = Utf8ToWindows1252(event.text.text);
-        for (unsigned char c : bytes)
-            Send(kInputCharacter, 0, 0, c);
-        return;
-    }
-    case SDL_MOUSEMOTION:
-        if (!FromOurWindow(event.motion.windowID))
-            return;
-        MovePointer(event.motion.x, event.motion.y);
-        Send(kInputPointerMoved, m_pointer[1], m_pointer[0], m_buttons);
-        return;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (!FromOurWindow(event.button.windowID))
-            return;
-        int bit = event.button.button == SDL_BUTTON_LEFT     ? 1
-                  : event.button.button == SDL_BUTTON_RIGHT  ? 2
-                  : event.button.button == SDL_BUTTON_MIDDLE ? 4
-                                                             : 0;
-        if (event.type == SDL_MOUSEBUTTONDOWN)
-            m_buttons |= bit;
-        else
-            m_buttons &= ~bit;
-        MovePointer(event.button.x, event.button.y);
-        Send(kInputPointerMoved, m_pointer[1], m_pointer[0], m_buttons);
-        return;
-    }
-    case SDL_MOUSEWHEEL: {
-        if (!FromOurWindow(event.wheel.windowID) || event.wheel.y == 0)
-            return;
-        int32_t kind = event.wheel.y > 0 ? kInputWheelForward : kInputWheelBack;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-            kind = kind == kInputWheelForward ? kInputWheelBack : kInputWheelForward;
-        Send(kind, m_pointer[1], m_pointer[0], 0);
-        return;
-    }
-    default:
-        return;
-    }
+    if (character >= 32 && character != 127)
+        Send(kInputCharacter, 0, 0, character);
+}
+
+void InputDriver::OnPointer(int surfaceX, int surfaceY, int32_t buttons)
+{
+    m_pointer[0] = surfaceX;
+    m_pointer[1] = surfaceY;
+    m_buttons = buttons;
+    Send(kInputPointerMoved, m_pointer[1], m_pointer[0], m_buttons);
+}
+
+void InputDriver::OnWheel(bool forward)
+{
+    Send(forward ? kInputWheelForward : kInputWheelBack, m_pointer[1], m_pointer[0], 0);
+}
+
+void InputDriver::OnControllerButton(ControllerButton button, bool down)
+{
+    HoldFromController(KeyOfButton(button), kFromButton, down);
+}
+
+void InputDriver::OnControllerStick(bool vertical, int value)
+{
+    HoldFromController(vertical ? kKeyUp : kKeyLeft, kFromStick, value < -kStickDeadZone);
+    HoldFromController(vertical ? kKeyDown : kKeyRight, kFromStick, value > kStickDeadZone);
+}
+
+void InputDriver::OnControllerGone()
+{
+    for (int code = 1; code < 256; ++code)
+        if (m_controllerHeld[static_cast<size_t>(code)] != 0) {
+            m_controllerHeld[static_cast<size_t>(code)] = 0;
+            ReleaseKey(code, 0);
+        }
 }

@@ -1,6 +1,8 @@
-// The input plug-in: IInput on SDL's keyboard and pointer events, read through
-// an event watch that Init attaches and Shutdown removes, so records reach
-// the listeners as the events arrive.
+// The input plug-in: IInput on the keyboard, pointer and game controllers of
+// the game's window. The system's event source (InputEventSource: SDL's
+// events on Linux, the window's messages and XInput on Windows) reports what
+// happens through the On... calls as it happens; the driver keeps the key
+// state and sends the records to the listeners.
 //
 // Game controllers, plugged in before or while the game runs, press keys
 // like the keyboard does and send the same records: the D-pad and the left
@@ -8,15 +10,13 @@
 // Back Escape.
 #pragma once
 
+#include "drivers/ctrldrv/InputEventSource.h"
 #include "framework/plugins/IInput.h"
-
-#include <SDL.h>
 
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <map>
-#include <vector>
+#include <memory>
 
 class InputDriver : public IInput {
 public:
@@ -34,27 +34,34 @@ public:
 
     bool IsStarted() const { return m_started; }
     // How many game controllers are open.
-    size_t ControllerCount() const { return m_controllers.size(); }
+    size_t ControllerCount() const { return m_source ? m_source->ControllerCount() : 0; }
 
     // The stick's travel (of 32767) below which it presses nothing.
     static constexpr int kStickDeadZone = 12000;
 
+    // What the event source reports. Modifiers: bit 0 Ctrl, bit 1 Shift.
+    void OnKey(int code, int32_t mods, bool down, bool repeat);
+    // A typed character in Windows-1252 (control characters are not text).
+    void OnCharacter(unsigned char character);
+    // The pointer in drawing-surface pixels, with the buttons held (bit 0
+    // left, bit 1 right, bit 2 middle).
+    void OnPointer(int surfaceX, int surfaceY, int32_t buttons);
+    void OnWheel(bool forward);
+    void OnControllerButton(ControllerButton button, bool down);
+    // One axis of the left stick, -32768..32767, growing rightwards and
+    // downwards.
+    void OnControllerStick(bool vertical, int value);
+    // A controller went away: whatever it held is let go.
+    void OnControllerGone();
+
 private:
     void ClearKeys();
-    static int Watch(void* self, SDL_Event* event);
-    void Handle(const SDL_Event& event);
-    bool FromOurWindow(uint32_t windowId) const;
-    void MovePointer(int windowX, int windowY);
     void Send(int32_t kind, int a, int b, int32_t c);
     void PressKey(int code, int32_t mods, bool repeat);
     void ReleaseKey(int code, int32_t mods);
     // A controller source (bit) holds or lets go of a key; the key is down
     // while any source holds it.
     void HoldFromController(int code, uint8_t source, bool held);
-    void HandleController(const SDL_Event& event);
-    void OpenController(int deviceIndex);
-    void CloseController(SDL_JoystickID id);
-    void CloseControllers();
 
     bool m_started = false;
     HWND m_window = nullptr;
@@ -67,10 +74,7 @@ private:
     int32_t m_pointer[2] = {0, 0};
     int32_t m_buttons = 0;
 
-    bool m_controllerSystem = false;
-    std::map<SDL_JoystickID, SDL_GameController*> m_controllers;
-    // Devices announced by the event watch, opened at the next Update.
-    std::vector<int> m_devicesToOpen;
+    std::unique_ptr<InputEventSource> m_source;
     // Per key: which controller sources hold it (buttons, stick).
     std::array<uint8_t, 256> m_controllerHeld{};
 };

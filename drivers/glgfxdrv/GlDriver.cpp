@@ -1,13 +1,12 @@
 #include "drivers/glgfxdrv/GlDriver.h"
 
+#include "drivers/glgfxdrv/GlContext.h"
+#include "drivers/glgfxdrv/GlFunctions.h"
 #include "framework/Log.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "platform/Presentation.h"
-#include "platform/sdl/XErrorTrap.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <climits>
@@ -183,12 +182,6 @@ void main()
 }
 )";
 
-bool UsesDummyDriver()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
-
 // Where a surface of surfaceW x surfaceH lands in an output: centred, scaled
 // to fit, in the platform's integer arithmetic.
 void Letterbox(int surfaceW, int surfaceH, int outW, int outH, int box[4])
@@ -243,47 +236,12 @@ GlObjectCount GlDriver::ObjectCount()
     return g_objects;
 }
 
-// The context and everything that can only be learnt by making it: kept in
-// this one place, the driver's only window-system work besides presenting.
-bool GlDriver::CreateContext(SDL_Window* window)
+bool GlDriver::CreateContext(HWND window)
 {
-    // A system whose OpenGL cannot serve the display answers with an X
-    // error, which must not end the program: the renderer fails to start.
-    XErrorTrap trap(window);
-    // The presentation's own renderer may keep a context of its kind; this
-    // one asks for 3.3 core and leaves the attributes as it found them.
-    int major = 0, minor = 0, profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    m_context = SDL_GL_CreateContext(window);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
-    if (trap.Failed()) {
-        LogError("GlDriver: the display refuses an OpenGL context: %s", trap.Error().c_str());
+    std::unique_ptr<GlContext> context = CreateGlContext();
+    if (!context->Create(window))
         return false;
-    }
-    if (m_context == nullptr) {
-        LogError("GlDriver: no OpenGL 3.3 context for the window: %s", SDL_GetError());
-        return false;
-    }
-    if (SDL_GL_MakeCurrent(window, m_context) != 0) {
-        LogError("GlDriver: the OpenGL context cannot be made current: %s", SDL_GetError());
-        return false;
-    }
-    if (epoxy_gl_version() < 33) {
-        LogError("GlDriver: OpenGL %d.%d is below the 3.3 this renderer needs", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
-        return false;
-    }
-    if (trap.Failed()) {
-        LogError("GlDriver: the display refuses OpenGL: %s", trap.Error().c_str());
-        return false;
-    }
+    m_context = std::move(context);
     Log("GlDriver: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
@@ -357,7 +315,7 @@ bool GlDriver::CreatePrograms()
 bool GlDriver::SizeTargets()
 {
     int drawableW = m_width, drawableH = m_height;
-    SDL_GL_GetDrawableSize(m_sdlWindow, &drawableW, &drawableH);
+    m_context->DrawableSize(&drawableW, &drawableH);
     int box[4];
     Letterbox(m_width, m_height, std::max(1, drawableW), std::max(1, drawableH), box);
     if (m_frameBuffer != 0 && box[2] == m_targetWidth && box[3] == m_targetHeight)
@@ -438,20 +396,15 @@ void GlDriver::ReleaseObjects()
     m_textures.Clear();
     m_meshes.Clear();
     if (m_context != nullptr) {
-        SDL_GL_MakeCurrent(m_sdlWindow, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
-        m_context = nullptr;
+        m_context->Destroy();
+        m_context.reset();
     }
     m_targetWidth = m_targetHeight = 0;
 }
 
 bool GlDriver::MakeCurrent()
 {
-    if (m_context == nullptr)
-        return false;
-    if (SDL_GL_GetCurrentContext() == m_context)
-        return true;
-    return SDL_GL_MakeCurrent(m_sdlWindow, static_cast<SDL_GLContext>(m_context)) == 0;
+    return m_context != nullptr && m_context->MakeCurrent();
 }
 
 bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* environment)
@@ -462,28 +415,17 @@ bool GlDriver::Init(int width, int height, int, HWND window, int, IEnvironment* 
         LogError("GlDriver::Init cannot draw %d x %d", width, height);
         return false;
     }
-    m_sdlWindow = window ? GetSdlWindow(window) : nullptr;
-    if (m_sdlWindow == nullptr) {
-        LogError("GlDriver::Init has no window to draw in");
-        return false;
-    }
-    if (UsesDummyDriver()) {
-        LogError("GlDriver::Init: the video driver %s offers no OpenGL",
-                 SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
-        return false;
-    }
     m_window = window;
     m_environment = environment;
     m_width = width;
     m_height = height;
-    if (!CreateContext(m_sdlWindow) || !CreatePrograms() || !SizeTargets()) {
+    if (!CreateContext(window) || !CreatePrograms() || !SizeTargets()) {
         ReleaseObjects();
         m_window = nullptr;
-        m_sdlWindow = nullptr;
         return false;
     }
     ResetState();
-    SDL_GL_SetSwapInterval(IsVsyncEnabled() ? 1 : 0);
+    m_context->SetSwapInterval(IsVsyncEnabled() ? 1 : 0);
     m_clip[0] = m_clip[1] = 0;
     m_clip[2] = m_width;
     m_clip[3] = m_height;
@@ -509,7 +451,6 @@ void GlDriver::Shutdown()
                      static_cast<long long>(count.deleted));
     m_initialised = false;
     m_window = nullptr;
-    m_sdlWindow = nullptr;
     m_environment = nullptr;
 }
 
@@ -545,7 +486,7 @@ void GlDriver::Present(int, int)
                       GL_NEAREST);
     m_presentedValid = true;
     int drawableW = 0, drawableH = 0;
-    SDL_GL_GetDrawableSize(m_sdlWindow, &drawableW, &drawableH);
+    m_context->DrawableSize(&drawableW, &drawableH);
     int box[4];
     Letterbox(m_width, m_height, std::max(1, drawableW), std::max(1, drawableH), box);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -555,7 +496,7 @@ void GlDriver::Present(int, int)
     glBlitFramebuffer(0, 0, m_targetWidth, m_targetHeight, box[0], box[1], box[0] + box[2], box[1] + box[3],
                       GL_COLOR_BUFFER_BIT,
                       box[2] == m_targetWidth && box[3] == m_targetHeight ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(m_sdlWindow);
+    m_context->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     ApplyClip();
 }
@@ -564,7 +505,7 @@ void GlDriver::SetRenderState(int state, uint32_t value, int extra)
 {
     RendererBase::SetRenderState(state, value, extra);
     if (state == kRenderStateVerticalSync && MakeCurrent())
-        SDL_GL_SetSwapInterval(value != 0 ? 1 : 0);
+        m_context->SetSwapInterval(value != 0 ? 1 : 0);
 }
 
 void GlDriver::ApplyClip()

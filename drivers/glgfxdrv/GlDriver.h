@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+class GlContext;
 
 // The GL objects a driver holds, counted as they are made and deleted, so
 // that a run can show none is left behind.
@@ -87,7 +87,7 @@ private:
         bool operator==(const DrawState&) const = default;
     };
 
-    bool CreateContext(SDL_Window* window);
+    bool CreateContext(HWND window);
     bool CreatePrograms();
     bool SizeTargets();
     void DestroyTargets();
@@ -114,8 +114,7 @@ private:
     void DrawQuadCorners(const float* const corners[4], const float uv[4][2], uint32_t colour, Texture* texture,
                          uint32_t regionFlags) override;
 
-    SDL_Window* m_sdlWindow = nullptr;
-    void* m_context = nullptr;
+    std::unique_ptr<GlContext> m_context;
     int m_targetWidth = 0, m_targetHeight = 0; // what the frame is drawn into
     int m_clip[4] = {};
     bool m_inFrame = false;
