@@ -92,9 +92,7 @@ function(varnek_install_framework)
       file(STRINGS ${root}/${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
       foreach(line IN LISTS includes)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
-        # The Windows system headers are included only when building for
-        # Windows, where the system's own headers are the program's.
-        if(included IN_LIST private AND NOT included MATCHES "^platform/windows/")
+        if(included IN_LIST private)
           list(REMOVE_ITEM public ${header})
           list(APPEND private ${header})
           set(changed TRUE)
