@@ -1022,7 +1022,14 @@ TEST(QuorrelReplay, QuitSignalsEndAWindowedPlaybackAtOnce)
         const int code = GameRun::Wait(child);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
         EXPECT_EQ(code, 0) << playback.Errors();
-        EXPECT_LT(seconds, 1.0) << "ended " << seconds << " s after the signal";
+        // Under the sanitizers the program's own shut-down (the leak check
+        // among it) takes seconds more; the waits would take ten.
+#if defined(__SANITIZE_ADDRESS__)
+        const double limit = 5.0;
+#else
+        const double limit = 1.0;
+#endif
+        EXPECT_LT(seconds, limit) << "ended " << seconds << " s after the signal";
         // The pass under way and the next end before the program does; the
         // times changed, so they may differ already.
         const std::string said = playback.Output();
