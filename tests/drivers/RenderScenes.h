@@ -15,9 +15,10 @@
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,25 +109,53 @@ inline std::unique_ptr<CImageData> FontPicture(int cellW, int cellH, uint32_t ba
     });
 }
 
-// Writes an 8-bit RGBA PNG whose pixels come from pixel(x, y) as ARGB.
+// Writes an 8-bit RGBA PNG whose pixels come from pixel(x, y) as ARGB: one
+// compressed IDAT of unfiltered rows, made with zlib, which every system the
+// tests run on has.
 inline bool WriteRgbaPng(const std::string& path, int w, int h, const std::function<uint32_t(int, int)>& pixel)
 {
-    std::vector<png_byte> rgba(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
+    std::vector<unsigned char> rows;
+    rows.reserve(static_cast<size_t>(w * 4 + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(0); // no filter
         for (int x = 0; x < w; ++x) {
             const uint32_t p = pixel(x, y);
-            png_byte* out = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-            out[0] = static_cast<png_byte>(p >> 16);
-            out[1] = static_cast<png_byte>(p >> 8);
-            out[2] = static_cast<png_byte>(p);
-            out[3] = static_cast<png_byte>(p >> 24);
+            rows.push_back(static_cast<unsigned char>(p >> 16));
+            rows.push_back(static_cast<unsigned char>(p >> 8));
+            rows.push_back(static_cast<unsigned char>(p));
+            rows.push_back(static_cast<unsigned char>(p >> 24));
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size())) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [&file](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<unsigned char>(v >> shift));
+    };
+    auto chunk = [&file, &put32](const char* type, const std::vector<unsigned char>& data) {
+        put32(static_cast<uint32_t>(data.size()));
+        const size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data.begin(), data.end());
+        put32(static_cast<uint32_t>(crc32(0, file.data() + start, static_cast<uInt>(file.size() - start))));
+    };
+    std::vector<unsigned char> header;
+    for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<unsigned char>(v >> shift));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
 }
 
 // An 8 x 8 picture whose four 2 x 2 corners are wholly transparent, with
