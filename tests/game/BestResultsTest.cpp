@@ -4,7 +4,9 @@
 #include "game/HeldValues.h"
 #include "game/ScoreTable.h"
 #include "platform/UserFolders.h"
+#ifndef _WIN32
 #include "support/FileSizeLimit.h"
+#endif
 #include "support/ScratchDir.h"
 #include "support/ScratchHome.h"
 
@@ -384,6 +386,7 @@ TEST_F(BestResultsTest, BestReplayIsWrittenWithItsTableAndLeftoversGo)
     EXPECT_EQ(TableOnDisk(2).size(), 3u);
 }
 
+#ifndef _WIN32
 // A result that cannot be written is not kept, says why as the system does,
 // and leaves the table as it was: the disk full (a file size limit stands in
 // for it), the data folder impossible to make.
@@ -406,3 +409,4 @@ TEST_F(BestResultsTest, ResultThatCannotBeWrittenSaysWhy)
     EXPECT_FALSE(blocked.kept);
     EXPECT_NE(blocked.why.find("cannot be made"), std::string::npos) << blocked.why;
 }
+#endif

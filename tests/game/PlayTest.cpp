@@ -569,6 +569,8 @@ TEST_F(PlayTest, BestResultKeepsTheRunsReplayAtOnce)
     EXPECT_EQ(std::string(replay.begin(), replay.end()), "run");
 }
 
+// The folder is named through the XDG variables of Linux.
+#ifndef _WIN32
 // A result that cannot be written (here the data folder cannot be made:
 // a file stands where it would go) is said on standard error and on the
 // screen beside NEW BEST, with the reason.
@@ -603,6 +605,7 @@ TEST_F(PlayTest, ResultThatCannotBeKeptIsSaidWithWhy)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "NEW BEST!"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "NOT SAVED: " + why), texts.end());
 }
+#endif
 
 // A run without a coin enters nothing and asks nothing.
 TEST_F(PlayTest, RunWithoutCoinsAsksNoName)

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -291,6 +293,8 @@ TEST(ReplayFile, ForeignNewerAndCorruptedFilesAreRefused)
     }
 }
 
+// FIFOs, devices and the kernel's read count are Linux's.
+#ifndef _WIN32
 namespace {
 
 // Bytes the process has read so far (the kernel's count of read calls).
@@ -355,6 +359,7 @@ TEST(ReplayFile, PipesDevicesAndHugeFilesAreRefusedUnread)
     ASSERT_TRUE(LoadReplayFile(file, data, error)) << error;
     EXPECT_EQ(data, Sample());
 }
+#endif
 
 // The replay's input answers as the input plug-in did: a key down while held
 // is a repeat and presses nothing; a press counts at one fixed step and until
