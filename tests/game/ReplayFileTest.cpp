@@ -186,14 +186,14 @@ TEST(ReplayFile, WholeFileCheckRefusesAnyChangedByte)
     // Pass 2's time (its first byte after the first pass) says 4,000,000 s.
     ReplayData older = SampleV2();
     std::vector<uint8_t> bytes = EncodeReplay(older);
-    const float far = 4000000.0f;
+    const float distant = 4000000.0f;
     uint32_t bits;
-    std::memcpy(&bits, &far, 4);
+    std::memcpy(&bits, &distant, 4);
     PutU32(bytes, PassesAt(bytes) + 17, bits);
     ReplayData read;
     std::string error;
     ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), read, error)) << error;
-    EXPECT_EQ(read.passes[1].time, far);
+    EXPECT_EQ(read.passes[1].time, distant);
 }
 
 TEST(ReplayFile, EveryTruncationIsRefused)
