@@ -1,5 +1,5 @@
 // Reading meshes and tokenizing console lines.
-#include "game/MeshFile.h"
+#include "game/formats/MeshFile.h"
 #include "imaging/CMemoryStream.h"
 #include "imaging/Tokenizer.h"
 

@@ -12,7 +12,7 @@
 // the fastest run of each length counting (the least disturbed by other
 // work on the machine), in wall and in processor time. startup_ms is the
 // one-pass run; whole_run_* counts the program's start in.
-#include "game/Survey.h"
+#include "game/autopilot/Survey.h"
 
 #include <benchmark/benchmark.h>
 

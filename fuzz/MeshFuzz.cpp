@@ -1,5 +1,5 @@
 // Mesh reader on arbitrary bytes; the normals pass walks every face index.
-#include "game/MeshFile.h"
+#include "game/formats/MeshFile.h"
 #include "imaging/CMemoryStream.h"
 
 #include <cstddef>

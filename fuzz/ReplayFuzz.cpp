@@ -1,6 +1,6 @@
 // Replay reader on arbitrary bytes: a file it accepts writes back to the same
 // bytes, and it never keeps more passes or records than the bytes could hold.
-#include "game/ReplayFile.h"
+#include "game/formats/ReplayFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Score reader on arbitrary bytes, into an open and into a fixed table.
-#include "game/ScoreTable.h"
+#include "game/formats/ScoreTable.h"
 #include "imaging/CMemoryStream.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // same values. Every bad line is reported on standard error: run it with
 // -close_fd_mask=2 to keep the reports out of the fuzzer's output.
 #include "framework/VariableRegistry.h"
-#include "game/Settings.h"
+#include "game/player/Settings.h"
 
 #include <cstddef>
 #include <cstdint>

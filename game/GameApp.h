@@ -6,11 +6,11 @@
 #pragma once
 
 #include "framework/VarnekApp.h"
-#include "game/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/GameAssets.h"
 #include "game/GameOptions.h"
-#include "game/ReplayDirector.h"
-#include "game/Settings.h"
+#include "game/replay/ReplayDirector.h"
+#include "game/player/Settings.h"
 
 #include <vector>
 

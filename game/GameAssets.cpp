@@ -3,9 +3,9 @@
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
-#include "game/ColorMath.h"
-#include "game/MeshFile.h"
-#include "game/matrix4.h"
+#include "game/maths/ColorMath.h"
+#include "game/formats/MeshFile.h"
+#include "game/maths/matrix4.h"
 #include "gui/GuiRoot.h"
 
 #include <cmath>

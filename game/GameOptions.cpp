@@ -2,7 +2,7 @@
 
 #include "framework/MessagePath.h"
 #include "framework/PluginName.h"
-#include "game/Road.h"
+#include "game/play/Road.h"
 #include "platform/InputInjection.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // interpret them; these options are the game's own.
 #pragma once
 
-#include "game/ReplayOptions.h"
+#include "game/replay/ReplayOptions.h"
 
 #include <cstdint>
 #include <string>

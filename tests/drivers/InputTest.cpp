@@ -3,8 +3,8 @@
 
 #include "framework/IEnvironment.h"
 #include "framework/IListener.h"
-#include "game/Egg.h"
-#include "game/GSGame.h"
+#include "game/play/Egg.h"
+#include "game/states/GSGame.h"
 #include "game/GameServices.h"
 #include "platform/InputInjection.h"
 #include "platform/Presentation.h"

@@ -5,9 +5,9 @@
 // deterministic and the runs are seeded with a fixed clock step; see
 // support/ReferenceImage.h for redrawing them).
 #include "framework/plugins/KeyCodes.h"
-#include "game/BestResults.h"
-#include "game/ReplayFile.h"
-#include "game/ScoreTable.h"
+#include "game/player/BestResults.h"
+#include "game/formats/ReplayFile.h"
+#include "game/formats/ScoreTable.h"
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"

@@ -3,13 +3,13 @@
 // its keys reach the egg through the input a pass late as in the program.
 #include "support/ScratchHome.h"
 
-#include "game/Autopilot.h"
-#include "game/Coin.h"
-#include "game/Egg.h"
-#include "game/GSGame.h"
-#include "game/Moai.h"
-#include "game/Survey.h"
-#include "game/XmasTree.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/play/Coin.h"
+#include "game/play/Egg.h"
+#include "game/states/GSGame.h"
+#include "game/play/Moai.h"
+#include "game/autopilot/Survey.h"
+#include "game/play/XmasTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/RecordingRenderer.h"
 
-#include "game/ColorMath.h"
+#include "game/maths/ColorMath.h"
 #include "game/GameAssets.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "game/BestResults.h"
-#include "game/BestResultsFile.h"
+#include "game/player/BestResults.h"
+#include "game/player/BestResultsFile.h"
 #include "game/GameServices.h"
-#include "game/HeldValues.h"
-#include "game/ScoreTable.h"
+#include "game/replay/HeldValues.h"
+#include "game/formats/ScoreTable.h"
 #include "platform/UserFolders.h"
 #ifndef _WIN32
 #include "support/FileSizeLimit.h"

@@ -1,8 +1,8 @@
-#include "game/ColorMath.h"
-#include "game/EaseTween.h"
-#include "game/RoadRandom.h"
+#include "game/maths/ColorMath.h"
+#include "game/maths/EaseTween.h"
+#include "game/play/RoadRandom.h"
 #include "game/TextFormat.h"
-#include "game/TileGrid.h"
+#include "game/play/TileGrid.h"
 
 #include <gtest/gtest.h>
 

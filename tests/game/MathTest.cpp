@@ -1,7 +1,7 @@
 #include "framework/Log.h"
-#include "game/Camera.h"
-#include "game/Transform3D.h"
-#include "game/matrix4.h"
+#include "game/maths/Camera.h"
+#include "game/maths/Transform3D.h"
+#include "game/maths/matrix4.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

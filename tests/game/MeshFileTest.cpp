@@ -1,4 +1,4 @@
-#include "game/MeshFile.h"
+#include "game/formats/MeshFile.h"
 #include "framework/Log.h"
 #include "imaging/CMemoryStream.h"
 #include "imaging/ShortFile.h"

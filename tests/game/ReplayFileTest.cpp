@@ -1,7 +1,7 @@
-#include "game/ReplayFile.h"
+#include "game/formats/ReplayFile.h"
 #include "framework/plugins/KeyCodes.h"
 #include "game/GameOptions.h"
-#include "game/ReplayInput.h"
+#include "game/replay/ReplayInput.h"
 
 #include "support/ScratchDir.h"
 

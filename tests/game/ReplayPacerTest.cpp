@@ -1,4 +1,4 @@
-#include "game/ReplayPacer.h"
+#include "game/replay/ReplayPacer.h"
 #include "platform/SteppedClock.h"
 #include "platform/Win32Window.h"
 

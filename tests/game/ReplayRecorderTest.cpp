@@ -1,4 +1,4 @@
-#include "game/ReplayRecorder.h"
+#include "game/replay/ReplayRecorder.h"
 #include "framework/plugins/InputEvent.h"
 #include "framework/plugins/KeyCodes.h"
 

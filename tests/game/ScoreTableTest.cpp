@@ -1,4 +1,4 @@
-#include "game/ScoreTable.h"
+#include "game/formats/ScoreTable.h"
 #include "imaging/CMemoryStream.h"
 
 #include "support/ScratchDir.h"

@@ -1,4 +1,4 @@
-#include "game/ScreenshotPath.h"
+#include "game/player/ScreenshotPath.h"
 #include "support/ScopedVariable.h"
 #include "support/ScratchDir.h"
 

@@ -1,7 +1,7 @@
-#include "game/Settings.h"
+#include "game/player/Settings.h"
 #include "framework/VariableRegistry.h"
 #include "framework/plugins/KeyCodes.h"
-#include "game/KeyBindings.h"
+#include "game/player/KeyBindings.h"
 #include "support/ScratchDir.h"
 #include "support/ScratchHome.h"
 

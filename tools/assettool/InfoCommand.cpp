@@ -3,8 +3,8 @@
 #include "tools/assettool/Json.h"
 #include "tools/assettool/PictureCommands.h"
 
-#include "game/MeshFile.h"
-#include "game/ScoreTable.h"
+#include "game/formats/MeshFile.h"
+#include "game/formats/ScoreTable.h"
 #include "imaging/CFile.h"
 
 #include <cstdio>

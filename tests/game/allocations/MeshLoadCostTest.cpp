@@ -3,7 +3,7 @@
 // one-record chunks allocates in proportion to its size instead of copying
 // its whole list again at every chunk. An executable of its own, so that the
 // counting operator new replaces nobody else's.
-#include "game/MeshFile.h"
+#include "game/formats/MeshFile.h"
 #include "imaging/CMemoryStream.h"
 
 #include <gtest/gtest.h>

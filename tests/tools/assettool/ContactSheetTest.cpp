@@ -16,8 +16,8 @@
 #include "framework/plugins/Light.h"
 #include "framework/plugins/RenderStates.h"
 #include "framework/plugins/TextureRegion.h"
-#include "game/MeshFile.h"
-#include "game/matrix4.h"
+#include "game/formats/MeshFile.h"
+#include "game/maths/matrix4.h"
 #include "support/ReferenceImage.h"
 #include "tools/assettool/generate/GameData.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "game/MeshFile.h"
+#include "game/formats/MeshFile.h"
 #include "imaging/CFile.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
