@@ -18,9 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs built here run under wine: test discovery and ctest go through it.
+# Programs built here run under wine: test discovery and ctest go through it,
+# with no debugger started when one crashes (it would wait for nobody).
 # The prefix lives in the build folder; the run-time libraries are found
 # beside the programs and in bin/.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
-    WINEDLLOVERRIDES=mscoree,mshtml= WINEPATH=Z:${CMAKE_BINARY_DIR}/bin wine)
+    WINEDLLOVERRIDES=mscoree,mshtml,winedbg.exe=d WINEPATH=Z:${CMAKE_BINARY_DIR}/bin wine)
