@@ -1,7 +1,7 @@
 #include "framework/Log.h"
 
 #include "platform/Diagnostics.h"
-#include "platform/Win32Time.h"
+#include "platform/SteppedClock.h"
 #include "platform/Win32Window.h"
 
 #include <cstdarg>
@@ -59,7 +59,7 @@ public:
         char shown[kBufferSize + 16];
         MakeOneLine(line, shown, sizeof shown);
         std::lock_guard<std::mutex> lock(m_mutex);
-        const DWORD now = GetTickCount();
+        const uint32_t now = ClockMilliseconds();
         if (!m_started || now - m_secondStart >= 1000) {
             SaySuppressed();
             m_started = true;
@@ -84,7 +84,7 @@ private:
 
     std::mutex m_mutex;
     bool m_started = false;
-    DWORD m_secondStart = 0;
+    uint32_t m_secondStart = 0;
     unsigned m_written = 0;
     unsigned long m_suppressed = 0;
 };

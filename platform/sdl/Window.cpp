@@ -2,6 +2,7 @@
 // showing and placement, titles, focus, icons, and windows of other processes
 // found by title.
 #include "platform/Diagnostics.h"
+#include "platform/MessageWait.h"
 #include "platform/Presentation.h"
 #include "platform/Win32Error.h"
 #include "platform/Win32Gdi.h"
@@ -686,6 +687,12 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     HWND handle = NewHandle();
     PeerWindows()[reinterpret_cast<uintptr_t>(handle)] = path;
     return handle;
+}
+
+DWORD WaitForMessagesOrClock(DWORD milliseconds)
+{
+    // The platform's own wait reads the stepped clock already.
+    return MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
 }
 
 BOOL IsWindowReachable(HWND window)
