@@ -87,8 +87,11 @@ TEST_F(InputMessages, KeysAreHeldPressedAndRecordedWithModifiers)
     // The repeat sends a key record but is no new press; arrows also come as
     // characters carrying their scan codes.
     const std::vector<Record> expected = {
-        {kInputKeyDown, kKeyLeft, 0, 3},  {kInputCharacter, 0, 0, kKeyLeft}, {kInputKeyDown, kKeyLeft, 0, 3},
-        {kInputCharacter, 0, 0, kKeyLeft}, {kInputKeyUp, kKeyLeft, 0, 3},
+        {kInputKeyDown, kKeyLeft, 0, 3},
+        {kInputCharacter, 0, 0, kKeyLeft | kInputNavigationKey},
+        {kInputKeyDown, kKeyLeft, 0, 3},
+        {kInputCharacter, 0, 0, kKeyLeft | kInputNavigationKey},
+        {kInputKeyUp, kKeyLeft, 0, 3},
     };
     EXPECT_EQ(recorder.records, expected);
 }

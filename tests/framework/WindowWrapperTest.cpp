@@ -86,7 +86,16 @@ TEST(WindowWrapper, AnnouncedWindowIsBoundAndSubclassed)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(object.GetWindow(), window);
     EXPECT_EQ(FindPairObject(window), &object);
+#ifdef _WIN32
+    // The program reaches the library's functions through import stubs of
+    // its own, so the procedure's address is the library's, not the stub's.
+    HMODULE owner = nullptr;
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCSTR>(GetWindowLongPtrA(window, GWLP_WNDPROC)), &owner));
+    EXPECT_EQ(owner, GetModuleHandleA("varnek.dll"));
+#else
     EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&QNCWnd::CommonWindowProc));
+#endif
     EXPECT_EQ(object.OldWindowProc(), &ClassProc);
 
     // Messages reach the object's WindowProc and are recorded.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -44,10 +45,15 @@ ReplayPass PassNumber(size_t i)
 TEST(ReplayRecorder, MemoryStaysWithinOneBlockAndEveryPassIsKept)
 {
     ScratchDir dir;
-    ReplayRecorder recorder;
+    auto owned = std::make_unique<ReplayRecorder>();
+    ReplayRecorder& recorder = *owned;
     recorder.Start(dir.File(""), kReplayFormatVersion);
     ASSERT_TRUE(recorder.Spooling());
+    // Linux unlinks the scratch file as it opens it; Windows deletes it when
+    // its handle closes.
+#ifndef _WIN32
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("")));
+#endif
     const size_t passes = 20 * 60 * 60;
     size_t most = 0;
     for (size_t i = 0; i < passes; ++i) {
@@ -77,14 +83,18 @@ TEST(ReplayRecorder, MemoryStaysWithinOneBlockAndEveryPassIsKept)
     ASSERT_TRUE(DecodeReplay(file.data(), file.size(), read, error)) << error;
     EXPECT_EQ(read.passes.size(), passes + 1);
     EXPECT_EQ(read.passes.back(), PassNumber(passes));
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("")));
+#endif
+    owned.reset();
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("")));
 }
 
 // Without a folder the passes stay in memory and make the same file.
 TEST(ReplayRecorder, WithoutAFolderThePassesStayInMemory)
 {
-    ReplayRecorder spooled, kept;
     ScratchDir dir;
+    ReplayRecorder spooled, kept;
     spooled.Start(dir.File(""), kReplayFormatVersion);
     kept.Start("", kReplayFormatVersion);
     EXPECT_FALSE(kept.Spooling());

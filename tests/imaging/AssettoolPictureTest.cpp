@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -16,18 +17,36 @@ struct ToolRun {
 
 class AssettoolPictures : public ::testing::Test {
 protected:
-    ToolRun Tool(const std::string& arguments)
+    // Runs the tool through the system's command processor, each argument
+    // quoted as that processor reads it.
+    ToolRun Tool(std::initializer_list<std::string> arguments)
     {
         const char* bin = std::getenv("VARNEK_BIN_DIR");
         std::string tool = std::string(bin && bin[0] ? bin : "../../bin") + "/assettool";
         std::string out = dir.File("stdout.txt");
         std::string err = dir.File("stderr.txt");
-        int status = std::system(("'" + tool + "' " + arguments + " >'" + out + "' 2>'" + err + "'").c_str());
+#ifdef _WIN32
+        auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+#else
+        auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+#endif
+        std::string line = quoted(tool);
+        for (const std::string& argument : arguments)
+            line += " " + quoted(argument);
+        line += " >" + quoted(out) + " 2>" + quoted(err);
+#ifdef _WIN32
+        // cmd /c takes the first and last quote of the line away.
+        const int status = std::system(("\"" + line + "\"").c_str());
+        const int exitCode = status;
+#else
+        const int status = std::system(line.c_str());
+        const int exitCode = (status >> 8) & 0xFF;
+#endif
         auto text = [](const std::string& path) {
             Bytes bytes = ScratchDir::Bytes(path);
             return std::string(bytes.begin(), bytes.end());
         };
-        return ToolRun{(status >> 8) & 0xFF, text(out), text(err)};
+        return ToolRun{exitCode, text(out), text(err)};
     }
 
     static std::string Fixture(const std::string& name)
@@ -87,7 +106,7 @@ TEST_F(AssettoolPictures, ConvertPackedIndexPicturesThroughTheirPalettes)
         for (const char* extension : {"tga", "bmp", "igf"}) {
             SCOPED_TRACE(std::string(source) + " to " + extension);
             const std::string out = dir.File(std::string("out.") + extension);
-            ToolRun run = Tool("convert '" + Fixture(source) + "' '" + out + "'");
+            ToolRun run = Tool({"convert", Fixture(source), out});
             ASSERT_EQ(run.exitCode, 0) << run.err;
             std::unique_ptr<CImageData> back(GetImageLoader()->FindFormatFor(out.c_str())->Load(out.c_str()));
             ASSERT_TRUE(back);
@@ -102,7 +121,7 @@ TEST_F(AssettoolPictures, ConvertPackedIndexPicturesThroughTheirPalettes)
 
 TEST_F(AssettoolPictures, InfoDescribesPicturesAsJson)
 {
-    ToolRun run = Tool("info --json '" + Fixture("im-png-rgba8.png") + "' '" + Fixture("im-bmp4.bmp") + "'");
+    ToolRun run = Tool({"info", "--json", Fixture("im-png-rgba8.png"), Fixture("im-bmp4.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
               "{\"kind\":\"picture\",\"handler\":\"PNG Image\",\"format\":5,\"width\":13,\"height\":7,\"palette\":0,"
@@ -114,7 +133,7 @@ TEST_F(AssettoolPictures, InfoDescribesPicturesAsJson)
 TEST_F(AssettoolPictures, ConvertMergesAlphaAndWritesTheFormatOfTheExtension)
 {
     const std::string tga = dir.File("out.tga");
-    ToolRun run = Tool("convert '" + Fixture("im-png-rgba8.png") + "' '" + tga + "'");
+    ToolRun run = Tool({"convert", Fixture("im-png-rgba8.png"), tga});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::unique_ptr<ImageFrameList> png(
         GetImageLoader()->GetFormat("PNG Image")->LoadFrames(Fixture("im-png-rgba8.png").c_str()));
@@ -127,14 +146,14 @@ TEST_F(AssettoolPictures, ConvertMergesAlphaAndWritesTheFormatOfTheExtension)
     EXPECT_EQ(back->GetRow(3)[4 * 5 + 3], alpha[5]);
 
     const std::string bmp = dir.File("out.bmp");
-    run = Tool("convert '" + Fixture("im-tga8-map-rle.tga") + "' '" + bmp + "'");
+    run = Tool({"convert", Fixture("im-tga8-map-rle.tga"), bmp});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     back.reset(GetImageLoader()->GetFormat("BMP Image")->Load(bmp.c_str()));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetFormat(), R8G8B8);
 
     const std::string igf = dir.File("out.igf");
-    run = Tool("convert '" + Fixture("im-tga8-map-raw.tga") + "' '" + igf + "'");
+    run = Tool({"convert", Fixture("im-tga8-map-raw.tga"), igf});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     back.reset(GetImageLoader()->GetFormat("IGF Image")->Load(igf.c_str()));
     ASSERT_TRUE(back);
@@ -153,7 +172,7 @@ TEST_F(AssettoolPictures, ConvertFailuresGiveOneLineAndExitCodeOne)
         {dir.File("missing.bmp"), dir.File("x.tga"), "no picture handler accepts the file"},
     };
     for (const Case& c : cases) {
-        ToolRun run = Tool("convert '" + c.in + "' '" + c.out + "'");
+        ToolRun run = Tool({"convert", c.in, c.out});
         EXPECT_EQ(run.exitCode, 1) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

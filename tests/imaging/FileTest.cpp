@@ -120,7 +120,7 @@ TEST_F(CFileTest, BackslashesInNamesBecomeSlashes)
 {
     dir.Put("sub.bin", "q");
     std::string name = dir.File("sub.bin");
-    name.replace(name.rfind('/'), 1, "\\");
+    name.replace(name.find_last_of("/\\"), 1, "\\");
     CFile file;
     ASSERT_TRUE(file.Open(name.c_str(), CFile::ModeRead));
     EXPECT_EQ(file.ReadByte(), 'q');
@@ -273,13 +273,19 @@ TEST(DataPath, PrefixesTheTestProgramsFolderAndOverwritesItsBuffer)
     const char* first = DataPath("data\\x%d.tga", 1);
     ASSERT_NE(first, nullptr);
     std::string text = first;
-    std::string suffix = "/data\\x1.tga";
+    // The program's folder ends in the system's separator.
+#ifdef _WIN32
+    const std::string separator = "\\";
+#else
+    const std::string separator = "/";
+#endif
+    std::string suffix = separator + "data\\x1.tga";
     ASSERT_GT(text.size(), suffix.size());
     EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
     EXPECT_EQ(text.substr(0, text.size() - suffix.size()), std::filesystem::current_path().string());
     const char* second = DataPath("score_%d.dat", 2);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(std::string(first).substr(std::string(first).size() - 12), "/score_2.dat");
+    EXPECT_EQ(std::string(first).substr(std::string(first).size() - 12), separator + "score_2.dat");
 }
 
 TEST(DataPath, FailsWhenThePathWouldNotFit)

@@ -2,6 +2,7 @@
 // framework's log through the sink the log installs when the library loads.
 #include "framework/Log.h"
 #include "platform/Diagnostics.h"
+#include "platform/UserFolders.h"
 #include "platform/Win32Window.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,19 @@ protected:
 
 TEST_F(PlatformReportTest, AFailedPlatformCallWritesAnErrorLine)
 {
-    HWND window = CreateWindowExA(0, "NoSuchWindowClass", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(MakeUserFolder("relative/folder"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "[Error]Cannot create the folder \"relative/folder\": not an absolute path\n");
 
+#ifndef _WIN32
+    // The system calls the platform supplies on Linux report their failures
+    // too; on Windows they are the system's own.
+    lines.clear();
+    HWND window = CreateWindowExA(0, "NoSuchWindowClass", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(window, nullptr);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[Error]Platform: CreateWindowExA: class NoSuchWindowClass is not registered\n");
+#endif
 }
 
 TEST_F(PlatformReportTest, AReportIsFormattedAndCutLikeALogLine)

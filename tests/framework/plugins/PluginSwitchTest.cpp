@@ -18,6 +18,7 @@
 #include "framework/plugins/SilentSound.h"
 #include "imaging/DataPath.h"
 #include "platform/Presentation.h"
+#include "platform/Win32Module.h"
 #include "platform/SteppedClock.h"
 
 #include <gtest/gtest.h>
@@ -224,8 +225,17 @@ namespace {
 // The folder of this test program, where the test libraries lie.
 std::filesystem::path TestFolder()
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    char self[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    return std::filesystem::path(std::string(self, length < sizeof self ? length : 0)).parent_path();
 }
+
+// The library that is no plug-in, under the system's own file name.
+#ifdef _WIN32
+const std::string kMarker = "marker.dll";
+#else
+const std::string kMarker = "marker.so";
+#endif
 
 } // namespace
 
@@ -239,7 +249,7 @@ TEST_F(PluginSwitchTest, PluginNamedByPathIsNeverLoaded)
     const std::string mark = dir.File("mark");
     ScopedVariable markVariable("VARNEK_PLUGIN_MARK", mark.c_str());
     auto marked = [&mark] { return std::filesystem::exists(mark); };
-    const std::string marker = (TestFolder() / "marker.so").string();
+    const std::string marker = (TestFolder() / kMarker).string();
     ASSERT_TRUE(std::filesystem::exists(marker));
     IRenderer* renderer = app.SwitchRenderer("testrenderer.dll");
     ASSERT_NE(renderer, nullptr);
@@ -285,8 +295,8 @@ TEST_F(PluginSwitchTest, PluginNamedByPathIsNeverLoaded)
 
     // The bare name is looked for beside the program: the same library loads
     // (and, being no plug-in, is refused as one only afterwards).
-    EXPECT_EQ(PluginNameProblem("marker.so"), nullptr);
-    EXPECT_EQ(app.SwitchRenderer("marker.so"), nullptr);
+    EXPECT_EQ(PluginNameProblem(kMarker.c_str()), nullptr);
+    EXPECT_EQ(app.SwitchRenderer(kMarker.c_str()), nullptr);
     EXPECT_TRUE(marked());
 }
 
@@ -299,15 +309,15 @@ TEST_F(PluginSwitchTest, PluginsAreLookedForInTheProgramsFolders)
     const std::string mark = dir.File("mark");
     ScopedVariable markVariable("VARNEK_PLUGIN_MARK", mark.c_str());
     std::filesystem::create_directory(dir.File("plugins"));
-    std::filesystem::copy_file(TestFolder() / "marker.so", dir.File("plugins/marker.so"));
+    std::filesystem::copy_file(TestFolder() / kMarker, dir.File("plugins/" + kMarker));
 
     app.SetPluginFolders({dir.File("") + "/", empty.File("")});
-    EXPECT_EQ(app.SwitchRenderer("marker.so"), nullptr);
+    EXPECT_EQ(app.SwitchRenderer(kMarker.c_str()), nullptr);
     EXPECT_FALSE(std::filesystem::exists(mark)) << "loaded from beside the program";
-    EXPECT_TRUE(ConsoleSays("SwitchRenderer: cannot load marker.so"));
+    EXPECT_TRUE(ConsoleSays("SwitchRenderer: cannot load " + kMarker));
 
     app.SetPluginFolders({empty.File(""), dir.File("plugins")});
-    EXPECT_EQ(app.SwitchRenderer("marker.so"), nullptr);
+    EXPECT_EQ(app.SwitchRenderer(kMarker.c_str()), nullptr);
     EXPECT_TRUE(std::filesystem::exists(mark));
 
     app.SetPluginFolders({empty.File(""), TestFolder().string()});
