@@ -18,8 +18,11 @@ build: configure
 run: build
 	@build/bin/quorrel
 
-test: build
-	@ctest --preset default -j $(JOBS)
+# Every test: the native suites, then the Windows build's under wine (the
+# result is the worse of the two; both always run).
+test: build windows
+	@status=0; ctest --preset default -j $(JOBS) || status=1; \
+	bash scripts/wine-ctest -j $(JOBS) || status=1; exit $$status
 
 # The Windows programs (mingw-w64) into build-windows/bin/, with the data the
 # native build's asset tool makes; their tests run under wine.
