@@ -1,6 +1,6 @@
 #include "game/replay/ReplayPacer.h"
 
-#include "platform/Win32Window.h"
+#include "platform/MessageWait.h"
 
 #include <cmath>
 
@@ -35,5 +35,5 @@ void ReplayPacer::WaitFor(float recorded, float measured)
         m_due = static_cast<double>(measured) + m_longestWait;
     const double ahead = m_due - measured;
     if (ahead > 0.001)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::lround(ahead * 1000)), QS_ALLINPUT);
+        WaitForMessagesOrClock(static_cast<DWORD>(std::lround(ahead * 1000)));
 }
