@@ -25,6 +25,7 @@
 #include "imaging/TextToInt64.h"
 #include "platform/InputInjection.h"
 #include "platform/SteppedClock.h"
+#include "game/maths/GameRandom.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +144,7 @@ bool GameApp::InitInstance()
     SetShortFileListener(nullptr, nullptr);
     m_reloadDue = false;
 
-    srand(m_replay.ChooseSeed(m_options.hasSeed, m_options.seed));
+    GameRandom::Seed(m_replay.ChooseSeed(m_options.hasSeed, m_options.seed));
 
     if (!SwitchInput("ctrldrv.dll"))
         std::fprintf(stderr, "quorrel: cannot load the input plug-in %s; the keyboard will not work\n",

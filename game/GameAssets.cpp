@@ -7,6 +7,7 @@
 #include "game/formats/MeshFile.h"
 #include "game/maths/matrix4.h"
 #include "gui/GuiRoot.h"
+#include "game/maths/GameRandom.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -34,7 +35,7 @@ void GameAssets::UpdateBackground(float seconds, IRenderer* renderer)
     colorTime += seconds;
     if (colorTime >= 20) {
         currentColor = targetColor;
-        int k = rand() % 10;
+        int k = GameRandom::Next() % 10;
         targetColor = ScaleColor(kBackgroundColors[k], 75);
         colorTime = 0;
     }

@@ -13,6 +13,7 @@
 
 #include "framework/plugins/IRenderer.h"
 #include "framework/plugins/TextureRegion.h"
+#include "game/maths/GameRandom.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -117,17 +118,17 @@ void XmasTree::Update(float, GSGame&)
 
 Splat::Splat() : GameObject(kKindSplat)
 {
-    width = static_cast<float>(64 + rand() % 128);
-    height = static_cast<float>(64 + rand() % 128);
-    if (rand() % 2 == 1)
+    width = static_cast<float>(64 + GameRandom::Next() % 128);
+    height = static_cast<float>(64 + GameRandom::Next() % 128);
+    if (GameRandom::Next() % 2 == 1)
         flags |= kRegionMirrorX;
-    if (rand() % 2 == 1)
+    if (GameRandom::Next() % 2 == 1)
         flags |= kRegionMirrorY;
 }
 
 void Splat::Update(float seconds, GSGame&)
 {
-    transform.Translate(vector3(0, static_cast<float>(rand() % 10 + 10) * seconds, 0));
+    transform.Translate(vector3(0, static_cast<float>(GameRandom::Next() % 10 + 10) * seconds, 0));
     width -= 8 * seconds;
     height += 20 * seconds;
 }

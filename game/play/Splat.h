@@ -9,7 +9,7 @@
 
 class Splat : public GameObject {
 public:
-    // Draws its size and mirror flags from rand().
+    // Draws its size and mirror flags from the game's random numbers.
     Splat();
 
     void Draw(IRenderer* renderer) override;

@@ -26,6 +26,7 @@
 #include "gui/GuiRoot.h"
 #include "imaging/DataPath.h"
 #include "imaging/TextToInt64.h"
+#include "game/maths/GameRandom.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -306,8 +307,8 @@ void GSGame::Fail(const std::string& message)
     }
     for (int i = 0; i < 10; ++i) {
         Splat* splat = new Splat;
-        int y = rand() % 320;
-        int x = rand() % 640;
+        int y = GameRandom::Next() % 320;
+        int x = GameRandom::Next() % 640;
         splat->transform.SetPosition(vector3(static_cast<float>(x), static_cast<float>(y), 0));
         AddObject(splat);
     }

@@ -3,6 +3,7 @@
 // its keys reach the egg through the input a pass late as in the program.
 #include "support/ScratchHome.h"
 
+#include "game/maths/GameRandom.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/play/Coin.h"
 #include "game/play/Egg.h"
@@ -97,7 +98,7 @@ TEST(AutopilotChoice, PrefersTheMoveThatLeavesMoreWaysOpen)
 
 class AutopilotFlight : public ::testing::Test {
 protected:
-    void SetUp() override { srand(1); }
+    void SetUp() override { GameRandom::Seed(1); }
 
     // Road 1 with its own objects taken away and these put in their place,
     // the egg rolling from (0, 20) as it does from the start.

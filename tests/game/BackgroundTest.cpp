@@ -1,5 +1,6 @@
 #include "support/RecordingRenderer.h"
 
+#include "game/maths/GameRandom.h"
 #include "game/maths/ColorMath.h"
 #include "game/GameAssets.h"
 
@@ -76,7 +77,7 @@ TEST(Background, ColourStepsOnePercentEveryFifthOfASecond)
 
 TEST(Background, ExactlyTwentySecondsStartsANewBlend)
 {
-    srand(3);
+    GameRandom::Seed(3);
     GameAssets assets;
     RecordingRenderer renderer;
     const uint32_t to = ScaleColor(0xFF69AD86, 75);

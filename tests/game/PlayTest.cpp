@@ -7,6 +7,7 @@
 #include "framework/CEventQueue.h"
 #include "framework/plugins/KeyCodes.h"
 #include "framework/plugins/MeshData.h"
+#include "game/maths/GameRandom.h"
 #include "game/player/BestResults.h"
 #include "game/play/Coin.h"
 #include "game/play/Egg.h"
@@ -56,7 +57,7 @@ protected:
         assets.crackSound = kCrack;
         assets.chickenSound = kChicken;
         assets.roosterSound = kRooster;
-        srand(1);
+        GameRandom::Seed(1);
     }
 
     // A game on road, past GET READY, sounds recorded from here on.
