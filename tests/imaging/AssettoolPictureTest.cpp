@@ -44,7 +44,13 @@ protected:
 #endif
         auto text = [](const std::string& path) {
             Bytes bytes = ScratchDir::Bytes(path);
-            return std::string(bytes.begin(), bytes.end());
+            std::string read(bytes.begin(), bytes.end());
+#ifdef _WIN32
+            // A Windows program's text output ends its lines with CR LF.
+            for (size_t at = read.find("\r\n"); at != std::string::npos; at = read.find("\r\n", at))
+                read.erase(at, 1);
+#endif
+            return read;
         };
         return ToolRun{exitCode, text(out), text(err)};
     }
