@@ -16,7 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <latch>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +302,18 @@ std::vector<BestResult> TableOnDisk(int road)
     return table.Entries();
 }
 
+// Two threads leave together. A spin on a plain atomic: the C++ library's
+// waits (std::latch) on Windows can miss a wake-up and hang.
+struct StartingLine {
+    std::atomic<int> arrived{0};
+    void arrive_and_wait()
+    {
+        arrived.fetch_add(1);
+        while (arrived.load() < 2)
+            std::this_thread::yield();
+    }
+};
+
 std::string Text(const std::string& path)
 {
     const auto bytes = ScratchDir::Bytes(path);
@@ -321,7 +333,7 @@ TEST_F(BestResultsTest, InstancesFinishingAtOnceKeepEachOthersResults)
         const BestResult ann{"ANN", 5, 1000, 20261218};
         BestResultsFile::Outcome a, b;
         {
-            std::latch start(2);
+            StartingLine start;
             std::thread first([&] {
                 start.arrive_and_wait();
                 a = BestResultsFile::Enter(1, ann, {});
@@ -336,7 +348,7 @@ TEST_F(BestResultsTest, InstancesFinishingAtOnceKeepEachOthersResults)
         ASSERT_TRUE(a.kept && b.kept) << a.why << b.why;
         ASSERT_EQ(TableOnDisk(1).size(), 2u) << "trial " << trial;
         {
-            std::latch start(2);
+            StartingLine start;
             std::thread first([&] {
                 start.arrive_and_wait();
                 a = BestResultsFile::Rename(1, ann, "Ann");
