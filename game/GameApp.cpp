@@ -25,6 +25,7 @@
 #include "imaging/TextToInt64.h"
 #include "platform/InputInjection.h"
 #include "platform/SteppedClock.h"
+#include "platform/Win32Window.h"
 
 #include <cstdio>
 #include <cstdlib>
