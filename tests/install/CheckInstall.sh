@@ -184,7 +184,7 @@ mv "$framework.away" "$framework"
   echo 'int main() { Truth t = TRUE; RECT r{{0.5f, 1}, {2, 3}}; DWORD d{}; varnek::Point p{1, 2};'
   echo '  return (RGB(0, 1, 0) == 256 && t != FALSE && r.from.x == 0.5f && d[0] == 0 && p.y == 2) ? 0 : 1; }'
 } >"$tmp/user.cpp"
-"${compiler[@]}" -Wall -Wextra -Wpedantic -Wshadow -Werror $(pc --cflags varnek) -o "$tmp/user" "$tmp/user.cpp" \
+"${compiler[@]}" $extra_flags -Wall -Wextra -Wpedantic -Wshadow -Werror $(pc --cflags varnek) -o "$tmp/user" "$tmp/user.cpp" \
   $(pc --libs varnek) >"$tmp/user.log" 2>&1 || { cat "$tmp/user.log"; fail "the public headers take a program's own names"; }
 [ -x "$tmp/user" ] && { "$tmp/user" || fail "the program with its own RGB, TRUE, FALSE and POINT ran wrong"; }
 
@@ -215,6 +215,7 @@ if command -v pkg-config >/dev/null; then
   flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs varnek 2>&1) ||
     fail "pkg-config varnek: $flags"
   [[ "$flags" == *"-I$prefix/lib/pkgconfig/../../include/varnek"* ]] || fail "pkg-config varnek: no include folder in \"$flags\""
+  [[ "$flags" == *"-Wl,-rpath,$prefix/lib/pkgconfig/../../lib"* ]] || fail "pkg-config varnek: no rpath in \"$flags\""
 fi
 
 [ $failures -eq 0 ] || exit 1
