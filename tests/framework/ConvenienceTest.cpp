@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -182,11 +183,21 @@ TEST(PluginFoldersTest, TheProgramsFolderThenTheLibrarysPluginFolder)
     const std::string installed = varnek::InstalledPluginFolder();
     ASSERT_GE(installed.size(), 8u);
     EXPECT_EQ(installed.substr(installed.size() - 7), "varnek/");
+    // The folder is the one the framework's library was loaded from.
+#ifdef _WIN32
+    const char* library = "varnek.dll";
+#else
+    const char* library = "libvarnek.so.0";
+#endif
+    EXPECT_TRUE(std::filesystem::exists(installed.substr(0, installed.size() - 7) + library)) << installed;
+    // The tests lie in a folder of their own: that comes first, the
+    // library's plug-in folder after it.
     const std::vector<std::string> folders = varnek::DefaultPluginFolders();
-    ASSERT_FALSE(folders.empty());
-    // The tests lie beside libvarnek in the build's bin/: the same folder,
-    // named once, and then its varnek/ below.
-    EXPECT_EQ(folders.front() + "varnek/", installed);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_NE(folders.front(), installed);
+    EXPECT_TRUE(std::filesystem::exists(folders.front() + "test-framework") ||
+                std::filesystem::exists(folders.front() + "test-framework.exe"))
+        << folders.front();
     EXPECT_EQ(folders.back(), installed);
 }
 
