@@ -27,9 +27,10 @@ trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 prefix=$tmp/prefix
 failures=0
-# The score of bricks' scripted round (see below).
-bricks_score=0
-bricks_left=0
+# What bricks' scripted round ends with (see below): the paddle stays in the
+# middle, so the three balls take seven bricks between them.
+bricks_score=160
+bricks_left=43
 fail() { echo "CheckInstall: $*"; failures=$((failures + 1)); }
 
 # ccache finds the objects of earlier runs although every run has a folder of
@@ -184,9 +185,9 @@ mv "$framework.away" "$framework"
   echo 'int main() { Truth t = TRUE; RECT r{{0.5f, 1}, {2, 3}}; DWORD d{}; varnek::Point p{1, 2};'
   echo '  return (RGB(0, 1, 0) == 256 && t != FALSE && r.from.x == 0.5f && d[0] == 0 && p.y == 2) ? 0 : 1; }'
 } >"$tmp/user.cpp"
-"${compiler[@]}" $extra_flags -Wall -Wextra -Wpedantic -Wshadow -Werror $(pc --cflags varnek) -o "$tmp/user" "$tmp/user.cpp" \
+"${compiler[@]}" $extra_flags -Wall -Wextra -Wpedantic -Wshadow -Werror $(pc --cflags varnek) -o "$tmp/own-names" "$tmp/user.cpp" \
   $(pc --libs varnek) >"$tmp/user.log" 2>&1 || { cat "$tmp/user.log"; fail "the public headers take a program's own names"; }
-[ -x "$tmp/user" ] && { "$tmp/user" || fail "the program with its own RGB, TRUE, FALSE and POINT ran wrong"; }
+[ -x "$tmp/own-names" ] && { "$tmp/own-names" || fail "the program with its own RGB, TRUE, FALSE and POINT ran wrong"; }
 
 # --- Each installed header alone ---
 # The build compiles each public header alone against a copy laid out as the
