@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "imaging/CImageLoader.h"
+#include "platform/Win32Types.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

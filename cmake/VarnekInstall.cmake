@@ -12,6 +12,10 @@
 #   bin/quorrel                    the launcher
 #   share/applications, share/icons, share/metainfo   the desktop files
 #
+# Two components: "varnek", the framework alone (cmake --install BUILD
+# --component varnek), and "quorrel", the game; an install without
+# --component installs both.
+#
 # The program folder holds links rather than copies: the game loads the
 # plug-ins from its own folder, and the framework's are the same files.
 
@@ -31,7 +35,7 @@ set_property(GLOBAL PROPERTY VARNEK_INSTALLED_PLUGINS "")
 function(varnek_install_plugin target)
   # One folder below lib/, as libvarnek.so is from lib/quorrel/ too.
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
-  install(TARGETS ${target} LIBRARY DESTINATION ${VARNEK_INSTALL_PLUGINDIR})
+  install(TARGETS ${target} LIBRARY DESTINATION ${VARNEK_INSTALL_PLUGINDIR} COMPONENT varnek)
   set_property(GLOBAL APPEND PROPERTY VARNEK_INSTALLED_PLUGINS ${target})
 endfunction()
 
@@ -60,7 +64,7 @@ endfunction()
 function(varnek_install_framework)
   set_target_properties(varnek PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   install(TARGETS varnek EXPORT VarnekTargets
-    LIBRARY DESTINATION ${VARNEK_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${VARNEK_INSTALL_LIBDIR} COMPONENT varnek
     INCLUDES DESTINATION ${VARNEK_INSTALL_INCLUDEDIR})
 
   # The public faces of the layers in the library. The platform's internal
@@ -79,7 +83,9 @@ function(varnek_install_framework)
     if(header MATCHES "^platform/windows/")
       continue()
     endif()
-    if(internal OR header MATCHES "/fontgen/")
+    # The system's vocabulary (messages, keys, styles, the calls) stays with
+    # the implementation; the public headers name only platform/SystemTypes.h.
+    if(internal OR header MATCHES "/fontgen/" OR header MATCHES "^platform/sdl/" OR header MATCHES "^platform/Win32[A-Za-z0-9]*\\.h$")
       list(APPEND private ${header})
     else()
       list(APPEND public ${header})
@@ -108,10 +114,10 @@ function(varnek_install_framework)
   endif()
   foreach(header IN LISTS public)
     get_filename_component(folder ${header} DIRECTORY)
-    install(FILES ${root}/${header} DESTINATION ${VARNEK_INSTALL_INCLUDEDIR}/${folder})
+    install(FILES ${root}/${header} DESTINATION ${VARNEK_INSTALL_INCLUDEDIR}/${folder} COMPONENT varnek)
   endforeach()
 
-  install(EXPORT VarnekTargets NAMESPACE Varnek:: DESTINATION ${VARNEK_INSTALL_CMAKEDIR})
+  install(EXPORT VarnekTargets NAMESPACE Varnek:: DESTINATION ${VARNEK_INSTALL_CMAKEDIR} COMPONENT varnek)
   include(CMakePackageConfigHelpers)
   configure_package_config_file(${root}/cmake/VarnekConfig.cmake.in
     ${CMAKE_BINARY_DIR}/cmake/VarnekConfig.cmake
@@ -120,20 +126,20 @@ function(varnek_install_framework)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/VarnekConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/cmake/VarnekConfig.cmake ${CMAKE_BINARY_DIR}/cmake/VarnekConfigVersion.cmake
-    DESTINATION ${VARNEK_INSTALL_CMAKEDIR})
+    DESTINATION ${VARNEK_INSTALL_CMAKEDIR} COMPONENT varnek)
   configure_file(${root}/cmake/varnek.pc.in ${CMAKE_BINARY_DIR}/cmake/varnek.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/cmake/varnek.pc DESTINATION ${VARNEK_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${CMAKE_BINARY_DIR}/cmake/varnek.pc DESTINATION ${VARNEK_INSTALL_LIBDIR}/pkgconfig COMPONENT varnek)
 
   set_target_properties(assettool PROPERTIES INSTALL_RPATH "$ORIGIN/../${VARNEK_INSTALL_LIBDIR}")
-  install(TARGETS assettool RUNTIME DESTINATION bin)
+  install(TARGETS assettool RUNTIME DESTINATION bin COMPONENT varnek)
 endfunction()
 
 # The game: its program folder, the launcher and the desktop files.
 # data_files are the generated data, icon the generated desktop icon.
 function(quorrel_install data_files icon)
   set_target_properties(quorrel PROPERTIES INSTALL_RPATH "$ORIGIN/..")
-  install(TARGETS quorrel RUNTIME DESTINATION ${QUORREL_INSTALL_DIR})
-  install(FILES ${data_files} DESTINATION ${QUORREL_INSTALL_DIR}/data)
+  install(TARGETS quorrel RUNTIME DESTINATION ${QUORREL_INSTALL_DIR} COMPONENT quorrel)
+  install(FILES ${data_files} DESTINATION ${QUORREL_INSTALL_DIR}/data COMPONENT quorrel)
   get_property(plugins GLOBAL PROPERTY VARNEK_INSTALLED_PLUGINS)
   foreach(plugin IN LISTS plugins)
     # The prefix is known only when installing (cmake --install --prefix,
@@ -142,12 +148,15 @@ function(quorrel_install data_files icon)
       set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUORREL_INSTALL_DIR}\")
       file(MAKE_DIRECTORY \"\${folder}\")
       message(STATUS \"Linking: \${folder}/${plugin}.so\")
-      file(CREATE_LINK ../varnek/${plugin}.so \"\${folder}/${plugin}.so\" SYMBOLIC)")
+      file(CREATE_LINK ../varnek/${plugin}.so \"\${folder}/${plugin}.so\" SYMBOLIC)" COMPONENT quorrel)
   endforeach()
 
   set(dist ${CMAKE_SOURCE_DIR}/dist)
-  install(PROGRAMS ${dist}/quorrel DESTINATION bin)
-  install(FILES ${dist}/quorrel.desktop DESTINATION share/applications RENAME ${QUORREL_APP_ID}.desktop)
-  install(FILES ${dist}/quorrel.metainfo.xml DESTINATION share/metainfo RENAME ${QUORREL_APP_ID}.metainfo.xml)
-  install(FILES ${icon} DESTINATION share/icons/hicolor/128x128/apps RENAME ${QUORREL_APP_ID}.png)
+  install(PROGRAMS ${dist}/quorrel DESTINATION bin COMPONENT quorrel)
+  install(FILES ${dist}/quorrel.desktop DESTINATION share/applications RENAME ${QUORREL_APP_ID}.desktop
+    COMPONENT quorrel)
+  install(FILES ${dist}/quorrel.metainfo.xml DESTINATION share/metainfo RENAME ${QUORREL_APP_ID}.metainfo.xml
+    COMPONENT quorrel)
+  install(FILES ${icon} DESTINATION share/icons/hicolor/128x128/apps RENAME ${QUORREL_APP_ID}.png
+    COMPONENT quorrel)
 endfunction()

@@ -1,5 +1,6 @@
-// Map from class name to a factory function; states are created by name
-// through it ("GSMenu", "GSGame", ...).
+/// @file
+/// Map from class name to a factory function; states are created by name
+/// through it ("Title", "Play", ...).
 #pragma once
 
 #include <map>
@@ -14,10 +15,10 @@ using ClassFactory = GameState* (*)();
 /// stack.
 class ClassRegistry {
 public:
-    // Stores factory under name. A taken name is kept unless replace is set;
-    // then the call returns false.
+    /// Stores factory under name. A taken name is kept unless replace is set;
+    /// then the call returns false.
     bool Register(const std::string& name, ClassFactory factory, bool replace);
-    // A new object of the named class, or null when the name is unknown.
+    /// A new object of the named class, or null when the name is unknown.
     GameState* Create(const std::string& name) const;
     bool IsRegistered(const std::string& name) const { return m_factories.count(name) != 0; }
 
@@ -25,11 +26,11 @@ private:
     std::map<std::string, ClassFactory> m_factories;
 };
 
-// The one registry, created on first use and destroyed at process exit.
+/// The one registry, created on first use and destroyed at process exit.
 ClassRegistry* GetClassRegistry();
 
 // Registers T under name during static initialisation:
-//   static ClassRegistration<GSMenu> s_menu("GSMenu");
+//   static ClassRegistration<TitleState> s_title("Title");
 /// Registers class T under a name during static initialisation, so that a program's states can be requested by name
 /// before main runs; one static object per state class.
 template <class T>

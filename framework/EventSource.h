@@ -1,7 +1,8 @@
-// Synchronous dispatcher of records of type E to a list of listeners.
-// Listeners may be added and removed while a dispatch runs: the change is
-// recorded and applied when the outermost dispatch ends. Listeners are known
-// by identity and not owned.
+/// @file
+/// Synchronous dispatcher of records of type E to a list of listeners.
+/// Listeners may be added and removed while a dispatch runs: the change is
+/// recorded and applied when the outermost dispatch ends. Listeners are known
+/// by identity and not owned.
 #pragma once
 
 #include "framework/IListener.h"
@@ -55,9 +56,9 @@ public:
         Erase(m_listeners, listener);
     }
 
-    // Delivers event to every listener in order; true if any handled it. A
-    // listener removed during the dispatch gets nothing more from it, one
-    // added during the dispatch gets nothing of it.
+    /// Delivers event to every listener in order; true if any handled it. A
+    /// listener removed during the dispatch gets nothing more from it, one
+    /// added during the dispatch gets nothing of it.
     bool Dispatch(const E* event)
     {
         ++m_depth;
@@ -78,8 +79,8 @@ public:
 
     bool Dispatch(const E& event) { return Dispatch(&event); }
 
-    // Drains the queued records of every listener; the source counts as
-    // dispatching meanwhile, so listener changes stay pending until the end.
+    /// Drains the queued records of every listener; the source counts as
+    /// dispatching meanwhile, so listener changes stay pending until the end.
     void DrainListenerQueues()
     {
         ++m_depth;

@@ -1,4 +1,5 @@
-// The records of the framework's event channels.
+/// @file
+/// The records of the framework's event channels.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@ class Component;
 /// An application event (a plug-in switched, the window resized, a console line) as dispatched on the application's
 /// AppEvents() source; the sender owns the record for the length of the dispatch.
 struct AppEvent {
-    int32_t kind; // 1 renderer, 2 sound, 3 input switched; 4 window resized; 6 console line
+    int32_t kind; ///< 1 renderer, 2 sound, 3 input switched; 4 window resized; 6 console line
     int32_t a;
     int32_t b;
     std::string text;
@@ -28,7 +29,7 @@ enum AppEventKind : int32_t {
 /// A window event (the drawing surface's size, the window's size) as dispatched on the application's WindowEvents()
 /// source; a fixed 16-byte record owned by the sender.
 struct WindowEvent {
-    int32_t kind; // 1 drawing surface size (a width, b height); 3 window size changed
+    int32_t kind; ///< 1 drawing surface size (a width, b height); 3 window size changed
     int32_t a;
     int32_t b;
     int32_t c;

@@ -1,12 +1,13 @@
-// Allocator for containers shared with the plug-in libraries. Their nodes
-// come from the global heap so that the program and every library can insert
-// and erase entries of the same container, whichever run-time heap each has.
+/// @file
+/// Allocator for containers shared with the plug-in libraries. Their nodes
+/// come from the global heap so that the program and every library can insert
+/// and erase entries of the same container, whichever run-time heap each has.
 #pragma once
 
 #include <cstddef>
 #include <exception>
 
-// Node memory from the global heap (GMEM_FIXED); null when none is left.
+/// Node memory from the global heap (GMEM_FIXED); null when none is left.
 void* GlobalNodeAlloc(size_t bytes);
 void GlobalNodeFree(void* node);
 

@@ -1,6 +1,7 @@
-// The service environment: one process-wide map from service name to
-// service. The framework, the game, the GUI and the plug-in libraries find
-// each other here.
+/// @file
+/// The service environment: one process-wide map from service name to
+/// service. The framework, the program, the GUI and the plug-in libraries find
+/// each other here.
 #pragma once
 
 #include "framework/GlobalAllocator.h"
@@ -17,10 +18,10 @@ public:
     using ServiceMap = std::map<std::string, IService*, std::less<std::string>,
                                 GlobalAllocator<std::pair<const std::string, IService*>>>;
 
-    // Registers service under name, attaches it and tells every other service
-    // in name order. A taken name is refused with a log line.
+    /// Registers service under name, attaches it and tells every other service
+    /// in name order. A taken name is refused with a log line.
     void SetService(const std::string& name, IService* service);
-    // Detaches the service, tells every other one and forgets it.
+    /// Detaches the service, tells every other one and forgets it.
     void RemoveService(const std::string& name);
     IService* GetService(const std::string& name) const;
 
@@ -30,5 +31,5 @@ private:
     ServiceMap m_services;
 };
 
-// The one environment, created on first use and destroyed at process exit.
+/// The one environment, created on first use and destroyed at process exit.
 IEnvironment* GetEnvironment();

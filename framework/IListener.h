@@ -1,6 +1,7 @@
-// Receiver of records of type E, from an EventSource or the event queue.
-// Its owner may also queue records for it and hand them over later with
-// DrainQueue.
+/// @file
+/// Receiver of records of type E, from an EventSource or the event queue.
+/// Its owner may also queue records for it and hand them over later with
+/// DrainQueue.
 #pragma once
 
 #include <cstddef>
@@ -14,16 +15,16 @@ class IListener {
 public:
     virtual ~IListener() = default;
 
-    // True means "handled": EventSource reports whether any listener said
-    // so, DrainQueue stops there, the event queue ignores it.
+    /// True means "handled": EventSource reports whether any listener said
+    /// so, DrainQueue stops there, the event queue ignores it.
     virtual bool OnEvent(const E* event) = 0;
 
-    // Keeps a copy of record for the next DrainQueue.
+    /// Keeps a copy of record for the next DrainQueue.
     void QueueRecord(const E& record) { m_queuedRecords.push_back(record); }
 
-    // Hands the queued records to OnEvent, oldest first, removing each one
-    // after its call. A record answered with true ends the drain; the rest
-    // waits for the next one. Records queued meanwhile also wait.
+    /// Hands the queued records to OnEvent, oldest first, removing each one
+    /// after its call. A record answered with true ends the drain; the rest
+    /// waits for the next one. Records queued meanwhile also wait.
     void DrainQueue()
     {
         size_t count = m_queuedRecords.size();

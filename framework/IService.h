@@ -1,5 +1,6 @@
-// A part of an object that makes it a service of the environment. The four
-// notifications do nothing unless a service overrides them.
+/// @file
+/// A part of an object that makes it a service of the environment. The four
+/// notifications do nothing unless a service overrides them.
 #pragma once
 
 #include <string>
@@ -11,20 +12,20 @@ class IEnvironment;
 /// slot: an object is deleted by its owner through its own class.
 class IService {
 public:
-    // Another service was registered under name.
-    virtual void OnServiceAdded(const std::string& name, IService* service) {}
-    // Another service is being removed.
-    virtual void OnServiceRemoved(const std::string& name, IService* service) {}
-    // This service has just been registered; environment is set.
+    /// Another service was registered under name.
+    virtual void OnServiceAdded([[maybe_unused]] const std::string& name, [[maybe_unused]] IService* service) {}
+    /// Another service is being removed.
+    virtual void OnServiceRemoved([[maybe_unused]] const std::string& name, [[maybe_unused]] IService* service) {}
+    /// This service has just been registered; environment is set.
     virtual void OnAttach() {}
-    // This service is being removed; environment is cleared afterwards.
+    /// This service is being removed; environment is cleared afterwards.
     virtual void OnDetach() {}
 
-    // Set while the service is registered, null otherwise.
+    /// Set while the service is registered, null otherwise.
     IEnvironment* environment = nullptr;
 
 protected:
-    // The table has no destructor slot: a service is never deleted through
-    // this part, only by its owner through its own class.
+    /// The table has no destructor slot: a service is never deleted through
+    /// this part, only by its owner through its own class.
     ~IService() = default;
 };

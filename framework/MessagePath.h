@@ -1,13 +1,14 @@
-// File and library names as messages show them. The game spells its paths
-// with backslashes ("data\egg.t3d") and its plug-ins as "gfxdrv.dll"; the
-// files are "data/egg.t3d" and "gfxdrv.so". Messages use one separator
-// throughout and name both spellings of a library.
+/// @file
+/// File and library names as messages show them. A program may spell its paths
+/// with backslashes ("data\ball.tga") and its plug-ins as "gfxdrv.dll"; the
+/// files are "data/ball.tga" and "gfxdrv.so". Messages use one separator
+/// throughout and name both spellings of a library.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-// path with every backslash turned into a slash; "(null)" for null.
+/// path with every backslash turned into a slash; "(null)" for null.
 inline std::string MessagePath(const char* path)
 {
     if (path == nullptr)
@@ -19,9 +20,9 @@ inline std::string MessagePath(const char* path)
     return shown;
 }
 
-// text as one line of a message: every control byte (line feeds included)
-// and DEL becomes '?', so that outside text cannot break a line, move the
-// cursor or change a terminal's colours.
+/// text as one line of a message: every control byte (line feeds included)
+/// and DEL becomes '?', so that outside text cannot break a line, move the
+/// cursor or change a terminal's colours.
 inline std::string MessageText(const std::string& text)
 {
     std::string shown(text);
@@ -31,9 +32,9 @@ inline std::string MessageText(const std::string& text)
     return shown;
 }
 
-// A plug-in library name as the program spells it and as the file is called:
-// "gfxdrv.dll (gfxdrv.so)". A name without a trailing ".dll" (any case) is
-// the file's own name and is shown once.
+/// A plug-in library name as the program spells it and as the file is called:
+/// "gfxdrv.dll (gfxdrv.so)". A name without a trailing ".dll" (any case) is
+/// the file's own name and is shown once.
 inline std::string MessageLibraryName(const char* path)
 {
     std::string shown = MessagePath(path);

@@ -1,5 +1,6 @@
-// A state request as posted with "App.ChangeState": a state name, optionally
-// followed by parameters in parentheses, "GSGame( Road=7 )".
+/// @file
+/// A state request as posted with "App.ChangeState": a state name, optionally
+/// followed by parameters in parentheses, "Play( Level=7 )".
 #pragma once
 
 #include <map>
@@ -12,9 +13,9 @@ struct StateRequest {
     std::map<std::string, std::string> parameters;
 };
 
-// Splits text into the name (everything before the first "(", untrimmed)
-// and the key=value pieces between the "(" and the next ")", separated by
-// ",". Each piece loses the blanks at its ends only, so blanks next to "="
-// stay in key and value; a piece without "=" is ignored and a later piece
-// overwrites an earlier one with the same key.
+/// Splits text into the name (everything before the first "(", untrimmed)
+/// and the key=value pieces between the "(" and the next ")", separated by
+/// ",". Each piece loses the blanks at its ends only, so blanks next to "="
+/// stay in key and value; a piece without "=" is ignored and a later piece
+/// overwrites an earlier one with the same key.
 StateRequest ParseStateRequest(const std::string& text);

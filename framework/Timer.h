@@ -1,6 +1,7 @@
-// The frame timer of the main loop.
+/// @file
+/// The frame timer of the main loop.
 #pragma once
 
-// Seconds since an arbitrary origin: the performance counter, or the
-// millisecond timer where there is none. Only differences mean anything.
+/// Seconds since an arbitrary origin: the performance counter, or the
+/// millisecond timer where there is none. Only differences mean anything.
 long double TimeSeconds();

@@ -1,5 +1,6 @@
-// The application's named string variables, set from the console; the
-// service "GlobalRegistry".
+/// @file
+/// The application's named string variables, set from the console; the
+/// service "GlobalRegistry".
 #pragma once
 
 #include "framework/IService.h"
@@ -13,15 +14,15 @@ class VariableRegistry : public IService {
 public:
     using VariableMap = std::map<std::string, std::string>;
 
-    // Creates or overwrites the variable.
+    /// Creates or overwrites the variable.
     void Set(const std::string& name, const std::string& value) { m_variables[name] = value; }
-    // The value, or null when the variable does not exist.
+    /// The value, or null when the variable does not exist.
     const std::string* Get(const std::string& name) const
     {
         auto it = m_variables.find(name);
         return it == m_variables.end() ? nullptr : &it->second;
     }
-    // Every variable in name order.
+    /// Every variable in name order.
     const VariableMap& Variables() const { return m_variables; }
 
 private:

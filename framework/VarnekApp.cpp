@@ -11,6 +11,7 @@
 #include "framework/plugins/Texture.h"
 #include "imaging/CImageLoader.h"
 #include "platform/Win32Gdi.h"
+#include "platform/Win32Window.h"
 
 #include <algorithm>
 

@@ -20,6 +20,7 @@
 #include "platform/Win32File.h"
 #include "platform/Win32Gdi.h"
 #include "platform/Win32Module.h"
+#include "platform/Win32Window.h"
 
 #include <cstdarg>
 #include <cstdio>

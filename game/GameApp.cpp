@@ -26,6 +26,7 @@
 #include "platform/InputInjection.h"
 #include "platform/SteppedClock.h"
 #include "game/maths/GameRandom.h"
+#include "platform/Win32Window.h"
 
 #include <cstdio>
 #include <cstdlib>

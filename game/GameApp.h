@@ -11,6 +11,7 @@
 #include "game/GameOptions.h"
 #include "game/replay/ReplayDirector.h"
 #include "game/player/Settings.h"
+#include "platform/Win32Types.h"
 
 #include <vector>
 

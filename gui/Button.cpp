@@ -2,6 +2,7 @@
 
 #include "framework/plugins/KeyCodes.h"
 #include "gui/GuiRoot.h"
+#include "platform/Win32Types.h"
 
 ButtonBehaviour::ButtonBehaviour(int x, int y, int width, int height, int id, uint32_t buttonStyle)
     : Widget(x, y, width, height, id)

@@ -1,4 +1,5 @@
-// The push button as drawn: raised, sunken while pushed, caption centred.
+/// @file
+/// The push button as drawn: raised, sunken while pushed, caption centred.
 #pragma once
 
 #include "gui/ButtonBehaviour.h"

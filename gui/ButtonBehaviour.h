@@ -1,5 +1,6 @@
-// Push button behaviour: presses and clicks by the left pointer button (with
-// capture, so dragging out and back in works), Space and Enter.
+/// @file
+/// Push button behaviour: presses and clicks by the left pointer button (with
+/// capture, so dragging out and back in works), Space and Enter.
 #pragma once
 
 #include "gui/Widget.h"

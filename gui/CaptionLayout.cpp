@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/plugins/IFont.h"
+#include "platform/Win32Types.h"
 
 int Component::TextWidth(const std::string& text) const
 {

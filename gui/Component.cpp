@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gui/Description.h"
+#include "platform/Win32Types.h"
 
 namespace {
 const uint32_t kAllBits = 0xFFFFFFFFu;

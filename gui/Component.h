@@ -1,5 +1,6 @@
-// The component: geometry, state flags, caption, colours, font, its own
-// reaction to every event type and the notifications it sends.
+/// @file
+/// The component: geometry, state flags, caption, colours, font, its own
+/// reaction to every event type and the notifications it sends.
 #pragma once
 
 #include <functional>
@@ -31,17 +32,17 @@ public:
     Component(int x, int y, int width, int height, int id);
     ~Component() override;
 
-    // A new object of the same class with the same settings (not its children).
+    /// A new object of the same class with the same settings (not its children).
     virtual Component* Clone() const;
     const std::string& GetClassName() const { return m_className; }
 
-    // GuiNode
+    /// GuiNode
     void AddChild(GuiNode* child) override;
     void RemoveChild(GuiNode* child) override;
     void RemoveAllChildren() override;
     bool HandleEvent(const GuiEvent& e) override;
-    void GetClientRect(RECT& out) override;
-    void GetClientOrigin(POINT& out) override;
+    void GetClientRect(varnek::Rect& out) override;
+    void GetClientOrigin(varnek::Point& out) override;
     Component* AsComponent() override { return this; }
 
     virtual Component* FindByID(int id);
@@ -51,12 +52,12 @@ public:
     virtual std::string GetCaption() const;
     virtual uint32_t SetStyle(uint32_t bits, uint32_t mask);
     virtual uint32_t SetFlags(uint32_t bits, uint32_t mask);
-    virtual void AdjustSize(POINT& size, bool grow);
+    virtual void AdjustSize(varnek::Point& size, bool grow);
     virtual void UpdateClientRect();
     virtual void Tick(float seconds);
-    virtual bool IsInClient(POINT p);
+    virtual bool IsInClient(varnek::Point p);
     virtual bool IsHovered() const;
-    virtual bool HitTest(POINT p);
+    virtual bool HitTest(varnek::Point p);
     virtual void SetCaption(const std::string& text);
     virtual void SetCaption(const char* text);
     virtual int GetEdgeWidth(int side);
@@ -80,8 +81,8 @@ public:
     uint32_t GetStyle() const { return m_style; }
     uint32_t GetEdge() const { return m_edge; }
     uint32_t GetFlags() const { return m_flags; }
-    POINT GetPosition() const { return {m_x, m_y}; }
-    POINT GetSize() const { return {m_width, m_height}; }
+    varnek::Point GetPosition() const { return {m_x, m_y}; }
+    varnek::Point GetSize() const { return {m_width, m_height}; }
     int GetID() const { return m_id; }
     int GetHottipID() const { return m_hottipId; }
     int GetTextAlignment() const { return m_textAlignment; }
@@ -89,14 +90,14 @@ public:
     IFont* GetFont() const { return m_font; }
     Component* GetParentComponent() const { return parentComponent; }
     Component* GetOwner() const { return m_owner; }
-    RECT GetLocalRect() const { return {0, 0, m_width, m_height}; }
-    RECT GetScreenRect() const;
-    // True when other is this component, one of its parent components, or an
-    // owner along the owner chain.
+    varnek::Rect GetLocalRect() const { return {0, 0, m_width, m_height}; }
+    varnek::Rect GetScreenRect() const;
+    /// True when other is this component, one of its parent components, or an
+    /// owner along the owner chain.
     bool IsRelated(const Component* other) const;
     static bool IsRelated(const Component* c, const Component* other);
 
-    // Calls function with every notification of this code, before listeners.
+    /// Calls function with every notification of this code, before listeners.
     void AddCallback(int code, const void* object, Callback function);
     template <class T>
     void AddCallback(int code, T* object, void (T::*member)(const GuiNotification&))
@@ -106,19 +107,19 @@ public:
     }
     void RemoveCallbacks(const void* object);
 
-    // Text layout with the component's font.
-    POINT AlignText(const std::string& text, uint32_t alignment, const RECT* area);
-    void WrapLines(const std::string& text, RECT& area, std::vector<std::string>& lines, bool measure);
-    void SplitLines(const std::string& text, RECT& box, std::vector<std::string>& lines, bool measure);
+    /// Text layout with the component's font.
+    varnek::Point AlignText(const std::string& text, uint32_t alignment, const varnek::Rect* area);
+    void WrapLines(const std::string& text, varnek::Rect& area, std::vector<std::string>& lines, bool measure);
+    void SplitLines(const std::string& text, varnek::Rect& box, std::vector<std::string>& lines, bool measure);
 
-    // Events queued for the next GUI update (handed to HandleEvent then).
+    /// Events queued for the next GUI update (handed to HandleEvent then).
     void QueueEvent(const GuiEvent& e) { m_eventQueue.QueueRecord(e); }
     void DrainEvents() { m_eventQueue.DrainQueue(); }
     IListener<GuiEvent>* GetEventQueue() { return &m_eventQueue; }
 
 protected:
     Component(const Component& other);
-    // The reaction of the component itself, once routing did not handle e.
+    /// The reaction of the component itself, once routing did not handle e.
     bool OwnReaction(const GuiEvent& e);
     int TextWidth(const std::string& text) const;
     int LineHeight() const;
@@ -136,7 +137,7 @@ protected:
     uint32_t m_style = 0;
     int32_t m_x = 0;
     int32_t m_y = 0;
-    POINT m_grab = {0, 0};
+    varnek::Point m_grab = {0, 0};
     int32_t m_width = 0;
     int32_t m_height = 0;
     uint32_t m_flags = 0;

@@ -4,6 +4,7 @@
 
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IRenderer.h"
+#include "platform/Win32Types.h"
 
 namespace {
 

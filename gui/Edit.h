@@ -1,4 +1,5 @@
-// The text field as drawn: sunken frame, caret, selection and text.
+/// @file
+/// The text field as drawn: sunken frame, caret, selection and text.
 #pragma once
 
 #include "gui/EditBehaviour.h"

@@ -1,6 +1,7 @@
-// Text field behaviour: single- or multi-line text with a caret, selection by
-// pointer or Shift and the cursor keys, number filters, case conversion, a
-// length limit, word wrap, scroll bars and the clipboard as plain text.
+/// @file
+/// Text field behaviour: single- or multi-line text with a caret, selection by
+/// pointer or Shift and the cursor keys, number filters, case conversion, a
+/// length limit, word wrap, scroll bars and the clipboard as plain text.
 #pragma once
 
 #include <string>
@@ -55,18 +56,18 @@ public:
     bool OnEvent(const GuiNotification* n) override;
 
     virtual void SetMaxLength(int n) { m_maxLength = n; }
-    virtual bool GetCaretRect(RECT& r);
+    virtual bool GetCaretRect(varnek::Rect& r);
     virtual void UpdateCaret(bool keepScroll);
     virtual std::string GetSelectedText() const;
     virtual bool HasSelection() const;
     virtual void SetSelection(TextPos start, TextPos end);
 
-    // Inserts text at position (line breaks make lines, other control
-    // characters are dropped); the caret ends after the inserted text.
+    /// Inserts text at position (line breaks make lines, other control
+    /// characters are dropped); the caret ends after the inserted text.
     void InsertText(TextPos position, const std::string& text);
-    // Replaces the selected text with text; nothing without a selection.
+    /// Replaces the selected text with text; nothing without a selection.
     void ReplaceSelection(const std::string& text);
-    // Characters a typed character must be one of (empty: any).
+    /// Characters a typed character must be one of (empty: any).
     void SetAllowedChars(const std::string& chars) { m_allowedChars = chars; }
 
     const std::vector<std::string>& GetLines() const { return m_lines; }
@@ -86,12 +87,12 @@ protected:
 
     bool HandleKey(const GuiEvent& e);
     bool HandleChar(const GuiEvent& e);
-    // Whether the number styles let character c be typed at column of a line
-    // that holds a point already or not; true without a number style.
+    /// Whether the number styles let character c be typed at column of a line
+    /// that holds a point already or not; true without a number style.
     bool PassesNumberFilter(int c, int column, bool lineHasPoint) const;
-    // Whether text could have been typed where a paste would put it.
+    /// Whether text could have been typed where a paste would put it.
     bool PasteAllowed(const std::string& text) const;
-    void PlaceCaret(POINT p);
+    void PlaceCaret(varnek::Point p);
     bool BeginCaretMove(bool shift);
     void AfterCaretMove();
     void AfterTextChange();
@@ -100,7 +101,7 @@ protected:
     void LayoutScrollbars();
     void ClearAnchor() { m_anchorColumn = m_anchorLine = -1; }
     bool HasAnchor() const { return m_anchorColumn != -1 && m_anchorLine != -1; }
-    // The selection's ends in text order, clamped to the text.
+    /// The selection's ends in text order, clamped to the text.
     void OrderedSelection(TextPos& start, TextPos& end) const;
     TextPos Clamp(TextPos p) const;
     int CharWidth(char c) const;

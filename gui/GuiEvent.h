@@ -1,12 +1,13 @@
-// The records of the GUI: events handed to HandleEvent, and the codes of the
-// notifications that components send (the record is in framework/Events.h).
+/// @file
+/// The records of the GUI: events handed to HandleEvent, and the codes of the
+/// notifications that components send (the record is in framework/Events.h).
 #pragma once
 
 #include "framework/Events.h"
 
 #include <cstdint>
 
-// Event types. Types stay below 0x1000, notification codes start there.
+/// Event types. Types stay below 0x1000, notification codes start there.
 enum GuiEventType : int32_t {
     GE_MouseEnter = 1,
     GE_MouseLeave = 2,
@@ -36,31 +37,31 @@ enum GuiEventType : int32_t {
     GE_ScreenSize = 512,
 };
 
-// Pointer moves, wheel, buttons and keys: the input a hidden or disabled
-// widget refuses. Every other type changes the component's state or geometry
-// (or reports a change of it) and reaches it whatever its state.
+/// Pointer moves, wheel, buttons and keys: the input a hidden or disabled
+/// widget refuses. Every other type changes the component's state or geometry
+/// (or reports a change of it) and reaches it whatever its state.
 inline bool IsPointerOrKeyEvent(int32_t type)
 {
     return (type >= GE_MouseMove && type <= GE_NcRightUp) || (type >= GE_KeyDown && type <= GE_KeyChar);
 }
 
-// The value of a GE_KeyChar that a navigation key (an arrow) made: its key is
-// the key's scan code, and no text field inserts it.
+/// The value of a GE_KeyChar that a navigation key (an arrow) made: its key is
+/// the key's scan code, and no text field inserts it.
 constexpr int32_t kCharFromNavigationKey = 1;
 
 /// One event of the GUI tree (pointer, key, character, focus, paint, ...) as the root makes it from input records; a
 /// plain value passed down the tree.
 struct GuiEvent {
     int32_t type = 0;
-    int32_t buttons = 0; // bit 0 left, bit 1 right
+    int32_t buttons = 0; ///< bit 0 left, bit 1 right
     int32_t x = 0;
     int32_t y = 0;
-    int32_t value = 0; // wheel step, enable flag, key record value; GE_KeyChar: kCharFromNavigationKey
-    uint16_t key = 0;  // scan code, or the character of GE_KeyChar
+    int32_t value = 0; ///< wheel step, enable flag, key record value; GE_KeyChar: kCharFromNavigationKey
+    uint16_t key = 0; ///< scan code, or the character of GE_KeyChar
     int32_t extra = 0;
 };
 
-// Notification codes of the component base; widgets add their own.
+/// Notification codes of the component base; widgets add their own.
 enum GuiNotificationCode : int32_t {
     GN_MouseEnter = 0x1000,
     GN_MouseLeave = 0x1001,
@@ -80,7 +81,7 @@ enum GuiNotificationCode : int32_t {
     GN_Deleted = 0x9100,
 };
 
-// The Flags property of a component.
+/// The Flags property of a component.
 enum ComponentFlags : uint32_t {
     CF_Hidden = 0x1,
     CF_Disabled = 0x2,

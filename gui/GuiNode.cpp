@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Component.h"
+#include "platform/Win32Types.h"
 
 GuiNode::GuiNode() = default;
 

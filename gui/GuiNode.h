@@ -1,6 +1,7 @@
-// A node of the GUI tree: children, parent, deferred deletion, routing of
-// pointer events to the child under the pointer, and the per-tree references
-// (capture, hovered child, modal child, dragged component).
+/// @file
+/// A node of the GUI tree: children, parent, deferred deletion, routing of
+/// pointer events to the child under the pointer, and the per-tree references
+/// (capture, hovered child, modal child, dragged component).
 #pragma once
 
 #include <list>
@@ -8,7 +9,7 @@
 
 #include "framework/EventSource.h"
 #include "gui/GuiEvent.h"
-#include "platform/Win32Types.h"
+#include "platform/SystemTypes.h"
 
 class Component;
 
@@ -36,25 +37,25 @@ public:
     virtual bool HandleEvent(const GuiEvent& e);
     virtual void SetCapture(Component* c);
     virtual void ReleaseCapture();
-    virtual void ScreenToClient(POINT& p, Component* c);
-    virtual void ScreenToWindow(POINT& p, Component* c);
-    virtual void RectToScreen(RECT& r, Component* c);
-    virtual void PointToScreen(POINT& p, Component* c);
-    virtual void GetClientRect(RECT& out);
-    virtual void GetClientOrigin(POINT& out);
+    virtual void ScreenToClient(varnek::Point& p, Component* c);
+    virtual void ScreenToWindow(varnek::Point& p, Component* c);
+    virtual void RectToScreen(varnek::Rect& r, Component* c);
+    virtual void PointToScreen(varnek::Point& p, Component* c);
+    virtual void GetClientRect(varnek::Rect& out);
+    virtual void GetClientOrigin(varnek::Point& out);
     virtual void SetActive(Component* c);
     virtual Component* GetActive();
 
-    // Heard notifications of other nodes: not handled at node level.
+    /// Heard notifications of other nodes: not handled at node level.
     bool OnEvent(const GuiNotification* n) override;
 
-    // The component part of this node, null for the root.
+    /// The component part of this node, null for the root.
     virtual Component* AsComponent() { return nullptr; }
 
-    // Topmost visible child hit by p (p in this node's client coordinates).
-    Component* ChildAt(POINT p, bool deep, bool skipTransparent);
+    /// Topmost visible child hit by p (p in this node's client coordinates).
+    Component* ChildAt(varnek::Point p, bool deep, bool skipTransparent);
 
-    // Destroys the children queued by DeleteChild.
+    /// Destroys the children queued by DeleteChild.
     void FlushDeleted();
 
     GuiNode* GetParent() const { return m_parent; }
@@ -67,10 +68,10 @@ public:
     bool HasChild(const GuiNode* child) const;
 
 protected:
-    // Deletes and flushes every child; run by the most derived destructor
-    // while the whole object is still intact.
+    /// Deletes and flushes every child; run by the most derived destructor
+    /// while the whole object is still intact.
     void DestroyChildren();
-    // Drops the references the tree keeps to child (focus, hover, modal, capture).
+    /// Drops the references the tree keeps to child (focus, hover, modal, capture).
     void ReleaseHolds(GuiNode* child);
     bool RouteRootEvent(const GuiEvent& e, bool& handled);
     bool RouteToChildren(const GuiEvent& e);
@@ -79,7 +80,7 @@ protected:
     GuiNode* m_parent = nullptr;
     Component* m_capture = nullptr;
     GuiNode* m_modalChild = nullptr;
-    RECT m_clientRect = {0, 0, 0, 0};
+    varnek::Rect m_clientRect = {0, 0, 0, 0};
     bool m_inputLocked = false;
     int32_t m_lastButtons = 0;
     Component* m_dragged = nullptr;

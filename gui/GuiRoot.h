@@ -1,6 +1,7 @@
-// The top of the GUI tree: turns input records into GUI events, keeps the
-// keyboard focus with Tab and arrow navigation, runs the per-frame step and
-// draws the tree with a clip and origin stack. Registered as the service "GUI".
+/// @file
+/// The top of the GUI tree: turns input records into GUI events, keeps the
+/// keyboard focus with Tab and arrow navigation, runs the per-frame step and
+/// draws the tree with a clip and origin stack. Registered as the service "GUI".
 #pragma once
 
 #include <map>
@@ -33,12 +34,12 @@ struct RendererObjectReplacements {
 /// input or fonts it uses.
 class GuiRoot : public GuiNode, public IService {
 public:
-    // The one root, created on first use, destroyed at process exit.
+    /// The one root, created on first use, destroyed at process exit.
     static GuiRoot& Instance();
 
     ~GuiRoot() override;
 
-    // GuiNode
+    /// GuiNode
     bool HandleEvent(const GuiEvent& e) override;
     void SetActive(Component* c) override;
     Component* GetActive() override { return m_active; }
@@ -55,7 +56,7 @@ public:
     virtual void DrawChildren(Component* parent);
     virtual void Render();
 
-    // IService
+    /// IService
     void OnServiceAdded(const std::string& name, IService* service) override;
     void OnServiceRemoved(const std::string& name, IService* service) override;
     void OnAttach() override;
@@ -63,7 +64,7 @@ public:
 
     void Update(float seconds);
     void SetScreenSize(int width, int height);
-    // Sends e to every node below the root, depth first, parents first.
+    /// Sends e to every node below the root, depth first, parents first.
     void Broadcast(const GuiEvent& e);
     uint32_t GetSysColour(int index) const;
 
@@ -76,24 +77,24 @@ public:
     const std::map<uint32_t, SkinRegion>& GetSkinElements() const { return m_skinElements; }
     void SetSkinRegions(const std::vector<SkinRegion>& regions) { m_skinRegions = regions; }
     void SetSkinElement(uint32_t key, const SkinRegion& region) { m_skinElements[key] = region; }
-    RECT GetClip() const { return m_clip; }
-    POINT GetOrigin() const { return m_origin; }
+    varnek::Rect GetClip() const { return m_clip; }
+    varnek::Point GetOrigin() const { return m_origin; }
     bool IsClipEmpty() const { return m_clipEmpty; }
     float GetLastDelta() const { return m_lastDelta; }
 
-    // Keyboard navigation among tab stops.
+    /// Keyboard navigation among tab stops.
     static Component* FindTabStop(GuiNode* container, Component* current, bool backwards);
     static Component* FindNeighbour(GuiNode* container, Component* current, int key);
 
-    // Routes one input record as the input listener does.
+    /// Routes one input record as the input listener does.
     bool HandleInput(const InputEvent& record);
 
-    // A renderer switch frees every font and texture the old renderer made.
-    // DropRendererObjects takes them out of the root and the whole tree
-    // (drawing and text layout go on without them) and remembers where each
-    // one was; RestoreRendererObjects puts the replacement of each one back
-    // where it was, unless that place has been given something else since.
-    // Objects without a replacement stay out.
+    /// A renderer switch frees every font and texture the old renderer made.
+    /// DropRendererObjects takes them out of the root and the whole tree
+    /// (drawing and text layout go on without them) and remembers where each
+    /// one was; RestoreRendererObjects puts the replacement of each one back
+    /// where it was, unless that place has been given something else since.
+    /// Objects without a replacement stay out.
     void DropRendererObjects();
     void RestoreRendererObjects(const RendererObjectReplacements& replacements);
 
@@ -121,22 +122,22 @@ private:
     void DropObjectsBelow(GuiNode* node);
     void RestoreObjectsBelow(GuiNode* node, const RendererObjectReplacements& replacements);
 
-    // Where the dropped renderer objects were. The component keys are only
-    // compared, never followed: a component may be gone by the time the
-    // objects come back.
+    /// Where the dropped renderer objects were. The component keys are only
+    /// compared, never followed: a component may be gone by the time the
+    /// objects come back.
     struct DroppedRendererObjects {
         IFont* defaultFont = nullptr;
         std::map<size_t, Texture*> skinRegions;
         std::map<uint32_t, Texture*> skinElements;
         std::map<const Component*, IFont*> fonts;
-        // In the order Widget::ReplaceSkinTextures visits them.
+        /// In the order Widget::ReplaceSkinTextures visits them.
         std::map<const Component*, std::vector<Texture*>> skins;
     };
 
     InputListener m_inputListener{this};
     FrameListener m_frameListener{this};
-    std::vector<RECT> m_clipStack;
-    std::vector<POINT> m_originStack;
+    std::vector<varnek::Rect> m_clipStack;
+    std::vector<varnek::Point> m_originStack;
     float m_lastDelta = 0.0f;
     IFont* m_defaultFont = nullptr;
     IInput* m_input = nullptr;
@@ -144,10 +145,10 @@ private:
     bool m_clipEmpty = false;
     uint32_t m_sysColours[kGuiColourCount] = {};
     Component* m_active = nullptr;
-    RECT m_clip = {0, 0, 0, 0};
+    varnek::Rect m_clip = {0, 0, 0, 0};
     std::vector<SkinRegion> m_skinRegions;
     std::map<uint32_t, SkinRegion> m_skinElements;
-    POINT m_origin = {0, 0};
+    varnek::Point m_origin = {0, 0};
     IRenderer* m_renderer = nullptr;
     DroppedRendererObjects m_dropped;
 };

@@ -6,6 +6,7 @@
 #include "framework/plugins/KeyCodes.h"
 #include "gui/Button.h"
 #include "gui/Slider.h"
+#include "platform/Win32Types.h"
 
 ScrollbarBehaviour::ScrollbarBehaviour(int x, int y, int width, int height, uint32_t barStyle, int id) : Widget(id)
 {

@@ -1,4 +1,5 @@
-// The scroll bar as drawn: a grey ground under its buttons and slider.
+/// @file
+/// The scroll bar as drawn: a grey ground under its buttons and slider.
 #pragma once
 
 #include "gui/ScrollbarBehaviour.h"

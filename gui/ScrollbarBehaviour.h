@@ -1,5 +1,6 @@
-// Scroll bar behaviour: two arrow buttons around a slider, mapping the
-// slider's value onto [minimum, maximum] and reporting every change.
+/// @file
+/// Scroll bar behaviour: two arrow buttons around a slider, mapping the
+/// slider's value onto [minimum, maximum] and reporting every change.
 #pragma once
 
 #include "gui/Widget.h"

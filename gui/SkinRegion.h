@@ -1,5 +1,6 @@
-// One piece of a widget skin: the renderer's sprite record plus a word the
-// GUI keeps but does not use.
+/// @file
+/// One piece of a widget skin: the renderer's sprite record plus a word the
+/// GUI keeps but does not use.
 #pragma once
 
 #include <cstdint>

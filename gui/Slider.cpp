@@ -1,6 +1,7 @@
 #include "gui/Slider.h"
 
 #include "framework/plugins/IRenderer.h"
+#include "platform/Win32Types.h"
 
 namespace {
 const uint32_t kTrackColour = 0xFF606060u;

@@ -1,4 +1,5 @@
-// The slider as drawn: a grey track with the thumb in the highlight colour.
+/// @file
+/// The slider as drawn: a grey track with the thumb in the highlight colour.
 #pragma once
 
 #include "gui/SliderBehaviour.h"

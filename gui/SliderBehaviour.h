@@ -1,5 +1,6 @@
-// Slider behaviour: a thumb on a track selects a value from 0 to a range.
-// The thumb is dragged, a click beside it pages, the wheel steps by three.
+/// @file
+/// Slider behaviour: a thumb on a track selects a value from 0 to a range.
+/// The thumb is dragged, a click beside it pages, the wheel steps by three.
 #pragma once
 
 #include "gui/Widget.h"
@@ -22,7 +23,7 @@ public:
 
     bool HandleEvent(const GuiEvent& e) override;
 
-    virtual void GetThumbRect(RECT& r);
+    virtual void GetThumbRect(varnek::Rect& r);
     virtual void SetValue(int v);
     virtual void SetThumbPos(int p);
     virtual void StepBy(int d);

@@ -6,6 +6,7 @@
 #include "framework/plugins/IFont.h"
 #include "framework/plugins/IRenderer.h"
 #include "gui/GuiRoot.h"
+#include "platform/Win32Types.h"
 
 namespace {
 const uint32_t kFrameBits = WE_Sunken | WE_Flat | WE_Raised;

@@ -1,8 +1,10 @@
-// An ordered list of images, each with a 32-bit value, saved as one file.
+/// @file
+/// An ordered list of images, each with a 32-bit value, saved as one file.
 #pragma once
 
 #include "imaging/Image.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,11 +17,11 @@ public:
     Animation& operator=(const Animation&) = delete;
     ~Animation() { Clear(); }
 
-    // Appends image (the animation owns it from now on); false for null.
+    /// Appends image (the animation owns it from now on); false for null.
     bool Add(Image* image, uint32_t value);
     void Clear();
-    // Writes the header and every entry; false when the file cannot be
-    // created or an image could not be written.
+    /// Writes the header and every entry; false when the file cannot be
+    /// created or an image could not be written.
     bool Save(const char* path);
 
     size_t GetCount() const { return m_entries.size(); }

@@ -1,5 +1,7 @@
 #include "imaging/BufferedReader.h"
 
+#include "platform/Win32Types.h"
+
 #include <algorithm>
 #include <cstring>
 

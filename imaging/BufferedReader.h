@@ -1,6 +1,9 @@
-// Buffered sequential reading from a stream, for the picture readers that
-// take their input a few bytes at a time.
+/// @file
+/// Buffered sequential reading from a stream, for the picture readers that
+/// take their input a few bytes at a time.
 #pragma once
+
+#include "platform/SystemTypes.h"
 
 #include "imaging/CStream.h"
 
@@ -14,16 +17,16 @@ public:
     BufferedReader(const BufferedReader&) = delete;
     BufferedReader& operator=(const BufferedReader&) = delete;
 
-    // Copies up to count bytes to out; returns how many arrived.
+    /// Copies up to count bytes to out; returns how many arrived.
     uint32_t Read(void* out, uint32_t count);
-    // The next byte, or -1 at the end of the stream.
+    /// The next byte, or -1 at the end of the stream.
     int Byte()
     {
         if (m_pos == m_length && !Fill())
             return -1;
         return m_buffer[m_pos++];
     }
-    // Moves count bytes on without reading them.
+    /// Moves count bytes on without reading them.
     void Skip(uint32_t count);
     bool AtEnd() { return m_pos == m_length && !Fill(); }
 
@@ -35,5 +38,5 @@ private:
     uint32_t m_pos = 0;
     uint32_t m_length = 0;
     bool m_end = false;
-    BYTE m_buffer[kSize];
+    varnek::Byte m_buffer[kSize];
 };

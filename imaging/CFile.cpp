@@ -1,5 +1,7 @@
 #include "imaging/CFile.h"
 
+#include "platform/Win32File.h"
+
 CFileHandle::~CFileHandle()
 {
     CloseNow();

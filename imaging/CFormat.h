@@ -1,6 +1,7 @@
-// A picture file format handler. Handlers live in the program and are reached
-// by the plug-ins through the "ImageLoader" service, so every operation is
-// virtual and the slot order is part of the contract.
+/// @file
+/// A picture file format handler. Handlers live in the program and are reached
+/// by the plug-ins through the "ImageLoader" service, so every operation is
+/// virtual and the slot order is part of the contract.
 #pragma once
 
 #include "imaging/CImageData.h"
@@ -18,22 +19,25 @@ public:
     CFormat& operator=(const CFormat&) = delete;
 
     virtual bool CanLoad(const char* fileName) = 0;
-    virtual bool QueryFlag(int32_t value) { return false; }
+    virtual bool QueryFlag([[maybe_unused]] int32_t value) { return false; }
     virtual bool CanSave(const CImageData* image) = 0;
     virtual const char* GetName() = 0;
     virtual const char* GetFilter() = 0;
-    // The first frame's first colour image; the caller owns it.
+    /// The first frame's first colour image; the caller owns it.
     virtual CImageData* Load(const char* fileName);
     virtual ImageFrameList* LoadFrames(const char* fileName) = 0;
-    virtual bool SaveFrames(const char* fileName, ImageFrameList* frames) { return false; }
-    // alpha, when given, is one byte per pixel of image.
+    virtual bool SaveFrames([[maybe_unused]] const char* fileName, [[maybe_unused]] ImageFrameList* frames)
+    {
+        return false;
+    }
+    /// alpha, when given, is one byte per pixel of image.
     virtual bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) = 0;
     virtual ~CFormat() = default;
 
 protected:
-    // Registers this handler with the image loader under its display name.
+    /// Registers this handler with the image loader under its display name.
     void Register();
-    // Whether name is longer than 2 characters and ends in extension (three
-    // upper-case letters), compared without regard to case.
+    /// Whether name is longer than 2 characters and ends in extension (three
+    /// upper-case letters), compared without regard to case.
     static bool HasExtension(const char* name, const char* extension);
 };

@@ -1,5 +1,6 @@
-// Windows bitmaps with a 40-byte information header: 1, 4, 8, 16, 24 and 32
-// bits, RLE8, RLE4 and 5-6-5 bit fields; writes uncompressed bitmaps.
+/// @file
+/// Windows bitmaps with a 40-byte information header: 1, 4, 8, 16, 24 and 32
+/// bits, RLE8, RLE4 and 5-6-5 bit fields; writes uncompressed bitmaps.
 #pragma once
 
 #include "imaging/CFormat.h"
@@ -17,10 +18,10 @@ public:
     ImageFrameList* LoadFrames(const char* fileName) override;
     bool Save(const char* fileName, const CImageData* image, const CImageData* alpha) override;
 
-    // An uncompressed picture declaring more than kLargePixelData bytes of
-    // pixels is refused when its file is smaller than a kLeastShareHeld-th
-    // of them: a few bytes would otherwise claim a buffer of hundreds of
-    // megabytes. Smaller pictures cut short still load, the rest zero.
+    /// An uncompressed picture declaring more than kLargePixelData bytes of
+    /// pixels is refused when its file is smaller than a kLeastShareHeld-th
+    /// of them: a few bytes would otherwise claim a buffer of hundreds of
+    /// megabytes. Smaller pictures cut short still load, the rest zero.
     static constexpr int64_t kLargePixelData = int64_t(16) << 20;
     static constexpr int64_t kLeastShareHeld = 16;
 };

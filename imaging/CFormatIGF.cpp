@@ -3,6 +3,7 @@
 #include "imaging/Animation.h"
 #include "imaging/CFile.h"
 #include "imaging/ShortFile.h"
+#include "platform/Win32Types.h"
 
 #include <cstring>
 #include <memory>

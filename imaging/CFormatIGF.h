@@ -1,6 +1,7 @@
-// IGF, the system's own raw picture format: a 14-byte header, the pixel rows
-// exactly as they lie in memory, optionally a palette. Several frames are
-// written in the animation layout, which this handler does not read back.
+/// @file
+/// IGF, the system's own raw picture format: a 14-byte header, the pixel rows
+/// exactly as they lie in memory, optionally a palette. Several frames are
+/// written in the animation layout, which this handler does not read back.
 #pragma once
 
 #include "imaging/CFormat.h"

@@ -7,6 +7,7 @@
 #include "imaging/CFormatPNG.h"
 
 #include "framework/Log.h"
+#include "platform/Win32File.h"
 
 #include <windows.h>
 #include <wincodec.h>

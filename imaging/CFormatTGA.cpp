@@ -4,6 +4,7 @@
 #include "imaging/BufferedReader.h"
 #include "imaging/CFile.h"
 #include "imaging/ShortFile.h"
+#include "platform/Win32Types.h"
 
 #include <algorithm>
 #include <cstring>

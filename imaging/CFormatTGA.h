@@ -1,5 +1,6 @@
-// TGA pictures: uncompressed and run-length encoded, 8, 15/16, 24 and 32
-// bits, either row order; writes uncompressed files without a footer.
+/// @file
+/// TGA pictures: uncompressed and run-length encoded, 8, 15/16, 24 and 32
+/// bits, either row order; writes uncompressed files without a footer.
 #pragma once
 
 #include "imaging/CFormat.h"

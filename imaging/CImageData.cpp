@@ -1,6 +1,7 @@
 #include "imaging/CImageData.h"
 
 #include "framework/Log.h"
+#include "platform/Win32Types.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// Read-only stream over bytes in memory; for data that is already loaded.
-// The bytes are not copied and must outlive the stream.
+/// @file
+/// Read-only stream over bytes in memory; for data that is already loaded.
+/// The bytes are not copied and must outlive the stream.
 #pragma once
 
 #include "imaging/CStream.h"

@@ -1,7 +1,8 @@
-// Colour table of the palette formats: count entries of red, green, blue.
+/// @file
+/// Colour table of the palette formats: count entries of red, green, blue.
 #pragma once
 
-#include "platform/Win32Types.h"
+#include "platform/SystemTypes.h"
 
 #include <cstdint>
 
@@ -9,30 +10,30 @@
 /// (CImageData::SetPalette).
 class CPalette {
 public:
-    CPalette();                      // 256 black entries
-    CPalette(const CPalette& other); // same count and entries
+    CPalette(); ///< 256 black entries
+    CPalette(const CPalette& other); ///< same count and entries
     CPalette& operator=(const CPalette& other);
     ~CPalette();
 
-    // Replaces the entries by count black ones. Always true for a count the
-    // memory can hold; a negative count or a failed allocation leaves none.
+    /// Replaces the entries by count black ones. Always true for a count the
+    /// memory can hold; a negative count or a failed allocation leaves none.
     bool Resize(int32_t count);
     void Clear();
-    // Becomes 256 black entries, then reads 768 bytes (red, green, blue per
-    // entry) from the handle's current position. A short read leaves the
-    // rest black and still counts as success.
-    bool LoadAt(HANDLE file);
+    /// Becomes 256 black entries, then reads 768 bytes (red, green, blue per
+    /// entry) from the handle's current position. A short read leaves the
+    /// rest black and still counts as success.
+    bool LoadAt(varnek::FileHandle file);
 
-    bool SetColor(int32_t index, BYTE red, BYTE green, BYTE blue);
-    BYTE GetRed(int32_t index) const;
-    BYTE GetGreen(int32_t index) const;
-    BYTE GetBlue(int32_t index) const;
+    bool SetColor(int32_t index, varnek::Byte red, varnek::Byte green, varnek::Byte blue);
+    varnek::Byte GetRed(int32_t index) const;
+    varnek::Byte GetGreen(int32_t index) const;
+    varnek::Byte GetBlue(int32_t index) const;
 
-    BYTE* GetData() { return m_entries; }
-    const BYTE* GetData() const { return m_entries; }
+    varnek::Byte* GetData() { return m_entries; }
+    const varnek::Byte* GetData() const { return m_entries; }
     int32_t GetCount() const { return m_count; }
 
 private:
-    BYTE* m_entries;
+    varnek::Byte* m_entries;
     int32_t m_count;
 };

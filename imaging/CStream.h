@@ -1,9 +1,8 @@
-// Abstract byte stream. Every typed read and write is built on Read and
-// Write, so a further stream kind only supplies those and the positioning
-// calls. The virtual table order is part of the design and must not change.
+/// @file
+/// Abstract byte stream. Every typed read and write is built on Read and
+/// Write, so a further stream kind only supplies those and the positioning
+/// calls. The virtual table order is part of the design and must not change.
 #pragma once
-
-#include "platform/Win32Types.h"
 
 #include <cstdint>
 #include <string>
@@ -54,11 +53,11 @@ public:
 
 protected:
     bool m_open = false;
-    // Set when the last read delivered fewer bytes than asked for.
+    /// Set when the last read delivered fewer bytes than asked for.
     bool m_eof = false;
     int32_t m_mode = 0;
 
 private:
-    // Shared by the line, token and C-string readers.
+    /// Shared by the line, token and C-string readers.
     int32_t ReadUntil(char* buffer, int32_t size, char stop, bool dropCarriageReturn);
 };

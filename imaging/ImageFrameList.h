@@ -1,9 +1,11 @@
-// What a format handler delivers: frames of layers, each layer a colour image
-// and an optional alpha image (one alpha byte per pixel). The list owns all.
+/// @file
+/// What a format handler delivers: frames of layers, each layer a colour image
+/// and an optional alpha image (one alpha byte per pixel). The list owns all.
 #pragma once
 
 #include "imaging/CImageData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,7 @@ struct ImageFrame {
     ~ImageFrame();
 
     std::vector<ImageLayer*> layers;
-    uint32_t delay = 0; // milliseconds
+    uint32_t delay = 0; ///< milliseconds
     int32_t reserved[3] = {};
 };
 
@@ -34,12 +36,12 @@ public:
     ImageFrameList& operator=(const ImageFrameList&) = delete;
     ~ImageFrameList();
 
-    // Appends a frame of delay 0 holding one layer; the list takes both.
+    /// Appends a frame of delay 0 holding one layer; the list takes both.
     ImageFrame* AddFrame(CImageData* image, CImageData* alpha = nullptr);
-    // Null when frame or layer is out of range.
+    /// Null when frame or layer is out of range.
     CImageData* GetImage(int32_t frame, int32_t layer) const;
     CImageData* GetAlpha(int32_t frame, int32_t layer) const;
-    // As GetImage, but the caller takes the image and the list forgets it.
+    /// As GetImage, but the caller takes the image and the list forgets it.
     CImageData* TakeImage(int32_t frame, int32_t layer);
     CImageData* TakeAlpha(int32_t frame, int32_t layer);
     ImageFrame* GetFrame(int32_t frame) const;

@@ -1,4 +1,5 @@
-// One token of the tokenizer.
+/// @file
+/// One token of the tokenizer.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@ enum TokenKind : int32_t {
     TokenOther = 5,
     TokenNewline = 6,
     TokenComment = 7,
-    // Operators take the kinds 8 to 27 in the order of the operator table;
-    // words registered by clients start after them.
+    /// Operators take the kinds 8 to 27 in the order of the operator table;
+    /// words registered by clients start after them.
     TokenFirstOperator = 8,
     TokenFirstRegistered = 28,
 };
@@ -22,7 +23,7 @@ enum TokenKind : int32_t {
 class Token {
 public:
     Token() = default;
-    Token(int32_t kind, std::string text) : kind(kind), text(std::move(text)) {}
+    Token(int32_t tokenKind, std::string tokenText) : kind(tokenKind), text(std::move(tokenText)) {}
     virtual ~Token() = default;
     Token(const Token&) = default;
     Token& operator=(const Token&) = default;
@@ -31,8 +32,8 @@ public:
 
     int32_t kind = 0;
     std::string text;
-    // Meaningful for TokenInteger only.
+    /// Meaningful for TokenInteger only.
     int32_t intValue = 0;
-    // Meaningful for TokenReal only.
+    /// Meaningful for TokenReal only.
     double realValue = 0.0;
 };

@@ -16,6 +16,13 @@ typedef HINSTANCE HMODULE;
 // characters copied, size when the name was cut, 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 
+// GetModuleHandleExA: flags, and the one use the platform supplies: the
+// module that holds an address, its reference count unchanged. FALSE for
+// other flags or an address in no module.
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
+
 // A function of any type; cast it to the real one (casting from this type
 // raises no function-type warning).
 typedef void(WINAPI* FARPROC)();

@@ -5,7 +5,10 @@
 
 #ifdef _WIN32
 #include "platform/windows/SystemHeaders.h"
+#include "platform/SystemTypes.h"
 #else
+
+#include "platform/SystemTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,16 +43,12 @@ typedef void* HGDIOBJ;
 #define VARNEK_DECLARE_HANDLE(name)                                                                                    \
     struct name##__;                                                                                                   \
     typedef name##__* name
-VARNEK_DECLARE_HANDLE(HWND);
-VARNEK_DECLARE_HANDLE(HINSTANCE);
-VARNEK_DECLARE_HANDLE(HMENU);
-VARNEK_DECLARE_HANDLE(HICON);
+// HWND, HINSTANCE, HMODULE, HMENU, HICON and HCURSOR come from
+// platform/SystemTypes.h, as the public headers name them.
 VARNEK_DECLARE_HANDLE(HDC);
 VARNEK_DECLARE_HANDLE(HBRUSH);
 VARNEK_DECLARE_HANDLE(HFONT);
 VARNEK_DECLARE_HANDLE(HBITMAP);
-typedef HICON HCURSOR;
-typedef HINSTANCE HMODULE;
 
 #ifndef TRUE
 #define TRUE 1
@@ -61,7 +60,7 @@ typedef HINSTANCE HMODULE;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
 #define WINAPI
-#define CALLBACK
+#define CALLBACK VARNEK_CALLBACK
 
 typedef union _LARGE_INTEGER {
     struct {
@@ -71,17 +70,8 @@ typedef union _LARGE_INTEGER {
     LONGLONG QuadPart;
 } LARGE_INTEGER;
 
-typedef struct tagPOINT {
-    LONG x;
-    LONG y;
-} POINT, *LPPOINT;
-
-typedef struct tagRECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-} RECT, *LPRECT;
+typedef tagPOINT POINT, *LPPOINT;
+typedef tagRECT RECT, *LPRECT;
 
 typedef struct tagSIZE {
     LONG cx;

@@ -1,6 +1,7 @@
 #include "drivers/audiodrv/WaveOutAudioDevice.h"
 
 #include "framework/Log.h"
+#include "platform/Win32Window.h"
 
 std::unique_ptr<AudioDevice> CreateAudioDevice()
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drivers/audiodrv/AudioDevice.h"
+#include "platform/Win32Types.h"
 
 #include <windows.h>
 #include <mmsystem.h>

@@ -4,6 +4,8 @@
 #include "drivers/ctrldrv/MessageScanCodes.h"
 #include "framework/Log.h"
 #include "platform/Presentation.h"
+#include "platform/Win32Error.h"
+#include "platform/Win32Window.h"
 
 #include <commctrl.h>
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/ctrldrv/InputEventSource.h"
+#include "platform/Win32Types.h"
 
 #include <windows.h>
 #include <xinput.h>

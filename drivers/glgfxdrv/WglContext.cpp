@@ -2,6 +2,7 @@
 
 #include "drivers/glgfxdrv/GlFunctions.h"
 #include "framework/Log.h"
+#include "platform/Win32Types.h"
 
 #include <GL/wglext.h>
 

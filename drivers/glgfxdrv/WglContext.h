@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drivers/glgfxdrv/GlContext.h"
+#include "platform/Win32Types.h"
 
 #include <windows.h>
 

@@ -6,6 +6,7 @@
 #include "framework/plugins/Texture.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
+#include "platform/Win32Types.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,7 @@
-// The console variables as a plug-in sees them: the application publishes
-// its variable registry in the service environment, and a plug-in reads a
-// variable by name through this lookup instead of the registry's class.
+/// @file
+/// The console variables as a plug-in sees them: the application publishes
+/// its variable registry in the service environment, and a plug-in reads a
+/// variable by name through this lookup instead of the registry's class.
 #pragma once
 
 #include <string>

@@ -1,11 +1,12 @@
-// The key codes of the input contract (IInput::IsKeyDown, WasKeyPressed,
-// the key records of InputEvent): the PC keyboard's set-1 scan code of the
-// key, with 0x80 added for the keys of the extended block. Valid codes are
-// 0..255. The numbers are a contract with separately built input libraries
-// and with the game's settings: never change a value here.
-//
-// The keypad keys carry the names of their navigation meaning; the GUI
-// accepts each navigation key in its main-block and its keypad form.
+/// @file
+/// The key codes of the input contract (IInput::IsKeyDown, WasKeyPressed,
+/// the key records of InputEvent): the PC keyboard's set-1 scan code of the
+/// key, with 0x80 added for the keys of the extended block. Valid codes are
+/// 0..255. The numbers are a contract with separately built input libraries
+/// and with programs' saved settings: never change a value here.
+///
+/// The keypad keys carry the names of their navigation meaning; the GUI
+/// accepts each navigation key in its main-block and its keypad form.
 #pragma once
 
 enum KeyCode : int {
@@ -80,19 +81,19 @@ enum KeyCode : int {
     kKeyF10 = 0x44,
     kKeyNumLock = 0x45,
     kKeyScrollLock = 0x46,
-    kKeyPadHome = 0x47,   // keypad 7
-    kKeyPadUp = 0x48,     // keypad 8
-    kKeyPadPageUp = 0x49, // keypad 9
+    kKeyPadHome = 0x47, ///< keypad 7
+    kKeyPadUp = 0x48, ///< keypad 8
+    kKeyPadPageUp = 0x49, ///< keypad 9
     kKeyPadMinus = 0x4A,
-    kKeyPadLeft = 0x4B, // keypad 4
+    kKeyPadLeft = 0x4B, ///< keypad 4
     kKeyPad5 = 0x4C,
-    kKeyPadRight = 0x4D, // keypad 6
+    kKeyPadRight = 0x4D, ///< keypad 6
     kKeyPadPlus = 0x4E,
-    kKeyPadEnd = 0x4F,      // keypad 1
-    kKeyPadDown = 0x50,     // keypad 2
-    kKeyPadPageDown = 0x51, // keypad 3
-    kKeyPadInsert = 0x52,   // keypad 0
-    kKeyPadDelete = 0x53,   // keypad decimal point
+    kKeyPadEnd = 0x4F, ///< keypad 1
+    kKeyPadDown = 0x50, ///< keypad 2
+    kKeyPadPageDown = 0x51, ///< keypad 3
+    kKeyPadInsert = 0x52, ///< keypad 0
+    kKeyPadDelete = 0x53, ///< keypad decimal point
     kKeyNonUsBackslash = 0x56,
     kKeyF11 = 0x57,
     kKeyF12 = 0x58,
@@ -100,7 +101,7 @@ enum KeyCode : int {
     kKeyF14 = 0x65,
     kKeyF15 = 0x66,
     kKeyPadEquals = 0x8D,
-    // The extended block.
+    /// The extended block.
     kKeyPadEnter = 0x9C,
     kKeyRightControl = 0x9D,
     kKeyPadDivide = 0xB5,

@@ -1,6 +1,7 @@
-// Mesh records shared by the mesh loader and the renderer plug-in. The
-// vertex and face records have the exact sizes and offsets the renderer
-// reads.
+/// @file
+/// Mesh records shared by the mesh loader and the renderer plug-in. The
+/// vertex and face records have the exact sizes and offsets the renderer
+/// reads.
 #pragma once
 
 #include <cfloat>
@@ -18,10 +19,10 @@ struct MeshVertex {
 
 /// One face of a mesh as the renderer reads it: a fixed 100-byte record.
 struct MeshFace {
-    float normal[3][3] = {};       // per corner: x, y, z
-    uint32_t index[3] = {0, 1, 2}; // 0-based vertex numbers
+    float normal[3][3] = {}; ///< per corner: x, y, z
+    uint32_t index[3] = {0, 1, 2}; ///< 0-based vertex numbers
     int32_t reserved[3] = {-1, -1, -1};
-    uint32_t color[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}; // ARGB
+    uint32_t color[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}; ///< ARGB
     uint32_t material = 0;
     float u[3] = {0.0f, 1.0f, 1.0f};
     float v[3] = {0.0f, 0.0f, 1.0f};
@@ -81,7 +82,7 @@ struct MeshData {
         return static_cast<uint32_t>(faces.size() - 1);
     }
 
-    // Box around every vertex; stays invalid when there are none.
+    /// Box around every vertex; stays invalid when there are none.
     void ComputeBounds()
     {
         bounds = BoundingBox();

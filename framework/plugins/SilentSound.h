@@ -1,6 +1,7 @@
-// The sound the application uses when no sound library could be loaded:
-// every operation does nothing and succeeds, LoadSound hands out 0. It is
-// never registered as a service.
+/// @file
+/// The sound the application uses when no sound library could be loaded:
+/// every operation does nothing and succeeds, LoadSound hands out 0. It is
+/// never registered as a service.
 #pragma once
 
 #include "framework/plugins/ISound.h"
@@ -9,15 +10,15 @@
 /// application owns it; it is never registered as a service.
 class SilentSound : public ISound {
 public:
-    bool Init(IEnvironment* environment, HWND window, int bitsPerSample) override { return true; }
+    bool Init(IEnvironment*, HWND, int) override { return true; }
     bool Shutdown() override { return true; }
-    int32_t LoadSound(const char* path, int flags, int voices) override { return 0; }
-    bool Play(int32_t sound, int flags) override { return true; }
-    bool PlayLooped(int32_t sound) override { return true; }
-    bool Stop(int32_t sound) override { return true; }
+    int32_t LoadSound(const char*, int, int) override { return 0; }
+    bool Play(int32_t, int) override { return true; }
+    bool PlayLooped(int32_t) override { return true; }
+    bool Stop(int32_t) override { return true; }
     bool StopAll() override { return true; }
-    bool SetFrequency(int32_t sound, int hertz) override { return true; }
+    bool SetFrequency(int32_t, int) override { return true; }
 };
 
-// The one silent sound of the process, made on first use, destroyed at exit.
+/// The one silent sound of the process, made on first use, destroyed at exit.
 SilentSound* GetSilentSound();

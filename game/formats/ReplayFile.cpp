@@ -1,6 +1,7 @@
 #include "game/formats/ReplayFile.h"
 
 #include "imaging/CFile.h"
+#include "platform/Win32File.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,6 +14,7 @@
 #include "gui/GuiRoot.h"
 #include "gui/Slider.h"
 #include "imaging/TextToInt64.h"
+#include "platform/Win32Types.h"
 
 #include <cstdio>
 

@@ -58,6 +58,29 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
     return static_cast<DWORD>(length);
 }
 
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module)
+{
+    if (module == nullptr)
+        return FALSE;
+    *module = nullptr;
+    const DWORD supported = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    Dl_info info;
+    if (flags != supported || dladdr(moduleName, &info) == 0 || info.dli_fname == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    // The object is loaded already; asking again without loading it gives its
+    // handle, and closing at once leaves its count as it was.
+    void* handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    dlclose(handle);
+    *module = static_cast<HMODULE>(handle);
+    return TRUE;
+}
+
 namespace {
 
 thread_local char loadError[512];

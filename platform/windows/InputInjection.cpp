@@ -1,6 +1,7 @@
 #include "platform/InputInjection.h"
 
 #include "platform/TextEncoding.h"
+#include "platform/Win32Window.h"
 
 #include <cctype>
 #include <cstring>

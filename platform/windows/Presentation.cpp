@@ -1,6 +1,7 @@
 #include "platform/Presentation.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/Win32Window.h"
 
 #include <algorithm>
 #include <cstdlib>

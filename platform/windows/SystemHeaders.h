@@ -18,6 +18,10 @@
 
 // <windows.h> names the A and W forms of its calls with macros of the plain
 // name. The framework always calls the A forms by their full names and uses
-// these plain names for its own members, so the macros go.
+// these plain names for its own members, so the macros go. The public
+// headers do not include this file, so a member's name must not depend on
+// whether a file included it first.
 #undef DrawText
+#undef DrawTextEx
+#undef GetClassName
 #undef GetCommandLine

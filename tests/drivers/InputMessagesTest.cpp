@@ -3,6 +3,8 @@
 // sent to a real window, as the system delivers them to its procedure.
 #include "drivers/ctrldrv/InputDriver.h"
 #include "drivers/ctrldrv/WindowMessageInputSource.h"
+#include "platform/Win32Error.h"
+#include "platform/Win32Window.h"
 
 #include "framework/IListener.h"
 #include "framework/plugins/KeyCodes.h"

@@ -14,6 +14,7 @@
 #include "imaging/CFormat.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
+#include "platform/Win32Types.h"
 
 #include <zlib.h>
 

@@ -5,6 +5,7 @@
 #include "drivers/glgfxdrv/GlContext.h"
 #include "drivers/glgfxdrv/GlDriver.h"
 #include "drivers/glgfxdrv/GlFunctions.h"
+#include "platform/Win32Window.h"
 
 #include <gtest/gtest.h>
 

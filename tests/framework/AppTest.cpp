@@ -6,6 +6,7 @@
 #include "framework/IEnvironment.h"
 #include "framework/VarnekApp.h"
 #include "platform/SteppedClock.h"
+#include "platform/Win32Window.h"
 #include "support/ScriptedApp.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "platform/Win32Mapping.h"
 #include "platform/Win32Module.h"
 #include "platform/Win32Process.h"
+#include "platform/Win32Window.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "framework/plugins/IInput.h"
 #include "gui/GuiRoot.h"
 #include "gui/Widget.h"
+#include "platform/Win32Types.h"
 #include "support/FixedFont.h"
 #include "support/RecordingRenderer.h"
 

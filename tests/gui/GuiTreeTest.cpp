@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "platform/Win32Types.h"
 
 namespace {
 

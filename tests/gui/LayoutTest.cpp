@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 #include "gui/Button.h"
 #include "gui/Description.h"
+#include "platform/Win32Types.h"
 
 namespace {
 

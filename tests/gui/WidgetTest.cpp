@@ -2,6 +2,7 @@
 #include "gui/Button.h"
 #include "gui/Scrollbar.h"
 #include "gui/Slider.h"
+#include "platform/Win32Types.h"
 
 namespace {
 

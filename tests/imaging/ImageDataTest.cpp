@@ -1,6 +1,7 @@
 #include "imaging/CImageData.h"
 
 #include "framework/LogCapture.h"
+#include "platform/Win32Types.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/CFormat.h"
+#include "platform/Win32Types.h"
 #include "support/ScratchDir.h"
 
 #include <cstdint>

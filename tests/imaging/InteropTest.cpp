@@ -9,6 +9,7 @@
 #include "imaging/CImageLoader.h"
 
 #include "ImagingTestSupport.h"
+#include "platform/Win32Types.h"
 
 #include <gtest/gtest.h>
 

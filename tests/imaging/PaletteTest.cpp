@@ -1,5 +1,6 @@
 #include "imaging/CFile.h"
 #include "imaging/CPalette.h"
+#include "platform/Win32Types.h"
 
 #include "framework/LogCapture.h"
 #include "support/ScratchDir.h"

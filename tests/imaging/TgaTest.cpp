@@ -1,5 +1,6 @@
 #include "imaging/CFormatTGA.h"
 #include "imaging/CImageLoader.h"
+#include "platform/Win32Types.h"
 
 #include "ImagingTestSupport.h"
 #include "framework/LogCapture.h"

@@ -8,8 +8,12 @@
 #     the XDG folders in the temporary folder: it plays road 1, ends with 0
 #     and writes its screenshot into the pictures folder, its best result
 #     into the data folder and its settings into the config folder;
-#   - the example copied out of the tree and built against the prefix alone,
-#     run headless: it switches to its play state and moves its quad;
+#   - the framework's component alone installed into a second prefix, and
+#     the two examples copied out of the tree and built against it with CMake
+#     and with pkg-config, all warnings errors, run headless and scripted;
+#     bricks also shipped with the framework beside it;
+#   - a program with its own RGB, TRUE, FALSE, POINT, RECT and DWORD compiled
+#     against every installed header;
 #   - every installed header is one the build compiled alone in a translation
 #     unit (target varnek_public_headers).
 # Prints one line per failure and ends with 1 when there was one.
@@ -23,6 +27,10 @@ trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 prefix=$tmp/prefix
 failures=0
+# What bricks' scripted round ends with (see below): the paddle stays in the
+# middle, so the three balls take seven bricks between them.
+bricks_score=160
+bricks_left=43
 fail() { echo "CheckInstall: $*"; failures=$((failures + 1)); }
 
 # ccache finds the objects of earlier runs although every run has a folder of
@@ -86,23 +94,100 @@ ls "$prefix/lib/quorrel" | grep -q '^shot' && fail "a screenshot landed in the r
 [ -s "$user/config/quorrel/settings" ] || fail "no settings in the user's config folder"
 chmod -R u+w "$prefix/lib/quorrel"
 
-# --- The example, out of the tree, against the prefix alone ---
-cp -r "$source/examples/hello" "$tmp/hello-src"
-if ! cmake -S "$tmp/hello-src" -B "$tmp/hello" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$extra_flags" >"$tmp/hello.log" 2>&1 ||
-   ! cmake --build "$tmp/hello" >>"$tmp/hello.log" 2>&1; then
-  cat "$tmp/hello.log"
-  fail "the example does not build against the prefix"
-else
-  grep -rqF "$source" "$tmp/hello/CMakeCache.txt" "$tmp/hello"/*.ninja "$tmp/hello"/Makefile 2>/dev/null &&
-    fail "the example's build names a path into the source tree"
-  output=$(XDG_RUNTIME_DIR=$user/run "${as_player[@]}" "$tmp/hello/hello" --frames 40 --demo 2>&1)
-  status=$?
-  [ $status -eq 0 ] || fail "the example ended with $status: $output"
-  # Start is pressed at pass 3 and Right held from pass 8 to 18 at 200
-  # pixels a second in steps of 0.05 s: 100 pixels from the middle.
-  [[ "$output" == *"hello: state Play, quad at 388,208"* ]] || fail "the example did not play as scripted: $output"
+# --- The framework alone: its own component, without the game ---
+framework=$tmp/framework
+if ! cmake --install "$build" --prefix "$framework" --component varnek >"$tmp/framework.log" 2>&1; then
+  cat "$tmp/framework.log"
+  fail "cmake --install --component varnek failed"
 fi
+for f in lib/libvarnek.so lib/cmake/Varnek/VarnekConfig.cmake lib/pkgconfig/varnek.pc include/varnek/framework/Varnek.h \
+         include/varnek/platform/SystemTypes.h lib/varnek/gfxdrv.so lib/varnek/audiodrv.so lib/varnek/ctrldrv.so \
+         bin/assettool; do
+  [ -e "$framework/$f" ] || fail "the framework's component lacks $f"
+done
+for f in lib/quorrel bin/quorrel share/applications; do
+  [ -e "$framework/$f" ] && fail "the framework's component installs the game's $f"
+done
+# The system's vocabulary stays inside: no header of it is installed.
+[ -n "$(find "$prefix/include/varnek" -name 'Win32*.h')" ] && fail "a Win32 header of the platform is installed"
+
+# The two examples, copied out of the tree, each built against the framework
+# alone twice: with CMake and with pkg-config, every warning an error. Each
+# then runs headless with its keys scripted, its plug-ins found in the
+# framework's folder at run time.
+compiler=(g++)
+command -v ccache >/dev/null && compiler=(ccache g++)
+pc() { PKG_CONFIG_PATH=$framework/lib/pkgconfig pkg-config "$@"; }
+for example in hello bricks; do
+  cp -r "$source/examples/$example" "$tmp/$example-src"
+  if ! cmake -S "$tmp/$example-src" -B "$tmp/$example" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_PREFIX_PATH="$framework" -DCMAKE_CXX_FLAGS="$extra_flags" >"$tmp/$example.log" 2>&1 ||
+     ! cmake --build "$tmp/$example" >>"$tmp/$example.log" 2>&1; then
+    cat "$tmp/$example.log"
+    fail "$example does not build with CMake against the framework alone"
+  fi
+  grep -rqF "$source" "$tmp/$example/CMakeCache.txt" "$tmp/$example"/*.ninja "$tmp/$example"/Makefile 2>/dev/null &&
+    fail "$example's build names a path into the source tree"
+done
+mkdir -p "$tmp/hello-pc" "$tmp/bricks-pc"
+# shellcheck disable=SC2046 # the flags are words
+"${compiler[@]}" $extra_flags -Wall -Wextra -Wpedantic -Werror $(pc --cflags varnek) -o "$tmp/hello-pc/hello" \
+  "$tmp/hello-src/main.cpp" $(pc --libs varnek) >"$tmp/hello-pc.log" 2>&1 ||
+  { cat "$tmp/hello-pc.log"; fail "hello does not build with pkg-config"; }
+PKG_CONFIG_PATH=$framework/lib/pkgconfig make -s -C "$tmp/bricks-src" OUT="$tmp/bricks-pc" CXX="${compiler[*]}" \
+  CXXFLAGS="-O2 $extra_flags" >"$tmp/bricks-pc.log" 2>&1 ||
+  { cat "$tmp/bricks-pc.log"; fail "bricks does not build with pkg-config"; }
+
+# hello: Right held from pass 5 to 15, 200 pixels a second in steps of
+# 0.05 s: 100 pixels right of where the square starts.
+# bricks: Start pressed on the title screen (Space), then a round played
+# out with the paddle where it stands: three balls, then the title again.
+for build_kind in "" -pc; do
+  output=$(XDG_RUNTIME_DIR=$user/run "${as_player[@]}" "$tmp/hello$build_kind/hello" --frames 40 \
+           --input "5:down:Right;15:up:Right" 2>&1)
+  status=$?
+  [ $status -eq 0 ] || fail "hello$build_kind ended with $status: $output"
+  [[ "$output" == *"hello: square at 400,220"* ]] || fail "hello$build_kind did not play as scripted: $output"
+  output=$(XDG_RUNTIME_DIR=$user/run "${as_player[@]}" "$tmp/bricks$build_kind/bricks" --frames 2000 \
+           --input "5:tap:Space" 2>&1)
+  status=$?
+  [ $status -eq 0 ] || fail "bricks$build_kind ended with $status: $output"
+  [[ "$output" == *"bricks: score $bricks_score, $bricks_left bricks left, 0 balls left"* ]] ||
+    fail "bricks$build_kind did not play its round as scripted: $output"
+done
+
+# A program shipped with the framework beside it: its library, the plug-ins
+# and its data in the program's folder, the rpath $ORIGIN; it plays with
+# the installed framework out of the way.
+ship=$tmp/ship
+mkdir -p "$ship"
+"${compiler[@]}" $extra_flags -Wall -Wextra -Wpedantic -Werror $(pc --cflags varnek) -o "$ship/bricks" \
+  "$tmp/bricks-src/main.cpp" -L"$framework/lib" -Wl,-rpath,'$ORIGIN' -lvarnek >"$tmp/ship.log" 2>&1 ||
+  { cat "$tmp/ship.log"; fail "bricks does not build for shipping"; }
+cp -P "$framework"/lib/libvarnek.so.* "$framework"/lib/varnek/*.so "$tmp/bricks-pc/ball.tga" "$tmp/bricks-pc/hit.wav" "$ship/"
+mv "$framework" "$framework.away"
+output=$(XDG_RUNTIME_DIR=$user/run "${as_player[@]}" "$ship/bricks" --frames 2000 --input "5:tap:Space" 2>&1)
+status=$?
+mv "$framework.away" "$framework"
+[ $status -eq 0 ] || fail "the shipped bricks ended with $status: $output"
+[[ "$output" == *"bricks: score $bricks_score,"* ]] || fail "the shipped bricks did not play: $output"
+
+# A program's own names that the system's headers would take: its RGB, TRUE,
+# FALSE, POINT, RECT and DWORD, then every installed header in one file, and
+# the names used after them, every warning an error.
+{
+  echo 'constexpr unsigned RGB(unsigned r, unsigned g, unsigned b) { return r << 16 | g << 8 | b; }'
+  echo 'enum Truth { FALSE, TRUE };'
+  echo 'struct POINT { float x, y; };'
+  echo 'struct RECT { POINT from, to; };'
+  echo 'typedef unsigned char DWORD[3];'
+  (cd "$framework/include/varnek" && find . -name '*.h' | sed 's|^\./||' | LC_ALL=C sort | sed 's/.*/#include "&"/')
+  echo 'int main() { Truth t = TRUE; RECT r{{0.5f, 1}, {2, 3}}; DWORD d{}; varnek::Point p{1, 2};'
+  echo '  return (RGB(0, 1, 0) == 256 && t != FALSE && r.from.x == 0.5f && d[0] == 0 && p.y == 2) ? 0 : 1; }'
+} >"$tmp/user.cpp"
+"${compiler[@]}" $extra_flags -Wall -Wextra -Wpedantic -Wshadow -Werror $(pc --cflags varnek) -o "$tmp/own-names" "$tmp/user.cpp" \
+  $(pc --libs varnek) >"$tmp/user.log" 2>&1 || { cat "$tmp/user.log"; fail "the public headers take a program's own names"; }
+[ -x "$tmp/own-names" ] && { "$tmp/own-names" || fail "the program with its own RGB, TRUE, FALSE and POINT ran wrong"; }
 
 # --- Each installed header alone ---
 # The build compiles each public header alone against a copy laid out as the
@@ -131,6 +216,7 @@ if command -v pkg-config >/dev/null; then
   flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs varnek 2>&1) ||
     fail "pkg-config varnek: $flags"
   [[ "$flags" == *"-I$prefix/lib/pkgconfig/../../include/varnek"* ]] || fail "pkg-config varnek: no include folder in \"$flags\""
+  [[ "$flags" == *"-Wl,-rpath,$prefix/lib/pkgconfig/../../lib"* ]] || fail "pkg-config varnek: no rpath in \"$flags\""
 fi
 
 [ $failures -eq 0 ] || exit 1

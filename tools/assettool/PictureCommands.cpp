@@ -1,5 +1,6 @@
 #include "tools/assettool/PictureCommands.h"
 
+#include "platform/Win32Types.h"
 #include "tools/assettool/Commands.h"
 #include "tools/assettool/Json.h"
 

@@ -1,6 +1,7 @@
 // Loading, switching and unloading the plug-in libraries through the real
 // library loader, with small recording plug-ins built for these tests.
 #include "PluginRecorder.h"
+#include "platform/Win32Window.h"
 #include "support/ScopedVariable.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedApp.h"

@@ -8,6 +8,7 @@
 #include "imaging/CFile.h"
 #include "imaging/CImageData.h"
 #include "imaging/CImageLoader.h"
+#include "platform/Win32Types.h"
 #include "tools/assettool/generate/GameData.h"
 
 namespace assetgen {
