@@ -6,7 +6,7 @@
 
 #if defined(_WIN32)
 
-#include <windows.h>
+#include "platform/windows/SystemHeaders.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

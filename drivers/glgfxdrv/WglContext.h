@@ -6,7 +6,7 @@
 #include "drivers/glgfxdrv/GlContext.h"
 #include "platform/Win32Types.h"
 
-#include <windows.h>
+#include "platform/windows/SystemHeaders.h"
 
 class WglContext : public GlContext {
 public:

@@ -23,5 +23,6 @@
 // whether a file included it first.
 #undef DrawText
 #undef DrawTextEx
+#undef DrawState
 #undef GetClassName
 #undef GetCommandLine
