@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +39,97 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w)
     return (evenBytes & 0x00FF00FFu) | (oddBytes & 0xFF00FF00u);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define FRAME_SCALER_AVX2 1
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight target pixels at a time where the target is at least as wide as the
+// source: the eight lie on at most eight neighbouring source pixels, one
+// 256-bit load, which a permutation spreads to the left and right
+// neighbours of each.
+__attribute__((target("avx2"))) void WidenRow_Avx2(const uint32_t* in, int sourceWidth, const int32_t* left,
+                                                   const uint16_t* weights, uint32_t* out, int targetWidth, int* done)
+{
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i last = _mm256_set1_epi32(sourceWidth - 1);
+    int x = 0;
+    for (; x + 8 <= targetWidth; x += 8) {
+        const int base = left[x];
+        if (base + 8 > sourceWidth)
+            break;
+        const __m256i lefts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + x));
+        const __m256i offsets = _mm256_sub_epi32(lefts, _mm256_set1_epi32(base));
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(6))) != 0)
+            break; // the eight reach past eight source pixels (a smaller target)
+        const __m256i rights = _mm256_sub_epi32(_mm256_min_epi32(_mm256_add_epi32(lefts, one), last),
+                                                _mm256_set1_epi32(base));
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
+        const __m256i a = _mm256_permutevar8x32_epi32(source, offsets);
+        const __m256i b = _mm256_permutevar8x32_epi32(source, rights);
+        // Pixels 0-1 and 4-5 of each in the low halves of the lanes, 2-3 and
+        // 6-7 in the high ones; the weights are laid out per pixel: four
+        // for the left neighbour, four for the right.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(x) * 8));
+        const __m256i w23 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(x) * 8 + 16));
+        const __m256i w45 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(x) * 8 + 32));
+        const __m256i w67 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(x) * 8 + 48));
+        // Per pixel p: left weights at w[p*8 .. p*8+3], right at +4.
+        // Gather them to match unpacked pixels: lane 0 holds pixels 0,1
+        // (low unpack) and 2,3 (high); lane 1 holds 4,5 and 6,7.
+        const __m256i leftWeightsLow = _mm256_permute2x128_si256(w01, w45, 0x20);  // px 0 | px 4
+        const __m256i leftWeightsLow2 = _mm256_permute2x128_si256(w01, w45, 0x31); // px 1 | px 5
+        const __m256i leftWeightsHigh = _mm256_permute2x128_si256(w23, w67, 0x20); // px 2 | px 6
+        const __m256i leftWeightsHigh2 = _mm256_permute2x128_si256(w23, w67, 0x31); // px 3 | px 7
+        // Each of those is [left x4, right x4] for one pixel per lane; make
+        // [left(p), left(p+1)] and [right(p), right(p+1)].
+        const __m256i wlLow = _mm256_unpacklo_epi64(leftWeightsLow, leftWeightsLow2);
+        const __m256i wrLow = _mm256_unpackhi_epi64(leftWeightsLow, leftWeightsLow2);
+        const __m256i wlHigh = _mm256_unpacklo_epi64(leftWeightsHigh, leftWeightsHigh2);
+        const __m256i wrHigh = _mm256_unpackhi_epi64(leftWeightsHigh, leftWeightsHigh2);
+        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wlLow),
+                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wrLow));
+        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wlHigh),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wrHigh));
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(low, high));
+    }
+    *done = x;
+}
+
+__attribute__((target("avx2"))) int BlendRows_Avx2(const uint32_t* a, const uint32_t* b, uint32_t weight,
+                                                   uint32_t* out, int width)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - weight));
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(weight));
+    const __m256i half = _mm256_set1_epi16(128);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
+                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb));
+        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb));
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(low, high));
+    }
+    return x;
+}
+#endif
+
 void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, int width)
 {
     if (weight == 0) {
@@ -43,6 +137,10 @@ void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* 
         return;
     }
     int x = 0;
+#if defined(FRAME_SCALER_AVX2)
+    if (HasAvx2())
+        x = BlendRows_Avx2(a, b, weight, out, width);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - weight));
@@ -63,6 +161,7 @@ void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* 
     for (; x < width; ++x)
         out[x] = Mix(a[x], b[x], weight);
 }
+
 
 } // namespace
 
@@ -120,6 +219,10 @@ const uint32_t* FrameScaler::WideRow(const uint32_t* source, int sourcePitch, in
     const int32_t* left = m_left.data();
     const int32_t* right = m_right.data();
     int x = 0;
+#if defined(FRAME_SCALER_AVX2)
+    if (HasAvx2())
+        WidenRow_Avx2(in, m_sourceWidth, left, m_columnWeights.data(), out, m_targetWidth, &x);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
