@@ -307,6 +307,8 @@ void MeasureFrames(benchmark::State& state, int width, int threads, int scale, F
     Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
     s.driver.SetThreads(threads);
+    // Scale 0: the automatic scale for a 1920 x 1080 screen, 1440 x 1080.
+    s.driver.SetShownSize(scale == GfxDriver::kAutoScale ? 1440 : 0, scale == GfxDriver::kAutoScale ? 1080 : 0);
     s.driver.SetScale(scale);
     float angle = 0;
     double path = 0;
@@ -420,14 +422,19 @@ void Register(const std::vector<int>& widths, const std::vector<int>& threadCoun
                     ->ComputeStatistics("min", Least)
                     ->ReportAggregatesOnly(true);
             }
-            // The whole frame drawn at twice the size (1280 x 960).
-            benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:7/scale:2").c_str(), PlayFrame, width, threads,
-                                         int(Scenes::kAll), 2)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(7)
-                ->ComputeStatistics("min", Least)
-                ->ReportAggregatesOnly(true);
+            // The whole frame drawn at twice the size (1280 x 960) and at
+            // the automatic scale of a 1920 x 1080 screen (1440 x 1080).
+            for (int scale : {2, int(GfxDriver::kAutoScale)})
+                benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:7/scale:" +
+                                              (scale == GfxDriver::kAutoScale ? std::string("auto")
+                                                                              : std::to_string(scale)))
+                                                 .c_str(),
+                                             PlayFrame, width, threads, int(Scenes::kAll), scale)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(7)
+                    ->ComputeStatistics("min", Least)
+                    ->ReportAggregatesOnly(true);
         }
 }
 

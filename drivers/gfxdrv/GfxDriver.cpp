@@ -176,9 +176,10 @@ bool GfxDriver::FitRaster(bool always)
         width *= m_scale;
         height *= m_scale;
     } else {
-        int shownWidth = 0, shownHeight = 0;
-        if (m_window && GetPresentationSize(m_window, &shownWidth, &shownHeight) && shownWidth > m_width &&
-            shownHeight > m_height) {
+        int shownWidth = m_shownWidth, shownHeight = m_shownHeight;
+        if (m_window)
+            GetPresentationSize(m_window, &shownWidth, &shownHeight);
+        if (shownWidth > m_width && shownHeight > m_height) {
             // The letterbox, within the largest raster drawn.
             const int64_t fit = std::min<int64_t>(
                 {int64_t{1} << 16, int64_t{kMaxRasterSide} * 65536 / shownWidth, int64_t{kMaxRasterSide} * 65536 / shownHeight});
@@ -194,6 +195,14 @@ bool GfxDriver::FitRaster(bool always)
     // The clip rectangle in surface pixels, drawn at the new size.
     SetClipRect(m_clip);
     return true;
+}
+
+void GfxDriver::SetShownSize(int width, int height)
+{
+    m_shownWidth = std::max(width, 0);
+    m_shownHeight = std::max(height, 0);
+    if (m_initialised && m_scale == kAutoScale)
+        FitRaster();
 }
 
 int GfxDriver::RasterX(int64_t x) const

@@ -67,6 +67,9 @@ public:
     bool SetScale(int scale);
     // The choice: kAutoScale or 1..kMaxScale.
     int Scale() const { return m_scale; }
+    // The letterbox kAutoScale draws at for a renderer without a window
+    // (benchmarks); 0 x 0, the default, is the surface's size.
+    void SetShownSize(int width, int height);
 
 private:
     struct Mesh {
@@ -121,6 +124,7 @@ private:
 
     int m_scale = kAutoScale;
     int m_clip[4] = {};                // the clip rectangle in surface pixels
+    int m_shownWidth = 0, m_shownHeight = 0;
     std::vector<uint32_t> m_presented; // the last frame shown
     HandleTable<GfxTexture> m_textures;
     std::vector<RasterTexture> m_fontPictures; // one for each font, in order
