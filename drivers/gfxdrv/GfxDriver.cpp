@@ -177,8 +177,13 @@ bool GfxDriver::FitRaster(bool always)
         height *= m_scale;
     } else {
         int shownWidth = m_shownWidth, shownHeight = m_shownHeight;
+#ifndef _WIN32
+        // On Windows a frame of another size becomes the surface, pointer
+        // positions included, so frames stay the surface's size there and
+        // GDI stretches them.
         if (m_window)
             GetPresentationSize(m_window, &shownWidth, &shownHeight);
+#endif
         if (shownWidth > m_width && shownHeight > m_height) {
             // The letterbox, within the largest raster drawn.
             const int64_t fit = std::min<int64_t>(
