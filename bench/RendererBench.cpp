@@ -9,6 +9,7 @@
 #include "drivers/gfxdrv/GfxDriver.h"
 #include "drivers/rendercore/RowMatrix.h"
 #include "drivers/glgfxdrv/GlDriver.h"
+#include "platform/Presentation.h"
 #include "platform/Win32Window.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -306,6 +307,8 @@ void MeasureFrames(benchmark::State& state, int width, int threads, int scale, F
     Rasterizer::SetKernelWidth(width);
     Scenes& s = SharedScenes();
     s.driver.SetThreads(threads);
+    // Scale 0: the automatic scale for a 1920 x 1080 screen, 1440 x 1080.
+    s.driver.SetShownSize(scale == GfxDriver::kAutoScale ? 1440 : 0, scale == GfxDriver::kAutoScale ? 1080 : 0);
     s.driver.SetScale(scale);
     float angle = 0;
     double path = 0;
@@ -419,14 +422,19 @@ void Register(const std::vector<int>& widths, const std::vector<int>& threadCoun
                     ->ComputeStatistics("min", Least)
                     ->ReportAggregatesOnly(true);
             }
-            // The whole frame drawn at twice the size (1280 x 960).
-            benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:7/scale:2").c_str(), PlayFrame, width, threads,
-                                         int(Scenes::kAll), 2)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(7)
-                ->ComputeStatistics("min", Least)
-                ->ReportAggregatesOnly(true);
+            // The whole frame drawn at twice the size (1280 x 960) and at
+            // the automatic scale of a 1920 x 1080 screen (1440 x 1080).
+            for (int scale : {2, int(GfxDriver::kAutoScale)})
+                benchmark::RegisterBenchmark(("PlayFrame" + suffix + "/parts:7/scale:" +
+                                              (scale == GfxDriver::kAutoScale ? std::string("auto")
+                                                                              : std::to_string(scale)))
+                                                 .c_str(),
+                                             PlayFrame, width, threads, int(Scenes::kAll), scale)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(7)
+                    ->ComputeStatistics("min", Least)
+                    ->ReportAggregatesOnly(true);
         }
 }
 
@@ -437,29 +445,113 @@ LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The OpenGL scenes in a window of the given width (640 or 1920, 4:3 or
-// 16:9); null when there is no Xvfb or no OpenGL.
-SceneSet<GlDriver>* GlScenes(int windowWidth)
+// The X display of the benchmarks that need a screen: an Xvfb of 1920 x
+// 1080, started once. The server ends with the program (the windows, left
+// to the end, only lose their connection then).
+bool DisplayStarted()
 {
-    // The server ends with the program (the scenes, left to the end, only
-    // lose their connection then).
     static XvfbDisplay display(1920, 1080);
-    static SceneSet<GlDriver>* scenes[2] = {};
-    if (!display.Started())
-        return nullptr;
-    const int slot = windowWidth == 640 ? 0 : 1;
-    if (!scenes[slot]) {
+    return display.Started();
+}
+
+HWND BenchWindow(int width, int height)
+{
+    static bool registered = false;
+    if (!registered) {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = PlainProc;
         windowClass.lpszClassName = "RendererBench";
         RegisterClassA(&windowClass);
-        const int height = windowWidth == 640 ? 480 : 1080;
-        HWND window = CreateWindowExA(0, "RendererBench", "RendererBench", WS_VISIBLE, 0, 0, windowWidth, height,
-                                      nullptr, nullptr, nullptr, nullptr);
-        scenes[slot] = new SceneSet<GlDriver>(window);
+        registered = true;
+    }
+    return CreateWindowExA(0, "RendererBench", "RendererBench", WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+// The OpenGL scenes in a window of the given width (640 or 1920, 4:3 or
+// 16:9); null when there is no Xvfb or no OpenGL. Each scene is drawn
+// twice first, so that no repetition pays for compiling shaders.
+SceneSet<GlDriver>* GlScenes(int windowWidth)
+{
+    static SceneSet<GlDriver>* scenes[2] = {};
+    if (!DisplayStarted())
+        return nullptr;
+    const int slot = windowWidth == 640 ? 0 : 1;
+    if (!scenes[slot]) {
+        SceneSet<GlDriver>* set = new SceneSet<GlDriver>(BenchWindow(windowWidth, windowWidth == 640 ? 480 : 1080));
+        for (int i = 0; set->ready && i < 2; ++i) {
+            set->Menu(0);
+            set->Play(0);
+            set->driver.Finish();
+        }
+        scenes[slot] = set;
     }
     return scenes[slot]->ready ? scenes[slot] : nullptr;
 }
+
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The present step alone: a finished frame handed to a 1440 x 1080 window
+// on the Xvfb, by each route (0 SDL's accelerated renderer, here Mesa's
+// software OpenGL; 1 SDL's software renderer; 2 the window's surface scaled
+// by the platform), from 640 x 480 (scaled, filtered) or from 1440 x 1080
+// (a frame drawn at the screen's size: copied). No waiting for the refresh.
+// Besides the wall-clock time, cpu_ms: the processor time of every thread
+// of this process (the X server's own work not counted). The OpenGL route
+// goes last: once Mesa has started, its threads take processor time of
+// their own, which would count against the routes measured after it.
+void BM_PresentFrame(benchmark::State& state)
+{
+    static const PresentRoute kRoutes[] = {PresentRoute::Renderer, PresentRoute::SoftwareRenderer,
+                                           PresentRoute::WindowSurface};
+    static HWND windows[3] = {};
+    const int route = static_cast<int>(state.range(0));
+    const int frameWidth = static_cast<int>(state.range(1));
+    const int frameHeight = frameWidth * 3 / 4;
+    if (!DisplayStarted()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    SetVsync(false);
+    if (windows[route] == nullptr) {
+        SetPresentRoute(kRoutes[route]);
+        windows[route] = BenchWindow(1440, 1080);
+        SetPresentRoute(PresentRoute::Automatic);
+    }
+    HWND window = windows[route];
+    if (window == nullptr || WindowPresentRoute(window) != kRoutes[route]) {
+        state.SkipWithError("the route is not available");
+        return;
+    }
+    std::vector<uint32_t> frame(static_cast<size_t>(frameWidth) * frameHeight);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    PresentFrame(window, frame.data(), frameWidth, frameHeight, frameWidth);
+    double cpu = 0;
+    for (auto _ : state) {
+        frame[0] += 1;
+        const double start = ProcessSeconds();
+        PresentFrame(window, frame.data(), frameWidth, frameHeight, frameWidth);
+        cpu += ProcessSeconds() - start;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PresentFrame)
+    ->ArgNames({"route", "frame"})
+    ->Args({2, 640})
+    ->Args({2, 1440})
+    ->Args({1, 640})
+    ->Args({0, 640})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Least)
+    ->ReportAggregatesOnly(true);
 
 void BM_GlMenuFrame(benchmark::State& state)
 {
@@ -481,7 +573,9 @@ BENCHMARK(BM_GlMenuFrame)
     ->Arg(640)
     ->Arg(1920)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(7)
+    ->ComputeStatistics("min", Least)
     ->ReportAggregatesOnly(true);
 
 void BM_GlPlayFrame(benchmark::State& state)
@@ -503,7 +597,9 @@ BENCHMARK(BM_GlPlayFrame)
     ->Arg(640)
     ->Arg(1920)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(7)
+    ->ComputeStatistics("min", Least)
     ->ReportAggregatesOnly(true);
 
 } // namespace

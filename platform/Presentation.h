@@ -15,9 +15,16 @@
 
 
 /// Copies a finished frame (rows pitchPixels apart) into the surface and shows
-/// it. A frame of another size resizes the surface. False for a handle that is
-/// not a window or a bad frame.
+/// it. False for a handle that is not a window or a bad frame. On Linux a
+/// frame of another size (one drawn at the size GetPresentationSize gives) is
+/// shown in the same letterbox while the surface keeps its size for GDI
+/// painting, the client rectangle and pointer positions; on Windows it
+/// resizes the surface.
 bool PresentFrame(HWND window, const uint32_t* argb, int width, int height, int pitchPixels);
+/// The size in screen pixels of the surface's letterbox in the window now: a
+/// frame of this size is shown without scaling. False for a handle that is
+/// not a window.
+bool GetPresentationSize(HWND window, int* width, int* height);
 /// Full screen on the current display (desktop resolution) or back.
 bool SetWindowFullscreen(HWND window, bool fullscreen);
 bool IsWindowFullscreen(HWND window);
@@ -27,6 +34,24 @@ bool IsWindowFullscreen(HWND window);
 /// surface; returns whether the position lies on the picture.
 bool WindowToSurface(HWND window, int windowX, int windowY, int* surfaceX, int* surfaceY);
 #ifndef _WIN32
+/// How frames reach the screen on Linux. Automatic takes the window's own
+/// surface, scaled by the program, where SDL's accelerated renderer would be
+/// a software OpenGL (or there is no graphics device), and the accelerated
+/// renderer otherwise; the environment variable VARNEK_PRESENT (renderer,
+/// software, surface) chooses too. It applies to windows created after it.
+enum class PresentRoute {
+    Automatic,
+    Renderer,         ///< SDL's accelerated renderer, a streaming texture
+    SoftwareRenderer, ///< SDL's software renderer, a streaming texture
+    WindowSurface     ///< the window's surface, scaled by the program
+};
+void SetPresentRoute(PresentRoute route);
+/// The route a window's frames take (never Automatic for a window).
+PresentRoute WindowPresentRoute(HWND window);
+/// Makes the window one OpenGL can draw in (SDL creates it anew for OpenGL
+/// when it is not); frames presented later still show. False when SDL has
+/// no OpenGL for it.
+bool MakeWindowOpenGl(HWND window);
 /// The SDL window behind a window, and back.
 struct SDL_Window;
 SDL_Window* GetSdlWindow(HWND window);

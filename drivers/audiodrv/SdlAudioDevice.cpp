@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 std::unique_ptr<AudioDevice> CreateAudioDevice()
 {
     return std::make_unique<SdlAudioDevice>();
@@ -29,7 +31,12 @@ bool SdlAudioDevice::Open(int rate, Fill fill, void* user)
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    // A device that plays to nothing (SDL's dummy and disk drivers) wakes
+    // its thread once per buffer by sleeping: a short buffer lets closing
+    // it end at once instead of waiting for the sleep.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool silent = driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+    want.samples = silent ? 64 : 1024;
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

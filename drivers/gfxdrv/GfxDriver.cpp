@@ -35,6 +35,26 @@ void SetColor(RasterVertex& v, uint32_t argb)
     v.b = static_cast<float>(argb & 0xFF);
 }
 
+// The render scale the console variable asks for: "auto" or a whole
+// number; `otherwise` when it is missing or neither.
+int ConsoleScale(IEnvironment* environment, const char* name, int otherwise)
+{
+    const std::string* value = FindConsoleVariable(environment, name);
+    if (value && *value == "auto")
+        return GfxDriver::kAutoScale;
+    return otherwise;
+}
+
+// a * b / c rounded towards minus infinity, saturated to the int range.
+int MulDivFloor(int64_t a, int64_t b, int64_t c)
+{
+    const int64_t product = a * b;
+    int64_t quotient = product / c;
+    if ((product % c != 0) && ((product < 0) != (c < 0)))
+        --quotient;
+    return static_cast<int>(std::clamp<int64_t>(quotient, INT_MIN, INT_MAX));
+}
+
 // The console variable `name` as a whole number, or `otherwise` when it is
 // missing or not a number.
 int ConsoleNumber(IEnvironment* environment, const char* name, int otherwise)
@@ -59,14 +79,20 @@ GfxDriver::~GfxDriver() = default;
 
 bool GfxDriver::Init(int width, int height, int bitsPerPixel, HWND window, int flags, IEnvironment* environment)
 {
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
-        !m_raster.Resize(width * m_scale, height * m_scale)) {
+    if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide) {
         LogError("GfxDriver::Init cannot draw %d x %d", width, height);
         return false;
     }
     m_width = width;
     m_height = height;
     m_window = window;
+    m_clip[0] = m_clip[1] = 0;
+    m_clip[2] = width;
+    m_clip[3] = height;
+    if (!FitRaster(true) && !m_raster.Resize(width, height)) {
+        LogError("GfxDriver::Init cannot draw %d x %d", width, height);
+        return false;
+    }
     m_environment = environment;
     m_raster.SetThreads(m_threads);
     ResetState();
@@ -105,8 +131,14 @@ bool GfxDriver::BeginFrame()
     if (!m_initialised)
         return false;
     m_raster.Flush();
-    const int scale = ConsoleNumber(m_environment, kScaleVariable, m_scale);
-    if (scale != m_scale && SetScale(scale))
+    const int scale =
+        ConsoleNumber(m_environment, kScaleVariable, ConsoleScale(m_environment, kScaleVariable, m_scale));
+    const int rasterWidth = m_raster.Width(), rasterHeight = m_raster.Height();
+    if (scale != m_scale)
+        SetScale(scale);
+    else if (m_scale == kAutoScale)
+        FitRaster();
+    if (m_raster.Width() != rasterWidth || m_raster.Height() != rasterHeight)
         Log("GfxDriver: drawing at %d x %d", m_raster.Width(), m_raster.Height());
     const int threads = ConsoleNumber(m_environment, kThreadsVariable, m_threads);
     if (threads != m_threads) {
@@ -123,16 +155,71 @@ void GfxDriver::EndFrame()
 
 bool GfxDriver::SetScale(int scale)
 {
-    scale = std::clamp(scale, 1, kMaxScale);
+    scale = scale == kAutoScale ? kAutoScale : std::clamp(scale, 1, kMaxScale);
     if (scale == m_scale)
         return false;
-    if (m_initialised) {
-        if (!m_raster.Resize(m_width * scale, m_height * scale))
-            return false;
-        m_presented.clear();
-    }
+    const int previous = m_scale;
     m_scale = scale;
+    if (m_initialised && !FitRaster()) {
+        m_scale = previous;
+        return false;
+    }
     return true;
+}
+
+bool GfxDriver::FitRaster(bool always)
+{
+    if (m_width <= 0 || m_height <= 0)
+        return false;
+    int64_t width = m_width, height = m_height;
+    if (m_scale != kAutoScale) {
+        width *= m_scale;
+        height *= m_scale;
+    } else {
+        int shownWidth = m_shownWidth, shownHeight = m_shownHeight;
+#ifndef _WIN32
+        // On Windows a frame of another size becomes the surface, pointer
+        // positions included, so frames stay the surface's size there and
+        // GDI stretches them.
+        if (m_window)
+            GetPresentationSize(m_window, &shownWidth, &shownHeight);
+#endif
+        if (shownWidth > m_width && shownHeight > m_height) {
+            // The letterbox, within the largest raster drawn.
+            const int64_t fit = std::min<int64_t>(
+                {int64_t{1} << 16, int64_t{kMaxRasterSide} * 65536 / shownWidth, int64_t{kMaxRasterSide} * 65536 / shownHeight});
+            width = std::max<int64_t>(m_width, shownWidth * fit >> 16);
+            height = std::max<int64_t>(m_height, shownHeight * fit >> 16);
+        }
+    }
+    if (!always && width == m_raster.Width() && height == m_raster.Height())
+        return true;
+    if (!m_raster.Resize(static_cast<int>(width), static_cast<int>(height)))
+        return false;
+    m_presented.clear();
+    // The clip rectangle in surface pixels, drawn at the new size.
+    SetClipRect(m_clip);
+    return true;
+}
+
+void GfxDriver::SetShownSize(int width, int height)
+{
+    m_shownWidth = std::max(width, 0);
+    m_shownHeight = std::max(height, 0);
+    if (m_initialised && m_scale == kAutoScale)
+        FitRaster();
+}
+
+int GfxDriver::RasterX(int64_t x) const
+{
+    return m_raster.Width() == m_width ? static_cast<int>(std::clamp<int64_t>(x, INT_MIN, INT_MAX))
+                                       : MulDivFloor(x, m_raster.Width(), m_width);
+}
+
+int GfxDriver::RasterY(int64_t y) const
+{
+    return m_raster.Height() == m_height ? static_cast<int>(std::clamp<int64_t>(y, INT_MIN, INT_MAX))
+                                         : MulDivFloor(y, m_raster.Height(), m_height);
 }
 
 void GfxDriver::SetThreads(int count)
@@ -157,16 +244,16 @@ void GfxDriver::SetClipRect(const int* rect)
     // Clamped to the surface first, so that scaling cannot overflow.
     int clip[4];
     ClampClipRect(rect, clip);
-    m_raster.SetClipRect(clip[0] * m_scale, clip[1] * m_scale, clip[2] * m_scale, clip[3] * m_scale);
+    std::copy(clip, clip + 4, m_clip);
+    const int x0 = RasterX(clip[0]), y0 = RasterY(clip[1]);
+    m_raster.SetClipRect(x0, y0, RasterX(int64_t{clip[0]} + clip[2]) - x0, RasterY(int64_t{clip[1]} + clip[3]) - y0);
 }
 
 void GfxDriver::GetClipRect(int* out)
 {
     if (!out)
         return;
-    m_raster.GetClipRect(out);
-    for (int i = 0; i < 4; ++i)
-        out[i] /= m_scale;
+    std::copy(m_clip, m_clip + 4, out);
 }
 
 void GfxDriver::Clear(int colour, int depth)
@@ -394,28 +481,19 @@ void GfxDriver::DrawSprite(int x, int y, const TextureRegion* region, uint32_t c
     PutSprite(sprite, state);
 }
 
-namespace {
-
-// v * scale, saturated to the int range.
-int ScaleClamped(int v, int scale)
-{
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(v) * scale, INT_MIN, INT_MAX));
-}
-
-} // namespace
-
 void GfxDriver::PutSprite(RasterSprite sprite, RasterState state)
 {
-    if (m_scale > 1) {
+    if (m_raster.Width() != m_width || m_raster.Height() != m_height) {
         // A sprite drawn texel for pixel stays unfiltered, as it is at
-        // scale 1: each texel becomes a square of pixels.
+        // scale 1: each texel becomes a block of pixels.
         if (std::fabs(sprite.u1 - sprite.u0) == static_cast<float>(sprite.width) &&
             std::fabs(sprite.v1 - sprite.v0) == static_cast<float>(sprite.height))
             state.bilinearMagnify = state.bilinearMinify = false;
-        sprite.x = ScaleClamped(sprite.x, m_scale);
-        sprite.y = ScaleClamped(sprite.y, m_scale);
-        sprite.width = ScaleClamped(sprite.width, m_scale);
-        sprite.height = ScaleClamped(sprite.height, m_scale);
+        const int x0 = RasterX(sprite.x), y0 = RasterY(sprite.y);
+        sprite.width = RasterX(int64_t{sprite.x} + sprite.width) - x0;
+        sprite.height = RasterY(int64_t{sprite.y} + sprite.height) - y0;
+        sprite.x = x0;
+        sprite.y = y0;
     }
     m_raster.DrawSprite(sprite, state);
 }
@@ -425,8 +503,9 @@ void GfxDriver::FillRect(int x, int y, int w, int h, uint32_t colour, int, int, 
     if (!m_initialised)
         return;
     const TriangleSettings state = TriangleState(0);
-    m_raster.FillRect(ScaleClamped(x, m_scale), ScaleClamped(y, m_scale), ScaleClamped(w, m_scale),
-                      ScaleClamped(h, m_scale), colour, state.blend, state.alphaReference);
+    const int x0 = RasterX(x), y0 = RasterY(y);
+    m_raster.FillRect(x0, y0, RasterX(int64_t{x} + w) - x0, RasterY(int64_t{y} + h) - y0, colour, state.blend,
+                      state.alphaReference);
 }
 
 // ---- fonts and text ---------------------------------------------------------
@@ -474,17 +553,18 @@ void GfxDriver::SaveScreenshot(const char* path)
     const uint32_t* pixels = m_presented.empty() ? m_raster.Pixels() : m_presented.data();
     std::vector<uint32_t> shot(static_cast<size_t>(m_width) * m_height);
     // The picture at the surface's size: each pixel the rounded mean of the
-    // scale x scale pixels drawn for it.
+    // pixels drawn for it.
     const size_t pitch = static_cast<size_t>(m_raster.Width());
-    const uint32_t cells = static_cast<uint32_t>(m_scale * m_scale);
     for (int y = 0; y < m_height; ++y) {
         uint32_t* row = &shot[static_cast<size_t>(y) * m_width];
+        const int top = RasterY(y), bottom = std::max(RasterY(y + 1), top + 1);
         for (int x = 0; x < m_width; ++x) {
+            const int left = RasterX(x), right = std::max(RasterX(x + 1), left + 1);
+            const uint32_t cells = static_cast<uint32_t>((right - left) * (bottom - top));
             uint32_t sum[4] = {};
-            for (int dy = 0; dy < m_scale; ++dy)
-                for (int dx = 0; dx < m_scale; ++dx) {
-                    const uint32_t p =
-                        pixels[(static_cast<size_t>(y) * m_scale + dy) * pitch + static_cast<size_t>(x) * m_scale + dx];
+            for (int py = top; py < bottom; ++py)
+                for (int px = left; px < right; ++px) {
+                    const uint32_t p = pixels[static_cast<size_t>(py) * pitch + static_cast<size_t>(px)];
                     for (int c = 0; c < 4; ++c)
                         sum[c] += (p >> (8 * c)) & 0xFF;
                 }

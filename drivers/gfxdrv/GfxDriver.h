@@ -48,18 +48,28 @@ public:
     static constexpr const char* kThreadsVariable = "RenderThreads";
     void SetThreads(int count);
     int Threads() const { return m_threads; }
-    // The render scale (1..kMaxScale): the frame is drawn at that many times
-    // the surface's width and height (the geometry at the full resolution,
-    // sprites, text and rectangles scaled, sprites drawn texel for pixel
-    // kept unfiltered) and presented so; GetWidth, GetHeight, the clip
-    // rectangle and every position stay in surface pixels, and screenshots
-    // are the surface's size (each pixel the mean of those drawn for it).
-    // The console variable kScaleVariable chooses, read at each BeginFrame.
-    // Changing it clears the picture; returns whether it changed.
+    // The render scale: the frame is drawn at a larger size than the
+    // surface's (the geometry at the full resolution, sprites, text and
+    // rectangles scaled, sprites drawn texel for pixel kept unfiltered) and
+    // presented so; GetWidth, GetHeight, the clip rectangle and every
+    // position stay in surface pixels, and screenshots are the surface's
+    // size (each pixel the mean of those drawn for it). 1..kMaxScale draws
+    // at that many times the surface's width and height; kAutoScale (the
+    // default) at the size of the surface's letterbox in the window (never
+    // below the surface's own size, at most kMaxRasterSide a side), so
+    // that the frame is shown unscaled. The console variable kScaleVariable
+    // chooses ("auto" or a number), read at each BeginFrame. Changing the
+    // size clears the picture; SetScale returns whether the choice changed.
     static constexpr const char* kScaleVariable = "RenderScale";
     static constexpr int kMaxScale = 3;
+    static constexpr int kAutoScale = 0;
+    static constexpr int kMaxRasterSide = 4096;
     bool SetScale(int scale);
+    // The choice: kAutoScale or 1..kMaxScale.
     int Scale() const { return m_scale; }
+    // The letterbox kAutoScale draws at for a renderer without a window
+    // (benchmarks); 0 x 0, the default, is the surface's size.
+    void SetShownSize(int width, int height);
 
 private:
     struct Mesh {
@@ -103,7 +113,18 @@ private:
 
     Rasterizer m_raster;
     int m_threads = 1;
-    int m_scale = 1;                   // the raster is m_scale times the surface
+    // Fits the raster to the scale chosen (and, for kAutoScale, to the
+    // window), a new raster even of the same size when `always`; false when
+    // it cannot be made that size.
+    bool FitRaster(bool always = false);
+    // A surface position along x or y as a raster position: the edges of a
+    // surface pixel map to the edges of the raster pixels drawn for it.
+    int RasterX(int64_t x) const;
+    int RasterY(int64_t y) const;
+
+    int m_scale = kAutoScale;
+    int m_clip[4] = {};                // the clip rectangle in surface pixels
+    int m_shownWidth = 0, m_shownHeight = 0;
     std::vector<uint32_t> m_presented; // the last frame shown
     HandleTable<GfxTexture> m_textures;
     std::vector<RasterTexture> m_fontPictures; // one for each font, in order

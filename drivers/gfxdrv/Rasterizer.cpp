@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -218,7 +219,7 @@ struct Rasterizer::Crew {
                     return;
                 seen = round;
             }
-            owner->DrawBand(band);
+            owner->DrawTiles(band);
             std::lock_guard<std::mutex> lock(mutex);
             if (--pending == 0)
                 done.notify_one();
@@ -367,44 +368,99 @@ void Rasterizer::Flush()
         m_recordedIndices.clear();
         return;
     }
-    const int bands = std::min(m_threads, m_height);
-    if (static_cast<int>(m_bandRows.size()) != bands + 1 || m_bandRows.back() != m_height) {
-        m_bandRows.resize(static_cast<size_t>(bands) + 1);
-        for (int i = 0; i <= bands; ++i)
-            m_bandRows[i] = static_cast<int>(static_cast<long long>(m_height) * i / bands);
+    // The frame in bands of rows whose colour and depth stay in the cache
+    // while every call is drawn on them, at least one a thread; the threads
+    // take the next band not taken until none is left.
+    // A smaller frame is one band a thread, the bands following where the
+    // last flush spent its processor time.
+    const int tileRows = TileRows(m_width, m_height);
+    const bool tiled = tileRows < m_height;
+    if (tiled) {
+        const int tiles = (m_height + tileRows - 1) / tileRows;
+        m_bandRows.resize(static_cast<size_t>(tiles) + 1);
+        for (int i = 0; i <= tiles; ++i)
+            m_bandRows[i] = std::min(i * tileRows, m_height);
+    } else {
+        const int bands = std::min(m_threads, m_height);
+        if (static_cast<int>(m_bandRows.size()) != bands + 1 || m_bandRows.back() != m_height) {
+            m_bandRows.resize(static_cast<size_t>(bands) + 1);
+            for (int i = 0; i <= bands; ++i)
+                m_bandRows[i] = static_cast<int>(static_cast<long long>(m_height) * i / bands);
+        }
     }
-    m_bandSeconds.assign(static_cast<size_t>(bands), 0.0);
-    {
-        std::lock_guard<std::mutex> lock(m_crew->mutex);
-        // Threads past the last band (a surface lower than the thread count)
-        // find an empty band.
-        m_crew->pending = m_threads - 1;
-        ++m_crew->round;
+    m_tileSeconds.assign(m_bandRows.size() - 1, 0.0);
+    while (static_cast<int>(m_bands.size()) < m_threads)
+        m_bands.push_back(std::make_unique<Rasterizer>());
+    m_bandSeconds.assign(static_cast<size_t>(m_threads), 0.0);
+    m_nextTile.store(0);
+    if (m_crew) {
+        {
+            std::lock_guard<std::mutex> lock(m_crew->mutex);
+            m_crew->pending = m_threads - 1;
+            ++m_crew->round;
+        }
+        m_crew->wake.notify_all();
     }
-    m_crew->wake.notify_all();
-    DrawBand(0);
-    {
+    DrawTiles(0);
+    if (m_crew) {
         std::unique_lock<std::mutex> lock(m_crew->mutex);
         m_crew->done.wait(lock, [&] { return m_crew->pending == 0; });
     }
-    for (int i = 0; i < bands; ++i)
+    for (int i = 0; i < m_threads; ++i)
         m_pixelsDrawn += m_bands[i]->m_pixelsDrawn;
-    if (bands > 1)
-        Rebalance(m_bandRows, m_bandSeconds, m_height);
+    if (!tiled && m_tileSeconds.size() > 1)
+        Rebalance(m_bandRows, m_tileSeconds, m_height);
     m_commands.clear();
     m_recordedCount = 0;
     m_recordedIndices.clear();
 }
 
-void Rasterizer::DrawBand(int band)
+namespace {
+
+// Bytes of colour and depth a band of a large frame keeps: 2 MiB unless
+// VARNEK_TILE_KB says otherwise (for measuring).
+int DefaultTileBytes()
 {
-    Rasterizer& target = *m_bands[band];
+    const char* text = std::getenv("VARNEK_TILE_KB");
+    const int kilobytes = text ? std::atoi(text) : 0;
+    return (kilobytes > 0 && kilobytes < (1 << 20) ? kilobytes : 2048) * 1024;
+}
+
+std::atomic<int> g_tileBytes{DefaultTileBytes()};
+
+} // namespace
+
+int Rasterizer::SetTileBytes(int bytes)
+{
+    return g_tileBytes.exchange(bytes > 0 ? bytes : DefaultTileBytes());
+}
+
+int Rasterizer::TileRows(int width, int height)
+{
+    const int budget = g_tileBytes.load(std::memory_order_relaxed);
+    // A frame that fits in the cache's share as a whole is one band: each
+    // band draws every call again.
+    const int64_t bytes = int64_t{width} * height * 8;
+    if (bytes <= 4 * int64_t{budget})
+        return std::max(height, 1);
+    const int rows = budget / std::max(width * 8, 1);
+    return std::clamp(rows, 16, std::max(height, 1));
+}
+
+void Rasterizer::DrawTiles(int worker)
+{
+    Rasterizer& target = *m_bands[worker];
     target.m_pixelsDrawn = 0;
-    if (band + 1 >= static_cast<int>(m_bandRows.size()))
-        return;
     const double start = ThreadSeconds();
-    target.Replay(*this, m_bandRows[band], m_bandRows[band + 1]);
-    m_bandSeconds[band] = ThreadSeconds() - start;
+    const int tiles = static_cast<int>(m_bandRows.size()) - 1;
+    double before = start;
+    for (int tile = m_nextTile.fetch_add(1); tile < tiles; tile = m_nextTile.fetch_add(1)) {
+        target.Replay(*this, m_bandRows[tile], m_bandRows[tile + 1]);
+        const double now = ThreadSeconds();
+        m_tileSeconds[tile] = now - before;
+        before = now;
+    }
+    m_bandSeconds[worker] = before - start;
 }
 
 void Rasterizer::Replay(const Rasterizer& owner, int y0, int y1)

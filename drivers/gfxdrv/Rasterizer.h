@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -83,18 +84,22 @@ public:
     const float* Depth() const { return m_depth.data(); }
 
     // How many threads draw: with one (the default) every call draws at
-    // once; with more the drawing calls are recorded and Flush draws them,
-    // each thread a band of rows that it alone writes, so the pixels are
-    // those one thread gives. The bands follow where the last flush spent
-    // its processor time. Clamped to 1..kMaxThreads; pending calls are flushed first.
-    // Returns the previous count.
+    // once; with more, or on a frame larger than the cache holds, the
+    // drawing calls are recorded and Flush draws them band by band, each
+    // band of rows written by one thread alone, so the pixels are those one
+    // thread drawing at once gives. A large frame's bands are sized for the
+    // cache (colour and depth stay in it while every call is drawn on
+    // them), and the threads take the next band left until none is; a
+    // smaller frame has a band a thread, which follow where the last flush
+    // spent its processor time. Clamped to 1..kMaxThreads; pending calls
+    // are flushed first. Returns the previous count.
     static constexpr int kMaxThreads = 8;
     int SetThreads(int count);
     int Threads() const { return m_threads; }
     // Draws the recorded calls (nothing with one thread).
     void Flush();
     // The first row of each band of the next flush, and the height; the
-    // processor time each band took in the last flush.
+    // processor time each thread took in the last flush.
     const std::vector<int>& BandRows() const { return m_bandRows; }
     const std::vector<double>& BandSeconds() const { return m_bandSeconds; }
 
@@ -135,6 +140,10 @@ public:
     // Asking for more than it has gives the widest it has. Returns the
     // previous width.
     static int SetKernelWidth(int pixels);
+    // The bytes of colour and depth a band of a large frame keeps (a frame
+    // of more than four times this is drawn in bands; 0: the default, 2
+    // MiB); for tests and measuring. Returns the previous value.
+    static int SetTileBytes(int bytes);
     static int WidestKernel();
 
     // A corner after projection: pixel position and the attributes z/w, 1/w,
@@ -170,7 +179,7 @@ private:
     };
     struct Crew;
 
-    bool Recording() const { return m_threads > 1; }
+    bool Recording() const { return m_threads > 1 || TileRows(m_width, m_height) < m_height; }
     Command& Record(CommandKind kind);
     // Room for `count` more recorded corners, after the m_recordedCount
     // already there.
@@ -179,7 +188,9 @@ private:
     // one's buffers.
     void Replay(const Rasterizer& owner, int y0, int y1);
     // Draws band `band` of a flush on its band rasteriser and times it.
-    void DrawBand(int band);
+    void DrawTiles(int worker);
+    // The rows of a band that keeps its colour and depth in the cache.
+    static int TileRows(int width, int height);
     void ClearNow(bool color, uint32_t argb, bool depth, float z);
     void DrawTriangleNow(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterState& state);
     void DrawTrianglesNow(const RasterVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
@@ -215,6 +226,8 @@ private:
     std::unique_ptr<Crew> m_crew;
     std::vector<int> m_bandRows;
     std::vector<double> m_bandSeconds;
+    std::vector<double> m_tileSeconds; // each band's time in the last flush
+    std::atomic<int> m_nextTile{0};
     std::vector<ScreenVertex> m_projected; // DrawTriangles' scratch
     std::vector<uint32_t> m_unclipped;     // 1 where a corner needs no clipping
     uint64_t m_pixelsDrawn = 0;

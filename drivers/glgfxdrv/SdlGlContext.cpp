@@ -45,6 +45,10 @@ bool SdlGlContext::Create(HWND window)
     // A system whose OpenGL cannot serve the display answers with an X
     // error, which must not end the program: the renderer fails to start.
     XErrorTrap trap(sdlWindow);
+    if (!MakeWindowOpenGl(window)) {
+        LogError("GlDriver::Init: no OpenGL for the window: %s", SDL_GetError());
+        return false;
+    }
     // The presentation's own renderer may keep a context of its kind; this
     // one asks for 3.3 core and leaves the attributes as it found them.
     int major = 0, minor = 0, profile = 0;

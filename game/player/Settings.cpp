@@ -22,6 +22,8 @@ const char* const kSettingNames[] = {
     "attract",     // 0: the menu plays no demo when idle
     "player_name", // the name last entered for a best result
     "last_road",   // the road last played, whose best the menu shows
+    "RenderScale",   // the software renderer's scale: auto (unset) or 1..3
+    "RenderThreads", // the software renderer's drawing threads (1 unset)
 };
 const size_t kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
 

@@ -235,8 +235,11 @@ std::vector<std::string> SplitLines(const std::string& text, UINT format, int wi
 
 void ShowWindowSurface(HWND window)
 {
-    if (WindowRecord* record = FindRecord(window))
+    if (WindowRecord* record = FindRecord(window)) {
+        // What GDI painted is newer than any frame drawn at another size.
+        record->surface.showFrame = false;
         ShowSurface(*record);
+    }
 }
 
 } // namespace

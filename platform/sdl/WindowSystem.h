@@ -3,6 +3,8 @@
 // copy-data code share.
 #pragma once
 
+#include "platform/FrameScaler.h"
+#include "platform/Presentation.h"
 #include "platform/TextEncoding.h"
 #include "platform/Win32Window.h"
 
@@ -14,13 +16,31 @@
 
 namespace platform_detail {
 
-// The pixels of a window's client area and what shows them.
+// The pixels of a window's client area and what shows them. GDI paints
+// `pixels`, the surface's own size; a frame handed over at another size
+// (drawn at the screen's resolution) is kept in `frame` and shown in the
+// same letterbox. Frames reach the screen through an SDL renderer and a
+// streaming texture, or are scaled by the program into the window's own
+// surface (no renderer at all).
 struct Surface {
+    PresentRoute route = PresentRoute::Automatic; // as decided at creation
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    std::vector<uint32_t> frame;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool showFrame = false; // the frame is newer than the painted pixels
+    FrameScaler scaler;
+    // The window surface whose bars are black (its pixels and size).
+    void* barsDrawnFor = nullptr;
+    int barsWidth = 0;
+    int barsHeight = 0;
+    double nextRefresh = 0; // seconds: when the next frame may show
 };
 
 struct WindowRecord {

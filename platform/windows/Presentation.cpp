@@ -130,6 +130,17 @@ bool PresentFrame(HWND window, const uint32_t* argb, int width, int height, int 
     return true;
 }
 
+bool GetPresentationSize(HWND window, int* width, int* height)
+{
+    if (!IsWindow(window) || width == nullptr || height == nullptr)
+        return false;
+    std::lock_guard<std::mutex> hold(g_lock);
+    const RECT target = ClientLetterbox(window, Record(window));
+    *width = std::max<LONG>(target.right - target.left, 1);
+    *height = std::max<LONG>(target.bottom - target.top, 1);
+    return true;
+}
+
 bool SetWindowFullscreen(HWND window, bool fullscreen)
 {
     if (!IsWindow(window))

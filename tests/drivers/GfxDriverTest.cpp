@@ -9,6 +9,7 @@
 #include "framework/plugins/MeshData.h"
 #include "framework/plugins/TextureRegion.h"
 #include "platform/Presentation.h"
+#include "platform/Win32Window.h"
 #include "support/ReferenceImage.h"
 #include "support/ScratchDir.h"
 
@@ -425,5 +426,87 @@ TEST_F(GfxDriverTest, RenderScaleDrawsAtTwiceTheSize)
     EXPECT_EQ(driver.BackBuffer().Width(), kW);
     GetEnvironment()->RemoveService("GlobalRegistry");
 }
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Rectangles only: at any scale each surface pixel is drawn as a block of
+// equal pixels.
+void DrawBlocks(GfxDriver& driver)
+{
+    driver.SetRenderState(kRenderStateBackground, 0xFF203040, 0);
+    driver.Clear(1, 1);
+    driver.FillRect(3, 5, 17, 9, 0xFFFF8000, 0, 0, 0, 0);
+    driver.FillRect(40, 30, 61, 47, 0xFF40C0FF, 0, 0, 0, 0);
+    const int clip[4] = {50, 20, 11, 50};
+    driver.SetClipRect(clip);
+    driver.FillRect(45, 10, 40, 70, 0xFFFFFFFF, 0, 0, 0, 0);
+    driver.SetClipRect(nullptr);
+}
+
+// On Windows a frame of another size becomes the surface that pointer
+// positions map to, so there the frame stays the surface's size and GDI
+// scales it; the letterbox's size is drawn on Linux.
+#ifndef _WIN32
+// By default the frame is drawn at the size of the window's letterbox, any
+// size, never below the surface's; a window of the surface's size draws
+// exactly what a renderer without a window draws, and the screenshot is
+// the surface's picture.
+TEST_F(GfxDriverTest, AutomaticScaleDrawsAtTheLetterboxsSize)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = PlainProc;
+    windowClass.lpszClassName = "GfxDriverTestWindow";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "GfxDriverTestWindow", "", WS_THICKFRAME, 0, 0, kW, kH, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    GfxDriver windowed;
+    ASSERT_TRUE(windowed.Init(kW, kH, 16, window, 0, GetEnvironment()));
+    EXPECT_EQ(windowed.Scale(), GfxDriver::kAutoScale);
+
+    ASSERT_TRUE(driver.BeginFrame());
+    DrawBlocks(driver);
+    driver.EndFrame();
+    const std::vector<uint32_t> single(driver.BackBuffer().Pixels(), driver.BackBuffer().Pixels() + kW * kH);
+
+    struct Case {
+        int windowWidth, windowHeight, rasterWidth, rasterHeight;
+    };
+    const Case cases[] = {{kW, kH, kW, kH}, {400, 240, 320, 240}, {360, 290, 360, 270}, {100, 80, kW, kH}};
+    for (const Case& c : cases) {
+        SetWindowPos(window, nullptr, 0, 0, c.windowWidth, c.windowHeight, SWP_NOMOVE | SWP_NOZORDER);
+        ASSERT_TRUE(windowed.BeginFrame());
+        ASSERT_EQ(windowed.BackBuffer().Width(), c.rasterWidth) << c.windowWidth;
+        ASSERT_EQ(windowed.BackBuffer().Height(), c.rasterHeight) << c.windowWidth;
+        EXPECT_EQ(windowed.GetWidth(), kW);
+        DrawBlocks(windowed);
+        int clip[4] = {};
+        windowed.GetClipRect(clip);
+        EXPECT_EQ(clip[2], kW);
+        windowed.EndFrame();
+        windowed.Present(0, 0);
+        const uint32_t* drawn = windowed.BackBuffer().Pixels();
+        if (c.rasterWidth == kW) {
+            EXPECT_EQ(std::vector<uint32_t>(drawn, drawn + kW * kH), single) << c.windowWidth;
+        }
+        const std::string path = dir.File("auto.tga");
+        windowed.SaveScreenshot(path.c_str());
+        std::unique_ptr<CImageData> shot(GetImageLoader()->GetFormat("TGA Image")->Load(path.c_str()));
+        ASSERT_NE(shot, nullptr);
+        ASSERT_TRUE(shot->ConvertSelfTo(A8R8G8B8));
+        ASSERT_EQ(shot->GetWidth(), kW);
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                differing += ((reinterpret_cast<uint32_t*>(shot->GetRow(y))[x] ^ single[y * kW + x]) & 0xFFFFFFu) != 0;
+        EXPECT_EQ(differing, 0) << c.windowWidth << ": the screenshot is the surface's picture";
+    }
+    windowed.Shutdown();
+    DestroyWindow(window);
+}
+#endif
 
 } // namespace

@@ -554,8 +554,8 @@ SceneResult DrawBusyScene(bool border, int threads = 1, int frames = 1)
         }
         r.Flush();
         const std::vector<int>& bands = r.BandRows();
-        if (threads > 1) {
-            EXPECT_EQ(bands.size(), static_cast<size_t>(threads) + 1);
+        if (threads > 1 || bands.size() > 2) {
+            EXPECT_GE(bands.size(), static_cast<size_t>(threads) + 1);
             EXPECT_TRUE(std::is_sorted(bands.begin(), bands.end()) && bands.front() == 0 && bands.back() == 83);
         }
     }
@@ -606,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(Rasterizer, KernelWidth, ::testing::Values(1, 8, 16),
 
 // Several threads, each drawing its band of rows, draw what one draws, at
 // every kernel width; over several frames, whose bands differ as they follow
-// the time spent.
+// the time spent; so do the bands of a large frame, on any thread count.
 class Threads : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(Threads, DrawWhatOneThreadDraws)
@@ -617,18 +617,29 @@ TEST_P(Threads, DrawWhatOneThreadDraws)
     const int previous = Rasterizer::SetKernelWidth(width);
     const SceneResult reference = DrawBusyScene(true, 1, 3);
     EXPECT_GT(reference.drawn, 15000u);
-    const SceneResult other = DrawBusyScene(true, threads, 3);
-    EXPECT_EQ(reference.drawn, other.drawn);
-    int colourDiffers = 0, depthDiffers = 0, first = -1;
-    for (size_t i = 0; i < reference.colour.size(); ++i) {
-        const bool differs = reference.colour[i] != other.colour[i];
-        colourDiffers += differs;
-        depthDiffers += reference.depth[i] != other.depth[i];
-        if (differs && first < 0)
-            first = static_cast<int>(i);
+    // A band a thread; then the frame taken as a large one, in bands of 16
+    // rows the threads share (and one thread alone).
+    for (int tiled = 0; tiled < 2; ++tiled) {
+        Rasterizer::SetTileBytes(tiled ? 1024 : 0);
+        for (int count : {threads, 1}) {
+            if (count == 1 && !tiled)
+                continue;
+            const SceneResult other = DrawBusyScene(true, count, 3);
+            EXPECT_EQ(reference.drawn, other.drawn);
+            int colourDiffers = 0, depthDiffers = 0, first = -1;
+            for (size_t i = 0; i < reference.colour.size(); ++i) {
+                const bool differs = reference.colour[i] != other.colour[i];
+                colourDiffers += differs;
+                depthDiffers += reference.depth[i] != other.depth[i];
+                if (differs && first < 0)
+                    first = static_cast<int>(i);
+            }
+            EXPECT_EQ(colourDiffers, 0) << count << " threads, tiled " << tiled << ", first at " << first % 97
+                                        << ", " << first / 97;
+            EXPECT_EQ(depthDiffers, 0) << count << " threads, tiled " << tiled;
+        }
     }
-    EXPECT_EQ(colourDiffers, 0) << threads << " threads, first at " << first % 97 << ", " << first / 97;
-    EXPECT_EQ(depthDiffers, 0) << threads << " threads";
+    Rasterizer::SetTileBytes(0);
     Rasterizer::SetKernelWidth(previous);
 }
 

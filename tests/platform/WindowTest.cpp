@@ -342,4 +342,48 @@ TEST(Presentation, FramesArriveAndPointerPositionsMapThroughTheLetterbox)
     DestroyWindow(window);
 }
 
+// A frame drawn at the letterbox's size is shown as it is, while the
+// surface keeps its size for painting, the client area and the pointer;
+// GDI painting afterwards is what shows.
+TEST(Presentation, FramesAtTheScreensSizeLeaveTheSurfaceAlone)
+{
+    HWND window =
+        CreateWindowExA(0, RegisterTestClass(), "", WS_THICKFRAME, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowPresentRoute(window), PresentRoute::WindowSurface) << "no screen: the window's own surface";
+    ShowWindow(window, SW_SHOW);
+    SetWindowPos(window, nullptr, 0, 0, 1280, 720, SWP_NOMOVE | SWP_NOZORDER);
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetPresentationSize(window, &width, &height));
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 720);
+    EXPECT_FALSE(GetPresentationSize(nullptr, &width, &height));
+
+    std::vector<uint32_t> frame(static_cast<size_t>(960) * 720, 0xFF405060u);
+    frame.back() = 0xFFFFFFFFu;
+    ASSERT_TRUE(PresentFrame(window, frame.data(), 960, 720, 960));
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ReadSurfacePixels(window, pixels, width, height));
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 720);
+    EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    int sx = -1, sy = -1;
+    EXPECT_TRUE(WindowToSurface(window, 1119, 719, &sx, &sy));
+    EXPECT_EQ(sx, 639);
+    EXPECT_EQ(sy, 479);
+
+    HDC dc = GetDC(window);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window, dc);
+    ASSERT_TRUE(ReadSurfacePixels(window, pixels, width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+    DestroyWindow(window);
+}
+
 } // namespace
